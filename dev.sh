@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# ./dev.sh run   install what is missing, build, lay out the game and start the engine
+# ./dev.sh test  install what is missing, build with sanitizers and run every test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+jobs=$(nproc)
+
+configure_and_build() {  # build dir, then extra CMake arguments
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+  run)
+    scripts/install-deps.sh
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
+    echo "The engine is not built yet (see README.md, 'Not built yet')."
+    ;;
+  test)
+    scripts/install-deps.sh
+    configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DMUREK_SANITIZE=ON -DMUREK_BENCH=OFF
+    ctest --test-dir build/asan --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac

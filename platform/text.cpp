@@ -1,0 +1,125 @@
+#include "platform/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace murek::platform {
+namespace {
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+// One conversion descriptor per direction and thread; iconv_t is not shareable.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+      throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    }
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts as much of `in` as it can, appending to `out`; returns the bytes of `in`
+  // consumed. Stops early only at a sequence it cannot convert.
+  std::size_t Convert(std::string_view in, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char buffer[4096];
+    while (srcLeft > 0) {
+      char* dst = buffer;
+      std::size_t dstLeft = sizeof buffer;
+      const std::size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+      out.append(buffer, static_cast<std::size_t>(dst - buffer));
+      if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) break;
+    }
+    return in.size() - srcLeft;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& FromCp932() {
+  thread_local Converter converter("UTF-8", "CP932");
+  return converter;
+}
+
+Converter& ToCp932() {
+  thread_local Converter converter("CP932", "UTF-8");
+  return converter;
+}
+
+// Decodes the UTF-8 character at the start of `text`; an invalid sequence reads as
+// U+FFFD of length 1.
+std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || length > text.size()) return {U'\uFFFD', 1};
+  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return {U'\uFFFD', 1};
+    code = (code << 6) | (next & 0x3F);
+  }
+  return {code, length};
+}
+
+}  // namespace
+
+std::size_t CharLengthAt(std::string_view text, std::size_t pos) {
+  return IsLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+}
+
+bool IsCharBoundary(std::string_view text, std::size_t pos) {
+  std::size_t at = 0;
+  while (at < pos) at += CharLengthAt(text, at);
+  return at == pos;
+}
+
+std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932) {
+  std::string out;
+  if (FromCp932().Convert(cp932, out) != cp932.size()) return std::nullopt;
+  return out;
+}
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+  std::string out;
+  while (!cp932.empty()) {
+    const std::size_t done = FromCp932().Convert(cp932, out);
+    cp932.remove_prefix(done);
+    if (cp932.empty()) break;
+    out += kReplacementUtf8;
+    cp932.remove_prefix(1);
+  }
+  return out;
+}
+
+QString Cp932ToQString(std::string_view cp932) {
+  const std::string utf8 = Cp932ToUtf8(cp932);
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+Cp932Text Utf8ToCp932(std::string_view utf8) {
+  Cp932Text result;
+  while (!utf8.empty()) {
+    const std::size_t done = ToCp932().Convert(utf8, result.bytes);
+    utf8.remove_prefix(done);
+    if (utf8.empty()) break;
+    const auto [code, length] = DecodeUtf8(utf8);
+    result.unmappable.push_back(code);
+    result.bytes += '?';
+    utf8.remove_prefix(length);
+  }
+  return result;
+}
+
+Cp932Text QStringToCp932(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  return Utf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+}  // namespace murek::platform

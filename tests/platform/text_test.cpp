@@ -1,0 +1,95 @@
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace murek::platform {
+namespace {
+
+using test::Utf8;
+
+// Characters where CP932 and plain Shift_JIS part ways, and CP932's own extensions.
+struct Cp932Case {
+  std::u8string_view utf8;
+  std::string_view cp932;
+};
+constexpr Cp932Case kCp932Cases[] = {
+    {u8"\uFF0D", "\x81\x7C"},  // full-width hyphen-minus, not U+2212
+    {u8"\uFF5E", "\x81\x60"},  // full-width tilde, not the wave dash
+    {u8"\u2225", "\x81\x61"},  // parallel to
+    {u8"\uFFE0", "\x81\x91"},  // cent sign
+    {u8"\uFFE1", "\x81\x92"},  // pound sign
+    {u8"\uFFE2", "\x81\xCA"},  // not sign
+    {u8"\\", "\x5C"},          // backslash, not yen
+    {u8"~", "\x7E"},           // tilde, not overline
+    {u8"\u2460", "\x87\x40"},  // circled one (NEC row 13)
+    {u8"\u9AD9", "\xFB\xFC"},  // IBM extension
+    {u8"\u30BD", "\x83\x5C"},  // katakana so: its trail byte is 0x5C
+    {u8"\uFF76", "\xB6"},      // half-width katakana
+};
+
+TEST(TextConversion, Cp932DiffersFromShiftJis) {
+  for (const auto& c : kCp932Cases) {
+    SCOPED_TRACE(Utf8(c.utf8));
+    const Cp932Text cp932 = Utf8ToCp932(Utf8(c.utf8));
+    EXPECT_TRUE(cp932.Complete());
+    EXPECT_EQ(cp932.bytes, c.cp932);
+    EXPECT_EQ(Cp932ToUtf8Strict(c.cp932), Utf8(c.utf8));
+    EXPECT_EQ(Cp932ToQString(c.cp932), QString::fromUtf8(Utf8(c.utf8).c_str()));
+  }
+}
+
+TEST(TextConversion, LiteralsAreCp932) {
+  EXPECT_EQ(std::string("ゲーム"), Utf8ToCp932(Utf8(u8"ゲーム")).bytes);
+}
+
+TEST(TextConversion, StrictModeReportsWhatCp932CannotHold) {
+  const Cp932Text text = Utf8ToCp932(Utf8(u8"a\u1E9Eb\U0001F600c"));
+  EXPECT_FALSE(text.Complete());
+  EXPECT_EQ(text.bytes, "a?b?c");
+  EXPECT_EQ(text.unmappable, (std::vector<char32_t>{U'\u1E9E', U'\U0001F600'}));
+
+  const Cp932Text invalidUtf8 = Utf8ToCp932("x\xFFy");
+  EXPECT_EQ(invalidUtf8.bytes, "x?y");
+  EXPECT_EQ(invalidUtf8.unmappable, (std::vector<char32_t>{U'\uFFFD'}));
+
+  const Cp932Text fromQString = QStringToCp932(QString::fromUtf8(Utf8(u8"ソ\u00E9").c_str()));
+  EXPECT_EQ(fromQString.bytes, "\x83\x5C?");
+  EXPECT_EQ(fromQString.unmappable, (std::vector<char32_t>{U'\u00E9'}));
+}
+
+TEST(TextConversion, InvalidCp932) {
+  for (std::string_view bad : {"\x81", "ab\x81", "\x81\x20", "\xA0", "\xFD"}) {
+    SCOPED_TRACE(testing::PrintToString(bad));
+    EXPECT_EQ(Cp932ToUtf8Strict(bad), std::nullopt);
+  }
+  EXPECT_EQ(Cp932ToUtf8("a\x81"), Utf8(u8"a\uFFFD"));
+  EXPECT_EQ(Cp932ToUtf8("\xFD\x83\x5C"), Utf8(u8"\uFFFDソ"));
+  EXPECT_EQ(Cp932ToUtf8(""), "");
+}
+
+TEST(TextBytes, LeadBytesAndCharacterBoundaries) {
+  EXPECT_FALSE(IsLeadByte(0x80));
+  EXPECT_TRUE(IsLeadByte(0x81));
+  EXPECT_TRUE(IsLeadByte(0x9F));
+  EXPECT_FALSE(IsLeadByte(0xA0));
+  EXPECT_FALSE(IsLeadByte(0xDF));
+  EXPECT_TRUE(IsLeadByte(0xE0));
+  EXPECT_TRUE(IsLeadByte(0xFC));
+  EXPECT_FALSE(IsLeadByte(0xFD));
+
+  const std::string_view text = "a\x83\x5C\\\xB6\x81";  // a, ソ, backslash, ｶ, lone lead byte
+  EXPECT_EQ(CharLengthAt(text, 0), 1u);
+  EXPECT_EQ(CharLengthAt(text, 1), 2u);
+  EXPECT_EQ(CharLengthAt(text, 3), 1u);
+  EXPECT_EQ(CharLengthAt(text, 4), 1u);
+  EXPECT_EQ(CharLengthAt(text, 5), 1u);
+  const bool boundaries[] = {true, true, false, true, true, true, true};
+  for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+    EXPECT_EQ(IsCharBoundary(text, pos), boundaries[pos]) << pos;
+  }
+}
+
+}  // namespace
+}  // namespace murek::platform

@@ -1,0 +1,224 @@
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace murek::platform {
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// Bytes of the character at `pos`. '/' is never a trail byte, so a lead byte before it
+// stands alone: a malformed pair must not hide a separator that the OS would still see.
+std::size_t CharLength(std::string_view text, std::size_t pos) {
+  return pos + 1 < text.size() && text[pos + 1] == '/' ? 1 : CharLengthAt(text, pos);
+}
+
+// Calls `visit` with each component of the CP932 path `path` in order, empty ones
+// included: a leading or trailing separator gives an empty first or last component.
+template <typename Visit>
+void ForEachComponent(std::string_view path, Visit visit) {
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    if (IsSeparator(path[pos])) {
+      visit(path.substr(start, pos - start));
+      start = ++pos;
+    } else {
+      pos += CharLength(path, pos);
+    }
+  }
+  visit(path.substr(start));
+}
+
+bool EndsWithSeparator(std::string_view path) {
+  bool trailing = false;
+  ForEachComponent(path, [&](std::string_view part) { trailing = part.empty(); });
+  return !path.empty() && trailing;
+}
+
+// ':' is a drive or an alternate stream on Windows; NUL would cut the path short.
+bool HasForbiddenByte(std::string_view name) {
+  return name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos;
+}
+
+void AppendUtf8(std::string& out, std::string_view cp932) {
+  bool ascii = true;
+  for (const char c : cp932) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) {
+    out += cp932;
+    return;
+  }
+  const std::optional<std::string> utf8 = Cp932ToUtf8Strict(cp932);
+  out += utf8 ? std::string_view(*utf8) : cp932;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// The entry of `folder` equal to `name` without regard to ASCII case; the first in byte
+// order when several are, so the answer does not depend on the directory's order.
+std::optional<std::string> FindIgnoringCase(const char* folder, std::string_view name) {
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(folder));
+  if (!dir) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view candidate(entry->d_name);
+    if (EqualsIgnoringAsciiCase(candidate, name) && (!best || candidate < *best)) {
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+// Appends the entry of `folder` (a path ending in '/', or empty for the current folder)
+// that `name` means; returns false when there is none and `name` went in as it is.
+bool AppendEntry(std::string& folder, std::string_view name) {
+  const std::size_t folderSize = folder.size();
+  folder += name;
+  struct stat info {};
+  if (lstat(folder.c_str(), &info) == 0) return true;
+  folder.resize(folderSize);
+  const std::optional<std::string> match =
+      FindIgnoringCase(folderSize == 0 ? "." : folder.c_str(), name);
+  folder += match ? std::string_view(*match) : name;
+  return match.has_value();
+}
+
+// `path` with each '/'-separated component after the first `fixed` bytes replaced by
+// the entry it matches on disk, up to the first one that does not exist.
+std::string MatchEntries(std::string_view path, std::size_t fixed) {
+  std::string out(path.substr(0, fixed));
+  bool exists = true;
+  std::size_t start = fixed;
+  while (start < path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (exists && part != "." && part != "..") {
+      exists = AppendEntry(out, part);
+    } else {
+      out += part;
+    }
+    if (end < path.size()) out += '/';
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+ProgramFolder CurrentProgramFolder() {
+  return MakeProgramFolder(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+}
+
+ProgramFolder MakeProgramFolder(std::string native) {
+  if (native.empty() || native.back() != '/') native += '/';
+  std::string system = Utf8ToCp932(native).bytes;
+  return {std::move(native), std::move(system)};
+}
+
+std::string LinuxProgramName(std::string_view windowsName) {
+  constexpr std::string_view kWindowsSuffix = ".exe";
+  // '.' is never a trail byte, so the suffix cannot start inside a character.
+  if (windowsName.size() < kWindowsSuffix.size() ||
+      !EqualsIgnoringAsciiCase(windowsName.substr(windowsName.size() - kWindowsSuffix.size()),
+                               kWindowsSuffix)) {
+    return std::string(windowsName);
+  }
+  std::string name(windowsName.substr(0, windowsName.size() - kWindowsSuffix.size()));
+  name += ".bin";
+  return name;
+}
+
+std::string PathResolver::Resolve(std::string_view systemPath) const {
+  std::string path;
+  if (systemPath.starts_with(folder_.system)) {
+    path = folder_.native;
+    systemPath.remove_prefix(folder_.system.size());
+  } else if (!systemPath.empty() && IsSeparator(systemPath.front())) {
+    path = "/";
+  }
+  const std::size_t fixed = path.size();
+  bool trailing = false;
+  ForEachComponent(systemPath, [&](std::string_view part) {
+    trailing = part.empty();
+    if (part.empty()) return;
+    if (!path.empty() && path.back() != '/') path += '/';
+    AppendUtf8(path, part);
+  });
+  if (trailing && !path.empty() && path.back() != '/') path += '/';
+  // Most paths are spelled as on disk: one stat settles them.
+  struct stat info {};
+  if (path.size() == fixed || stat(path.c_str(), &info) == 0) return path;
+  return MatchEntries(path, fixed);
+}
+
+bool PathResolver::FileExists(std::string_view systemPath) const {
+  struct stat info {};
+  return stat(Resolve(systemPath).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool PathResolver::DirectoryExists(std::string_view systemPath) const {
+  struct stat info {};
+  return stat(Resolve(systemPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool PathResolver::IsConfinedName(std::string_view cp932Name) {
+  if (cp932Name.empty() || IsSeparator(cp932Name.front()) || HasForbiddenByte(cp932Name)) {
+    return false;
+  }
+  bool confined = true;
+  ForEachComponent(cp932Name, [&](std::string_view part) {
+    confined = confined && !part.empty() && part != "." && part != "..";
+  });
+  return confined;
+}
+
+std::optional<std::string> PathResolver::ResolveInside(std::string_view systemRoot,
+                                                       std::string_view name) const {
+  if (name.empty() || IsSeparator(name.front()) || HasForbiddenByte(name)) return std::nullopt;
+  std::vector<std::string_view> kept;
+  bool escapes = false;
+  bool trailing = false;
+  ForEachComponent(name, [&](std::string_view part) {
+    trailing = part.empty();
+    if (part.empty() || part == ".") return;
+    if (part != "..") {
+      kept.push_back(part);
+    } else if (kept.empty()) {
+      escapes = true;
+    } else {
+      kept.pop_back();
+    }
+  });
+  if (escapes || kept.empty()) return std::nullopt;
+  // Joined with '/', which always separates, so no component can merge with the next.
+  std::string path(systemRoot);
+  if (!path.empty() && !EndsWithSeparator(path)) path += '/';
+  for (const std::string_view part : kept) {
+    path += part;
+    path += '/';
+  }
+  if (!trailing) path.pop_back();
+  return Resolve(path);
+}
+
+}  // namespace murek::platform

@@ -1,0 +1,70 @@
+// Paths: the system spells every path the Windows way, as CP932 bytes ("<program
+// folder>murek\BG\bg01.PNG"). These functions turn such a path into a Linux one at the
+// point where a file is touched, and keep names that come from outside inside their folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace murek::platform {
+
+// The folder of the running program. `native` is the Linux path with a trailing '/';
+// `system` is its CP932 spelling ('?' for each character CP932 cannot hold), also
+// ending in '/', which is how the system sees it and builds paths on.
+struct ProgramFolder {
+  std::string native;
+  std::string system;
+};
+
+// The folder of /proc/self/exe. Throws std::filesystem::filesystem_error when the link
+// cannot be read.
+ProgramFolder CurrentProgramFolder();
+// The folder for the native path `native` ('/' added when missing).
+ProgramFolder MakeProgramFolder(std::string native);
+
+// The Linux executable for a Windows program name: "X.exe" (any ASCII case of ".exe") is
+// "X.bin" in the same place; other names are returned unchanged.
+std::string LinuxProgramName(std::string_view windowsName);
+
+// Turns system paths into Linux paths. Holds no state beyond the program folder, so one
+// resolver may be shared between threads.
+class PathResolver {
+ public:
+  explicit PathResolver(ProgramFolder folder) : folder_(std::move(folder)) {}
+
+  const ProgramFolder& Folder() const { return folder_; }
+
+  // The Linux path for `systemPath`. A leading program folder (its `system` spelling) is
+  // replaced by the native folder as it is. The rest is split at "\" and "/" (not at a
+  // 0x5C that ends a double-byte character), doubled separators are dropped, and each
+  // component is converted to UTF-8 (kept as raw bytes when it is not CP932) and matched
+  // against the folder without regard to ASCII case, an exact match first, else the first
+  // match in byte order. Components that do not exist are kept as converted, so a file
+  // about to be written resolves too. "." and ".." are kept for the OS; a trailing
+  // separator is kept. Other paths start at "/" when they start with a separator, else at
+  // the current folder.
+  std::string Resolve(std::string_view systemPath) const;
+
+  // True for an existing entry that is not a folder, as Windows' FileExists.
+  bool FileExists(std::string_view systemPath) const;
+  bool DirectoryExists(std::string_view systemPath) const;
+
+  // True when `cp932Name`, which came from outside the game's scripts, names something
+  // inside whatever folder it is joined to: not empty, no leading separator, no ':' at
+  // all (drives and alternate streams), no NUL, and no empty, "." or ".." component.
+  static bool IsConfinedName(std::string_view cp932Name);
+
+  // Resolves `name` inside the folder `systemRoot`, or nothing when it would leave it.
+  // "." and ".." in `name` are folded before anything reaches the disk; a ".." that
+  // climbs above the root, a leading separator, a ':' or a NUL gives nothing, and so
+  // does a name that folds to the root itself.
+  std::optional<std::string> ResolveInside(std::string_view systemRoot,
+                                           std::string_view name) const;
+
+ private:
+  ProgramFolder folder_;
+};
+
+}  // namespace murek::platform

@@ -1,0 +1,227 @@
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace murek::platform {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+
+// The sources are compiled to CP932, so "ソ" is the double-byte character whose second
+// byte is the backslash.
+constexpr std::string_view kSo = "ソ";
+static_assert(kSo == "\x83\x5C");
+
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+TEST(PathsProgramFolder, CurrentIsTheFolderOfThisTest) {
+  const ProgramFolder folder = CurrentProgramFolder();
+  ASSERT_TRUE(folder.native.starts_with('/'));
+  ASSERT_TRUE(folder.native.ends_with('/'));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder.native + program_invocation_short_name));
+}
+
+TEST(PathsProgramFolder, SystemSpellingIsCp932WithTrailingSeparator) {
+  const ProgramFolder so = MakeProgramFolder(Utf8(u8"/games/ソ"));
+  EXPECT_EQ(so.native, Utf8(u8"/games/ソ/"));
+  EXPECT_EQ(so.system, "/games/ソ/");
+  const ProgramFolder unmappable = MakeProgramFolder(Utf8(u8"/games/\u1E9E\u00FC/"));
+  EXPECT_EQ(unmappable.native, Utf8(u8"/games/\u1E9E\u00FC/"));
+  EXPECT_EQ(unmappable.system, "/games/?\?/");
+}
+
+TEST(PathsProgramName, ExeBecomesBin) {
+  const struct {
+    std::string_view windows;
+    std::string_view linux;
+  } cases[] = {
+      {"murek.exe", "murek.bin"},
+      {"MUREKCONFIG.EXE", "MUREKCONFIG.bin"},
+      {"murekupdate.Exe", "murekupdate.bin"},
+      {"font\\tovanik.exe", "font\\tovanik.bin"},
+      {"ソ.exe", "ソ.bin"},
+      {".exe", ".bin"},
+      {"murek", "murek"},
+      {"murek.exe.txt", "murek.exe.txt"},
+      {"murek.ex", "murek.ex"},
+      {"murekexe", "murekexe"},
+      {"exe", "exe"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.windows);
+    EXPECT_EQ(LinuxProgramName(c.windows), c.linux);
+  }
+}
+
+class PathsResolver : public ::testing::Test {
+ protected:
+  PathsResolver() : resolver_(MakeProgramFolder(dir_.Path())) {
+    WriteFile(dir_ / "murek/bg/bg01.png", "png");
+    WriteFile(dir_ / "murek/save/001.sav", "sav");
+    WriteFile(dir_ / "murek/a.txt", "lower");
+    WriteFile(dir_ / "murek/A.TXT", "upper");
+    WriteFile(dir_ / "murek/\xFD.dat", "not CP932");
+    WriteFile(dir_ / Utf8(u8"murek/ソ/x.txt"), "so");
+  }
+
+  std::string System(std::string_view rest) const {
+    return resolver_.Folder().system + std::string(rest);
+  }
+
+  TempDir dir_;
+  const PathResolver resolver_;
+};
+
+TEST_F(PathsResolver, ResolvesUnderTheProgramFolder) {
+  const struct {
+    std::string_view system;
+    std::u8string_view native;
+  } cases[] = {
+      {"", u8""},
+      {"murek\\BG\\BG01.PNG", u8"murek/bg/bg01.png"},
+      {"murek\\Save\\", u8"murek/save/"},
+      {"MUREK/bg\\Bg01.png", u8"murek/bg/bg01.png"},
+      {"murek\\\\BG//bg01.png", u8"murek/bg/bg01.png"},
+      {"murek\\a.txt", u8"murek/a.txt"},
+      {"murek\\A.TXT", u8"murek/A.TXT"},
+      {"murek\\A.txt", u8"murek/A.TXT"},
+      {"MUREK\\a.txt", u8"murek/a.txt"},
+      {"MUREK\\A.TXT", u8"murek/A.TXT"},
+      {"murek\\ソ\\X.TXT", u8"murek/ソ/x.txt"},
+      {"murek\\ソ", u8"murek/ソ"},
+      {"murek\\ソ\\", u8"murek/ソ/"},
+      {"murek\\\xFD.DAT", u8"murek/\xFD.dat"},
+      {"murek\\Save\\New\\002.sav", u8"murek/save/New/002.sav"},
+      {"murek\\Missing\\BG01.PNG", u8"murek/Missing/BG01.PNG"},
+      {"murek\\背景\\BG01.PNG", u8"murek/背景/BG01.PNG"},
+      {"murek\\\x80x\\BG01.PNG", u8"murek/\x80x/BG01.PNG"},
+      {"murek\\..\\MUREK\\BG\\.\\BG01.PNG", u8"murek/../murek/bg/./bg01.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    EXPECT_EQ(resolver_.Resolve(System(c.system)), dir_.Path() + Utf8(c.native));
+  }
+}
+
+TEST_F(PathsResolver, ResolvesOtherPathsFromTheRootOrTheCurrentFolder) {
+  const PathResolver elsewhere(MakeProgramFolder("/nonexistent-murek-folder/"));
+  std::string windows = dir_.Path();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  EXPECT_EQ(elsewhere.Resolve(windows + "MUREK\\BG\\BG01.PNG"), dir_ / "murek/bg/bg01.png");
+  EXPECT_EQ(elsewhere.Resolve(dir_.Path() + "MUREK/Save/"), dir_ / "murek/save/");
+  EXPECT_EQ(elsewhere.Resolve("nonexistent-murek-folder\\A.TXT"), "nonexistent-murek-folder/A.TXT");
+}
+
+TEST_F(PathsResolver, ExistenceFollowsTheResolvedPath) {
+  const struct {
+    std::string_view system;
+    bool file;
+    bool directory;
+  } cases[] = {
+      {"murek\\BG\\BG01.PNG", true, false},
+      {"murek\\ソ\\X.TXT", true, false},
+      {"murek\\BG", false, true},
+      {"murek\\bg\\", false, true},
+      {"murek\\ソ", false, true},
+      {"murek\\bg\\missing.png", false, false},
+      {"murek\\bg\\bg01.png\\", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    EXPECT_EQ(resolver_.FileExists(System(c.system)), c.file);
+    EXPECT_EQ(resolver_.DirectoryExists(System(c.system)), c.directory);
+  }
+}
+
+// A folder whose name CP932 cannot spell still works: its spelling is substituted back
+// instead of being looked up.
+TEST(PathsProgramFolderPrefix, UnmappableFolderIsSubstituted) {
+  const TempDir dir;
+  const std::string native = dir / Utf8(u8"\u1E9E game/");
+  WriteFile(native + "murek/bg/bg01.png", "png");
+  const PathResolver resolver(MakeProgramFolder(native));
+  ASSERT_EQ(resolver.Folder().system, dir.Path() + "? game/");
+  EXPECT_EQ(resolver.Resolve(resolver.Folder().system + "murek\\BG\\BG01.PNG"),
+            native + "murek/bg/bg01.png");
+  EXPECT_TRUE(resolver.FileExists(resolver.Folder().system + "Murek\\bg\\bg01.png"));
+}
+
+TEST(PathsConfinedName, RejectsEverythingThatCouldLeaveTheFolder) {
+  const struct {
+    std::string_view name;
+    bool confined;
+  } cases[] = {
+      {"001.sav", true},
+      {"save\\001.sav", true},
+      {"save/sub\\001.sav", true},
+      {".hidden", true},
+      {"...", true},
+      {"ソ", true},
+      {"ソ\\x", true},
+      {"", false},
+      {"\\x", false},
+      {"/x", false},
+      {"C:\\x", false},
+      {"C:x", false},
+      {"save\\a:b", false},
+      {"save\\\\001.sav", false},
+      {"save\\", false},
+      {".", false},
+      {"..", false},
+      {".\\x", false},
+      {"save\\.", false},
+      {"save\\..\\001.sav", false},
+      {"..\\x", false},
+      {std::string_view("a\0b", 3), false},
+      // The OS splits at this '/' whatever precedes it.
+      {"\x83/..", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PathResolver::IsConfinedName(c.name), c.confined);
+  }
+}
+
+TEST_F(PathsResolver, ResolveInsideStaysInsideTheRoot) {
+  const struct {
+    std::string_view root;
+    std::string_view name;
+    std::optional<std::u8string_view> native;
+  } cases[] = {
+      {"murek\\Save\\", "001.SAV", u8"murek/save/001.sav"},
+      {"murek\\Save", "001.sav", u8"murek/save/001.sav"},
+      {"murek\\", "BG\\BG01.PNG", u8"murek/bg/bg01.png"},
+      {"murek\\", "bg//.\\bg01.png", u8"murek/bg/bg01.png"},
+      {"murek\\", "save\\..\\BG\\bg01.png", u8"murek/bg/bg01.png"},
+      {"murek\\ソ", "X.TXT", u8"murek/ソ/x.txt"},
+      {"murek\\Save\\", "new\\002.sav", u8"murek/save/new/002.sav"},
+      {"murek\\Save\\", "sub\\", u8"murek/save/sub/"},
+      {"murek\\Save\\", "..\\bg\\bg01.png", std::nullopt},
+      {"murek\\Save\\", "a\\..\\..\\bg\\bg01.png", std::nullopt},
+      {"murek\\Save\\", "\\etc\\passwd", std::nullopt},
+      {"murek\\Save\\", "/etc/passwd", std::nullopt},
+      {"murek\\Save\\", "C:\\x", std::nullopt},
+      {"murek\\Save\\", "", std::nullopt},
+      {"murek\\Save\\", ".", std::nullopt},
+      {"murek\\Save\\", "a\\..", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.root) + " + " + std::string(c.name));
+    const std::optional<std::string> resolved = resolver_.ResolveInside(System(c.root), c.name);
+    if (!c.native) {
+      EXPECT_EQ(resolved, std::nullopt);
+    } else {
+      EXPECT_EQ(resolved, dir_.Path() + Utf8(*c.native));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace murek::platform

@@ -1,0 +1,108 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "platform/files.h"
+
+namespace murek::platform {
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, const char* step, int errorNumber) {
+  throw FileError("Cannot write file \"" + path + "\". " + std::strerror(errorNumber) + " (" +
+                  step + ")");
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The new content under a unique name beside the target; removed unless it was renamed
+// over the target.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& target) : target_(target) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(random()));
+      path_ = target + suffix;
+      // 0666 lets the umask decide, as for any new file.
+      fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ >= 0) return;
+      if (errno != EEXIST) Fail(target_, "create", errno);
+    }
+    Fail(target_, "create", EEXIST);
+  }
+  ~TempFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!renamed_) unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  void KeepModeOfTarget() {
+    struct stat info {};
+    if (stat(target_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (fchmod(fd_, info.st_mode & 07777) != 0) Fail(target_, "chmod", errno);
+  }
+
+  void Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = write(fd_, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) Fail(target_, "write", errno);
+      if (written == 0) Fail(target_, "write", ENOSPC);
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+
+  void SyncAndClose() {
+    if (fsync(fd_) != 0) Fail(target_, "fsync", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) Fail(target_, "close", errno);
+  }
+
+  void RenameOverTarget() {
+    if (rename(path_.c_str(), target_.c_str()) != 0) Fail(target_, "rename", errno);
+    renamed_ = true;
+  }
+
+ private:
+  const std::string& target_;
+  std::string path_;
+  int fd_ = -1;
+  bool renamed_ = false;
+};
+
+void SyncFolderOf(const std::string& target) {
+  const int fd = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail(target, "open folder", errno);
+  const int result = fsync(fd);
+  const int errorNumber = errno;
+  close(fd);
+  // Some file systems cannot sync a folder at all; that is no failure of this write.
+  if (result != 0 && errorNumber != EINVAL) Fail(target, "fsync folder", errorNumber);
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
+  TempFile temp(nativePath);
+  temp.KeepModeOfTarget();
+  temp.Write(bytes);
+  temp.SyncAndClose();
+  temp.RenameOverTarget();
+  SyncFolderOf(nativePath);
+}
+
+}  // namespace murek::platform

@@ -1,0 +1,139 @@
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "support/test_support.h"
+
+namespace murek::platform {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t PermissionsOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// Runs `write` with files limited to `limit` bytes and SIGXFSZ ignored, so that writing
+// past the limit fails with EFBIG; restores both before returning the error text.
+template <typename Write>
+std::optional<std::string> WithFileSizeLimit(rlim_t limit, Write write) {
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  struct sigaction ignore {};
+  struct sigaction oldAction {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &oldAction);
+  rlimit lowered = old;
+  lowered.rlim_cur = limit;
+  setrlimit(RLIMIT_FSIZE, &lowered);
+  std::optional<std::string> error;
+  try {
+    write();
+  } catch (const FileError& e) {
+    error = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  sigaction(SIGXFSZ, &oldAction, nullptr);
+  return error;
+}
+
+TEST(AtomicFileTest, WritesNewReplacedAndEmptyFiles) {
+  const TempDir dir;
+  const std::string path = dir / "game.ini";
+  const struct {
+    const char* name;
+    std::string bytes;
+  } writes[] = {
+      {"new file", "first\r\n"},
+      {"replaced by longer", std::string(100000, 'x')},
+      {"replaced by shorter", "short"},
+      {"replaced by empty", ""},
+      {"binary bytes", std::string("\0\xFF\r\n\x83\x5C", 6)},
+  };
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.name);
+    WriteFileAtomic(path, write.bytes);
+    EXPECT_EQ(ReadFile(path), write.bytes);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"game.ini"});
+  }
+}
+
+TEST(AtomicFileTest, NewFileGetsTheModeOfAnyNewFile) {
+  const TempDir dir;
+  test::WriteFile(dir / "reference", "");
+  WriteFileAtomic(dir / "new", "data");
+  EXPECT_EQ(PermissionsOf(dir / "new"), PermissionsOf(dir / "reference"));
+}
+
+TEST(AtomicFileTest, ReplacedFileKeepsItsPermissionBits) {
+  const TempDir dir;
+  const std::string path = dir / "save01.dat";
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0755}}) {
+    SCOPED_TRACE(mode);
+    test::WriteFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    WriteFileAtomic(path, "new");
+    EXPECT_EQ(PermissionsOf(path), mode);
+  }
+}
+
+TEST(AtomicFileTest, FailedWriteLeavesOldFileWholeAndNoTemporaryFile) {
+  const TempDir dir;
+  const std::string path = dir / "mesflag.mfg";
+  const std::string old = "old content\r\n";
+  test::WriteFile(path, old);
+
+  const auto error = WithFileSizeLimit(64, [&] { WriteFileAtomic(path, std::string(4096, 'n')); });
+
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find(path), std::string::npos) << *error;
+  EXPECT_NE(error->find("too large"), std::string::npos) << *error;
+  EXPECT_EQ(ReadFile(path), old);
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"mesflag.mfg"});
+}
+
+TEST(AtomicFileTest, FailedRenameOverAFolderLeavesItAndNoTemporaryFile) {
+  const TempDir dir;
+  const std::string folder = dir / "save";
+  test::WriteFile(folder + "/inside", "kept");
+
+  try {
+    WriteFileAtomic(folder, "data");
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ReadFile(folder + "/inside"), "kept");
+  EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"save"});
+}
+
+TEST(AtomicFileTest, MissingFolderIsAnError) {
+  const TempDir dir;
+  EXPECT_THROW(WriteFileAtomic(dir / "missing/game.ini", "data"), FileError);
+  EXPECT_TRUE(Entries(dir.Path()).empty());
+}
+
+}  // namespace
+}  // namespace murek::platform

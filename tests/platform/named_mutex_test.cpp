@@ -1,0 +1,193 @@
+#include "platform/named_mutex.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace murek::platform {
+namespace {
+
+// Sets (or with nullptr unsets) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value == nullptr) {
+      unsetenv(name);
+    } else {
+      setenv(name, value, 1);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class Pipe {
+ public:
+  Pipe() {
+    if (pipe2(fds_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  int ReadEnd() const { return fds_[0]; }
+  int WriteEnd() const { return fds_[1]; }
+  void CloseRead() { Close(fds_[0]); }
+  void CloseWrite() { Close(fds_[1]); }
+  // One byte, or false at end of file.
+  bool ReadByte() {
+    char byte;
+    return read(fds_[0], &byte, 1) == 1;
+  }
+  void WriteByte() {
+    const char byte = 'x';
+    if (write(fds_[1], &byte, 1) != 1) throw std::runtime_error("pipe write failed");
+  }
+
+ private:
+  static void Close(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  int fds_[2];
+};
+
+constexpr const char* kName = "vivirerezev";
+
+class NamedMutexTest : public ::testing::Test {
+ protected:
+  test::TempDir runtimeDir_;
+  ScopedEnv env_{"XDG_RUNTIME_DIR", runtimeDir_.Path().c_str()};
+};
+
+TEST_F(NamedMutexTest, SecondAcquireFailsUntilTheFirstIsDestroyed) {
+  std::optional<NamedMutex> first = NamedMutex::TryAcquire(kName);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(NamedMutex::TryAcquire(kName).has_value());
+  EXPECT_TRUE(NamedMutex::TryAcquire("other").has_value());
+
+  first.reset();
+  EXPECT_TRUE(NamedMutex::TryAcquire(kName).has_value());
+}
+
+TEST_F(NamedMutexTest, LockFileIsPrivateAndInTheRuntimeFolder) {
+  EXPECT_EQ(NamedMutex::LockPath(kName), runtimeDir_ / "vivirerezev.lock");
+  const std::optional<NamedMutex> mutex = NamedMutex::TryAcquire(kName);
+  ASSERT_TRUE(mutex.has_value());
+  struct stat info {};
+  ASSERT_EQ(stat((runtimeDir_ / "vivirerezev.lock").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(NamedMutexTest, MovingKeepsTheLockAndAssigningReleasesTheOldOne) {
+  std::optional<NamedMutex> source = NamedMutex::TryAcquire(kName);
+  ASSERT_TRUE(source.has_value());
+  std::optional<NamedMutex> moved(std::move(*source));
+  source.reset();  // The moved-from object must not release the lock.
+  EXPECT_FALSE(NamedMutex::TryAcquire(kName).has_value());
+
+  std::optional<NamedMutex> other = NamedMutex::TryAcquire("other");
+  ASSERT_TRUE(other.has_value());
+  *moved = std::move(*other);  // Drops the first lock, takes over "other".
+  EXPECT_TRUE(NamedMutex::TryAcquire(kName).has_value());
+  EXPECT_FALSE(NamedMutex::TryAcquire("other").has_value());
+}
+
+TEST_F(NamedMutexTest, ChildHoldsTheLockWhileAliveAndReleasesItWhenItDies) {
+  struct Case {
+    const char* label;
+    bool killed;  // Else the child calls _exit while still holding the lock.
+  };
+  for (const Case& c : {Case{"killed", true}, Case{"exits", false}}) {
+    SCOPED_TRACE(c.label);
+    Pipe locked;
+    Pipe go;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::optional<NamedMutex> mutex = NamedMutex::TryAcquire(kName);
+      if (!mutex) _exit(2);
+      locked.WriteByte();
+      go.ReadByte();
+      _exit(0);
+    }
+    locked.CloseWrite();
+    go.CloseRead();
+    ASSERT_TRUE(locked.ReadByte()) << "child could not take the lock";
+    EXPECT_FALSE(NamedMutex::TryAcquire(kName).has_value());
+
+    if (c.killed) {
+      kill(child, SIGKILL);
+    } else {
+      go.WriteByte();
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(NamedMutex::TryAcquire(kName).has_value());
+  }
+}
+
+TEST_F(NamedMutexTest, AStartedProgramDoesNotInheritTheLock) {
+  std::optional<NamedMutex> mutex = NamedMutex::TryAcquire(kName);
+  ASSERT_TRUE(mutex.has_value());
+  Pipe execed;  // Close-on-exec: end of file once the child has exec'd.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl("/bin/sleep", "/bin/sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  execed.CloseWrite();
+  EXPECT_FALSE(execed.ReadByte());
+
+  mutex.reset();
+  EXPECT_TRUE(NamedMutex::TryAcquire(kName).has_value());
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+TEST(NamedMutexPathTest, UsesTheRuntimeFolderElseTmpWithTheUserId) {
+  const std::string name = "murek-test-" + std::to_string(getpid());
+  const std::string fallback = "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    SCOPED_TRACE(value == nullptr ? "unset" : "empty");
+    const ScopedEnv env("XDG_RUNTIME_DIR", value);
+    EXPECT_EQ(NamedMutex::LockPath(name), fallback);
+    std::optional<NamedMutex> mutex = NamedMutex::TryAcquire(name);
+    ASSERT_TRUE(mutex.has_value());
+    EXPECT_EQ(access(fallback.c_str(), F_OK), 0);
+    EXPECT_FALSE(NamedMutex::TryAcquire(name).has_value());
+    mutex.reset();
+    unlink(fallback.c_str());
+  }
+  const ScopedEnv env("XDG_RUNTIME_DIR", "/run/user/1000");
+  EXPECT_EQ(NamedMutex::LockPath(name), "/run/user/1000/" + name + ".lock");
+}
+
+}  // namespace
+}  // namespace murek::platform

@@ -1,0 +1,36 @@
+// Lines and tokens of KELMO and PELOR scripts and keyword lists, the keyword comparison
+// and the label search that both interpreters share.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/error_channel.h"
+#include "engine/core/line_list.h"
+
+namespace murek {
+
+using TokenList = std::vector<std::string>;
+
+// Replaces `tokens` by the tokens of `line`; a line without tokens reads as "//".
+void SplitScriptLine(std::string_view line, TokenList& tokens);
+
+// Token 0 of `line` exactly as SplitScriptLine gives it, without splitting the rest.
+void FirstScriptToken(std::string_view line, std::string& token);
+
+// Keywords and labels: equal length, bytes equal once 0x61-0x7A are folded to upper
+// case on both sides (trail bytes of double-byte characters included).
+bool KeywordEquals(std::string_view a, std::string_view b);
+
+// Index of the first line whose token 0 equals `label`, or -1.
+int FindLabelLine(const LineList& lines, std::string_view label);
+
+enum class ScriptLanguage { Kelmo, Pelor };
+
+// The label search of both interpreters: `lineIndex` becomes the line after the label
+// line; when no line matches it is -1 and error 202 (KELMO) or 103 (PELOR) is set.
+void FindScriptLabel(const LineList& lines, std::string_view label, std::string_view path,
+                     ScriptLanguage language, int& lineIndex, const ErrorChannel& error);
+
+}  // namespace murek

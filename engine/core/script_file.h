@@ -52,6 +52,12 @@ LineList SplitPlainScript(std::string bytes);
 // with `key`; a line ends at CR, LF or CR LF; byte 0 ends the text.
 LineList SplitScrambledScript(std::string bytes, std::uint8_t key);
 
+// Whether `path` is the file already loaded as `loaded`: full paths compare byte for byte,
+// not folded as keywords are, so "START.qsn" and "start.qsn" count as two files.
+inline bool SameScriptFile(std::string_view path, std::string_view loaded) {
+  return path == loaded;
+}
+
 enum class ScriptReader { Plain, Scrambled };
 
 // The list a reader fills and the index its interpreter works on.

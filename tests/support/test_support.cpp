@@ -1,5 +1,6 @@
 #include "support/test_support.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -18,6 +19,21 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  Set(value);
+}
+
+ScopedEnv::~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
+
+void ScopedEnv::Set(const char* value) const {
+  if (value != nullptr) {
+    setenv(name_, value, 1);
+  } else {
+    unsetenv(name_);
+  }
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {

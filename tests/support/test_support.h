@@ -1,6 +1,7 @@
 // Helpers shared by the tests: temporary folders and whole-file access.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,21 @@ class TempDir {
 inline std::string Utf8(std::u8string_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
+
+// Sets (or, given nullptr, unsets) an environment variable for the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  void Set(const char* value) const;
+
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 // Writes `bytes` to `path`, creating missing parent folders.
 void WriteFile(const std::string& path, std::string_view bytes);

@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++
   # platform layer
   qt6-base-dev
+  # font maker
+  libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )

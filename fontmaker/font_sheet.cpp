@@ -1,0 +1,225 @@
+#include "fontmaker/font_sheet.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "platform/atomic_file.h"
+#include "platform/text.h"
+
+namespace murek::fontmaker {
+namespace {
+
+// Large enough to read, small enough to leave the shadow and the neighbour room.
+constexpr int kPreferredPixelSize = 18;
+constexpr int kSmallestPixelSize = 8;
+
+struct LibraryDeleter {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+struct FaceDeleter {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using Library = std::unique_ptr<FT_LibraryRec_, LibraryDeleter>;
+using Face = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
+
+void Check(FT_Error error, const std::string& what) {
+  if (error != 0) throw FontError(what + " (FreeType error " + std::to_string(error) + ")");
+}
+
+// The single code point `utf8` spells, or nothing.
+std::optional<char32_t> SingleCodePoint(std::string_view utf8) {
+  if (utf8.empty()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(utf8[0]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  if (length != utf8.size()) return std::nullopt;
+  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+  }
+  return code;
+}
+
+// The character a cell shows; user-defined characters have no shape of their own.
+std::optional<char32_t> CharacterOf(unsigned char lead, unsigned char trail) {
+  const char bytes[] = {static_cast<char>(lead), static_cast<char>(trail)};
+  const auto utf8 = platform::Cp932ToUtf8Strict(std::string_view(bytes, 2));
+  if (!utf8) return std::nullopt;
+  const auto code = SingleCodePoint(*utf8);
+  if (!code || (*code >= 0xE000 && *code <= 0xF8FF)) return std::nullopt;
+  return code;
+}
+
+std::string CodeName(char32_t code) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+  return name;
+}
+
+std::uint8_t Coverage(unsigned value, unsigned levels) {
+  if (levels < 2) return value != 0 ? 15 : 0;
+  const unsigned top = levels - 1;
+  return static_cast<std::uint8_t>((value * 15 * 2 + top) / (2 * top));
+}
+
+// Draws one character at a time with a fixed size and baseline.
+class GlyphPainter {
+ public:
+  explicit GlyphPainter(const FontFile& font) {
+    FT_Library library = nullptr;
+    Check(FT_Init_FreeType(&library), "Cannot start FreeType");
+    library_.reset(library);
+    FT_Face face = nullptr;
+    Check(FT_New_Face(library_.get(), font.path.c_str(), font.index, &face),
+          "Cannot open font " + font.path);
+    face_.reset(face);
+    if (!FT_IS_SCALABLE(face_)) throw FontError("Font " + font.path + " is not scalable");
+    Check(FT_Select_Charmap(face_.get(), FT_ENCODING_UNICODE),
+          "Font " + font.path + " has no Unicode character map");
+    ChooseSize();
+  }
+
+  void Paint(char32_t code, Sheet& sheet, CellOrigin cell) const {
+    const FT_UInt index = FT_Get_Char_Index(face_.get(), code);
+    if (index == 0) return;
+    Check(FT_Load_Glyph(face_.get(), index, FT_LOAD_RENDER), "Cannot draw " + CodeName(code));
+    const FT_GlyphSlot slot = face_->glyph;
+    const long advance = slot->advance.x;
+    const int left = static_cast<int>(std::lround((kCellSize * 64.0 - advance) / 128.0));
+    Blit(slot->bitmap, sheet, cell.x + left + slot->bitmap_left,
+         cell.y + baseline_ - slot->bitmap_top, cell);
+  }
+
+ private:
+  // The largest size up to the preferred one whose ascender and descender fit the cell,
+  // with the spare rows split above and below.
+  void ChooseSize() {
+    const double ascender = face_->ascender / static_cast<double>(face_->units_per_EM);
+    const double descender = -face_->descender / static_cast<double>(face_->units_per_EM);
+    int size = kPreferredPixelSize;
+    while (size > kSmallestPixelSize && std::ceil((ascender + descender) * size) > kCellSize) {
+      --size;
+    }
+    const double spare = std::max(0.0, kCellSize - (ascender + descender) * size);
+    baseline_ = static_cast<int>(std::lround(spare / 2 + ascender * size));
+    Check(FT_Set_Pixel_Sizes(face_.get(), 0, static_cast<FT_UInt>(size)),
+          "Cannot set the font size");
+  }
+
+  // Copies the glyph image with its top-left at (x, y), dropping what leaves the cell.
+  static void Blit(const FT_Bitmap& bitmap, Sheet& sheet, int x, int y, CellOrigin cell) {
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+      throw FontError("Unexpected glyph image format");
+    }
+    const auto rows = static_cast<int>(bitmap.rows);
+    const auto width = static_cast<int>(bitmap.width);
+    const unsigned char* top =
+        bitmap.pitch >= 0 ? bitmap.buffer : bitmap.buffer - bitmap.pitch * (rows - 1);
+    for (int row = 0; row < rows; ++row) {
+      const int sheetY = y + row;
+      if (sheetY < cell.y || sheetY >= cell.y + kCellSize) continue;
+      const unsigned char* source = top + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+      for (int column = 0; column < width; ++column) {
+        const int sheetX = x + column;
+        if (sheetX < cell.x || sheetX >= cell.x + kCellSize) continue;
+        const std::uint8_t value =
+            mono ? ((source[column / 8] >> (7 - column % 8)) & 1) * 15
+                 : Coverage(source[column], static_cast<unsigned>(bitmap.num_grays));
+        sheet.pixels[static_cast<std::size_t>(sheetY) * sheet.width + sheetX] = value;
+      }
+    }
+  }
+
+  Library library_;
+  Face face_;
+  int baseline_ = 0;
+};
+
+void PutU16(std::string& out, std::uint16_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
+}
+
+void PutU32(std::string& out, std::uint32_t value) {
+  PutU16(out, static_cast<std::uint16_t>(value & 0xFFFF));
+  PutU16(out, static_cast<std::uint16_t>(value >> 16));
+}
+
+}  // namespace
+
+std::optional<CellOrigin> CellOf(unsigned char lead, unsigned char trail) {
+  if (!platform::IsLeadByte(lead) || trail < 0x40 || trail > 0xFC || trail == 0x7F) {
+    return std::nullopt;
+  }
+  const int row = lead <= 0x9F ? lead - 0x81 : lead - 0xC1;
+  return CellOrigin{kCellSize * (trail - 0x40), kCellSize * row};
+}
+
+Sheet RenderSheet(const FontFile& font) {
+  const GlyphPainter painter(font);
+  Sheet sheet{kSheetWidth, kSheetHeight,
+              std::vector<std::uint8_t>(static_cast<std::size_t>(kSheetWidth) * kSheetHeight)};
+  for (int lead = 0x81; lead <= 0xFC; ++lead) {
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const auto cell = CellOf(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+      if (!cell) continue;
+      const auto code =
+          CharacterOf(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+      if (code) painter.Paint(*code, sheet, *cell);
+    }
+  }
+  return sheet;
+}
+
+std::string EncodeBmp8(const Sheet& sheet) {
+  constexpr std::uint32_t kHeadersSize = 14 + 40;
+  constexpr std::uint32_t kPaletteSize = 256 * 4;
+  const auto width = static_cast<std::uint32_t>(sheet.width);
+  const auto height = static_cast<std::uint32_t>(sheet.height);
+  const std::uint32_t stride = (width + 3) / 4 * 4;
+  const std::uint32_t imageSize = stride * height;
+  const std::uint32_t pixelsOffset = kHeadersSize + kPaletteSize;
+
+  std::string out;
+  out.reserve(pixelsOffset + imageSize);
+  out += "BM";
+  PutU32(out, pixelsOffset + imageSize);
+  PutU32(out, 0);
+  PutU32(out, pixelsOffset);
+  PutU32(out, 40);
+  PutU32(out, width);
+  PutU32(out, height);  // positive: rows are stored bottom-up
+  PutU16(out, 1);
+  PutU16(out, 8);
+  PutU32(out, 0);  // uncompressed
+  PutU32(out, imageSize);
+  PutU32(out, 0);
+  PutU32(out, 0);
+  PutU32(out, 256);
+  PutU32(out, 0);
+  for (int i = 0; i < 256; ++i) {
+    const auto grey = static_cast<char>(std::min(i * 17, 255));
+    out.append(3, grey);
+    out += '\0';
+  }
+  for (std::uint32_t row = height; row-- > 0;) {
+    const auto* first = sheet.pixels.data() + static_cast<std::size_t>(row) * width;
+    out.append(reinterpret_cast<const char*>(first), width);
+    out.append(stride - width, '\0');
+  }
+  return out;
+}
+
+void MakeFontFile(const std::string& path) {
+  const auto font = FindJapaneseFont();
+  if (!font) throw FontError("No installed font covers Japanese");
+  platform::WriteFileAtomic(path, EncodeBmp8(RenderSheet(*font)));
+}
+
+}  // namespace murek::fontmaker

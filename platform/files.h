@@ -9,7 +9,13 @@ namespace murek::platform {
 // A file could not be opened, read or written; what() names the path and the cause.
 class FileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FileError(const std::string& what, int errorNumber = 0)
+      : std::runtime_error(what), errorNumber_(errorNumber) {}
+  // The errno value behind the failure, 0 when none was given.
+  int ErrorNumber() const { return errorNumber_; }
+
+ private:
+  int errorNumber_;
 };
 
 enum class ReadStatus { Ok, Missing, Unreadable };

@@ -46,7 +46,7 @@ int RunAndWait(const std::string& program, const std::vector<std::string>& argum
   pid_t child = 0;
   const int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
   if (error != 0) {
-    throw FileError("Cannot start program \"" + program + "\". " + std::strerror(error));
+    throw FileError("Cannot start program \"" + program + "\". " + std::strerror(error), error);
   }
 
   if (!whileWaiting) return *Reap(child, true);

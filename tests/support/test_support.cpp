@@ -1,12 +1,26 @@
 #include "support/test_support.h"
 
+#include <QApplication>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
 
+// LeakSanitizer: fontconfig, loaded by Qt, keeps caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace murek::test {
+
+void EnsureQtApplication() {
+  if (QApplication::instance() != nullptr) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "murek-test";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "murek-test-XXXXXX").string();

@@ -24,6 +24,9 @@ class TempDir {
   std::string path_;
 };
 
+// One Qt application for the whole test program, on the offscreen platform.
+void EnsureQtApplication();
+
 // The bytes of a UTF-8 literal (plain literals are CP932 in this project).
 inline std::string Utf8(std::u8string_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());

@@ -1,0 +1,39 @@
+// A menu item with the Windows class library's semantics: a check mark, enabled and
+// visible states, an integer Tag, and a click handler that runs only while the item is
+// enabled. The check mark changes only when a handler sets it, never by the click itself.
+// GUI thread only.
+#pragma once
+
+#include <QAction>
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace murek::platform {
+
+class MenuItem {
+ public:
+  explicit MenuItem(std::string_view caption = {});
+
+  QAction* Action() const { return action_.get(); }
+
+  void SetCaption(std::string_view cp932);
+  bool Checked() const { return action_->isChecked(); }
+  void SetChecked(bool checked);
+  bool Enabled() const { return action_->isEnabled(); }
+  void SetEnabled(bool enabled) { action_->setEnabled(enabled); }
+  bool Visible() const { return action_->isVisible(); }
+  void SetVisible(bool visible) { action_->setVisible(visible); }
+
+  // Runs the click handler, as a click by the player does; nothing when disabled.
+  void Click();
+
+  int Tag = 0;
+  std::function<void()> OnClick;
+
+ private:
+  std::unique_ptr<QAction> action_;
+};
+
+}  // namespace murek::platform

@@ -1,0 +1,497 @@
+#include "engine/core/main_u.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+
+#include "engine/core/enzan_u.h"
+#include "engine/core/loop_u.h"
+#include "engine/core/qsn_u.h"
+#include "engine/core/scramble.h"
+#include "engine/core/script_file.h"
+#include "engine/core/sely_u.h"
+#include "engine/core/zdr_u.h"
+#include "engine/display/jfm_u.h"
+#include "engine/display/kotodama_u.h"
+#include "engine/services/midiUtil.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace murek {
+namespace {
+
+constexpr std::string_view kNoErrorText = "エラーの所載が設定されていません";
+constexpr std::string_view kApplicationTitle = "murek";
+
+// The system sounds a reset loads, and the file each comes from.
+constexpr std::pair<std::string_view, std::string_view> kSystemSounds[] = {
+    {"beep", "system\\beep.wav"},     {"ng", "system\\ng.wav"},     {"ok", "system\\ok.wav"},
+    {"select", "system\\select.wav"}, {"true", "system\\true.wav"}, {"effect", "system\\true.wav"},
+    {"save", "system\\save.wav"},
+};
+
+// Creates an engine object and points its global variable at it.
+template <typename T>
+std::unique_ptr<T> Create(T*& global) {
+  auto object = std::make_unique<T>();
+  global = object.get();
+  return object;
+}
+
+template <typename T>
+void Free(std::unique_ptr<T>& object, T*& global) {
+  object.reset();
+  global = nullptr;
+}
+
+}  // namespace
+
+TMainform::TMainform(EnginePlatform platform)
+    : platform_(std::move(platform)), files_(platform_.Folder), idle_([this] {
+        bool done = true;
+        AppIdle(done);
+        return MillisecondsToNextTick();
+      }) {
+  Mainform = this;
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  DXDraw = new platform::FrameWidget(kScreenWidth, kScreenHeight, this);
+  setCentralWidget(DXDraw);
+  trueinp = new QLineEdit(this);
+  dummy = new QLineEdit(this);
+  dummy->setGeometry(0, 0, 1, 1);
+  UMEMO = new QPlainTextEdit(this);
+  histlist = new QPlainTextEdit(this);
+  for (QWidget* hidden : {static_cast<QWidget*>(trueinp), static_cast<QWidget*>(dummy),
+                          static_cast<QWidget*>(UMEMO), static_cast<QWidget*>(histlist)}) {
+    hidden->hide();
+  }
+  applicationTitle_ = kApplicationTitle;
+  setWindowTitle(platform::Cp932ToQString(applicationTitle_));
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+}
+
+TMainform::~TMainform() {
+  if (created_) FormDestroy();
+  if (Mainform == this) Mainform = nullptr;
+}
+
+std::string TMainform::ProgramPath(std::string_view relative) const {
+  return platform_.Folder.system + std::string(relative);
+}
+
+void TMainform::Terminate() {
+  terminateRequested_ = true;
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TMainform::FormCreate() {
+  created_ = true;
+  Running = false;
+  const std::string fontMaker = ProgramPath(platform::LinuxProgramName("font\\tovanik.exe"));
+  if (!files_.FileExists(fontMaker)) {
+    platform_.Boxes.Beep(platform::BoxIcon::Error);
+    platform_.Boxes.Show(applicationTitle_,
+                         fontMaker + "\n\rフォント作成プログラムが見つかりません.\n\r" +
+                             "ゲームが正しくインストールされていない可能性があります .",
+                         platform::BoxIcon::Error, platform::BoxButtons::Ok);
+    Terminate();
+  }
+  const std::string fontSheet = ProgramPath("font\\font.bmp");
+  if (!files_.FileExists(fontSheet)) {
+    RunFontMaker();
+    platform_.Sleep(100);
+    ForceForeground();
+  }
+  if (!files_.FileExists(fontSheet)) {
+    platform_.Boxes.Beep(platform::BoxIcon::Error);
+    platform_.Boxes.Show(
+        applicationTitle_,
+        fontSheet + "\n\rファイルが見つかりません .\n\r\n\r" +
+            "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r" +
+            "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .",
+        platform::BoxIcon::Warning, platform::BoxButtons::Ok);
+    fontSheetMissing_ = true;
+    Terminate();
+  }
+  MidiPlayer = std::make_unique<TMidiStream>();
+  BuildMidiMenu();
+  ScreenBitmap = std::make_unique<Picture24>(kScreenWidth, kScreenHeight);
+  BuildFontMenu();
+  ErrorCode = 0;
+  ErrorText = kNoErrorText;
+  MciLoaded = 0;
+  SkipActive = 0;
+  FrameDelayPending = 0;
+  zdr_ = Create(ZDR);
+  qsn_ = Create(QSN);
+  jfm_ = Create(JFM);
+  koto_ = Create(KOTO);
+  selecty_ = Create(SELECTY);
+  loop_ = Create(LOOP);
+  enzan_ = Create(ENZAN);
+  ResetGame();
+  Phase = 100;
+  ScrambleKey = kGameScrambleKey;
+  FrameCharCount = 0;
+  SaveMarkVisible = false;
+  if (!fontSheetMissing_) LoadFontBitmap();
+  idle_.Start();
+  LastTick = platform_.Clock.Milliseconds();
+  Running = true;
+}
+
+void TMainform::FormDestroy() {
+  created_ = false;
+  Running = false;
+  idle_.Stop();
+  if (Phase > 200) SaveSettings();
+  Free(zdr_, ZDR);
+  Free(qsn_, QSN);
+  Free(jfm_, JFM);
+  Free(koto_, KOTO);
+  Free(selecty_, SELECTY);
+  Free(loop_, LOOP);
+  Free(enzan_, ENZAN);
+  ScreenBitmap.reset();
+  MidiPlayer.reset();
+}
+
+void TMainform::RunFontMaker() {
+  const std::string program =
+      files_.Resolve(ProgramPath(platform::LinuxProgramName("font\\tovanik.exe")));
+  try {
+    // The idle handler is not installed yet, so no tick can run while this waits.
+    platform_.RunProgram(program, {"/start"}, [] { QCoreApplication::processEvents(); });
+  } catch (const platform::FileError& error) {
+    throw std::runtime_error("Exec Error " + std::to_string(error.ErrorNumber()));
+  }
+}
+
+void TMainform::ForceForeground() {
+  if (!isActiveWindow()) {
+    raise();
+    activateWindow();
+  }
+}
+
+int TMainform::MillisecondsToNextTick() {
+  if (!Running) return platform::IdleDriver::kLongestWait;
+  const std::uint32_t elapsed = platform_.Clock.Milliseconds() - LastTick;
+  return elapsed > 16 ? 0 : static_cast<int>(17 - elapsed);
+}
+
+void TMainform::AppIdle(bool& Done) {
+  Done = false;
+  // A box shown inside a tick runs an event loop that calls this handler again.
+  if (inTick_ || !Running || !DXDraw->isVisible()) return;
+  // Elapsed time, not "now > LastTick + 16": that comparison stalls the loop for 49 days
+  // when the clock wraps.
+  if (platform_.Clock.Milliseconds() - LastTick <= 16) return;
+  LastTick = platform_.Clock.Milliseconds();
+  YieldNow = 0;
+  inTick_ = true;
+  const struct TickEnd {
+    bool& inTick;
+    ~TickEnd() { inTick = false; }
+  } tickEnd{inTick_};
+  try {
+    RunPasses();
+  } catch (const std::exception& exception) {
+    ReportException(&exception);
+  } catch (...) {
+    ReportException(nullptr);
+  }
+}
+
+void TMainform::RunPasses() {
+  while (YieldNow == 0) {
+    if (!RunPass()) return;
+  }
+  ClosingSteps();
+}
+
+// One pass of the tick; false when the tick ended without the closing steps (an open
+// choice) or after them (an item that goes straight to them).
+bool TMainform::RunPass() {
+  if (SELECTY->State >= 1) {
+    if (SELECTY->State == 2) {
+      DrawChoiceCursor();
+      PollChoiceInput();
+    }
+    if (SELECTY->Step() == -1) {
+      SELECTY->State = 0;
+      ErrorCode = 1;
+      ErrorText = SELECTY->ErrorText;
+      ClosingSteps();
+      return false;
+    }
+    if (SaveMarkVisible) DrawSaveMark();
+    FormPaint();
+    return false;
+  }
+  const auto close = [this] {
+    ClosingSteps();
+    return false;
+  };
+  if (ErrorCode >= 1) return close();
+  if (KOTO->WaitState >= 1) {
+    StepWindowFade();
+    if (!CheckAdvance()) return close();
+    ShowMessageWindow();
+    KOTO->EraseWaitIcon();
+    if (KOTO->WaitState == 2) {
+      JFM->RestoreScreen();
+      KOTO->HomeCursor();
+    }
+    KOTO->WaitState = 0;
+  } else if (Phase == 330 && mn_DrawDot.Checked() && ButtonPressed()) {
+    FrameCharCount = -1000;
+  }
+  if (ZDR->WaitFrames > 0) {
+    if (ZDR->WaitMode == 1) {
+      ZDR->WaitFrames = CheckAdvance() ? 1 : 2;
+    } else if (ZDR->WaitMode == 2 && CheckAdvance()) {
+      ZDR->WaitFrames = 1;
+    }
+    --ZDR->WaitFrames;
+    return close();
+  }
+  if (ZDR->TimerWaitActive == 1) {
+    if (SkipFlagNumber > 0) PollWaitSkipFlag();
+    if (mn_DrawDot.Checked()) PollWaitSkip();
+    if (ZDR->TimerWaitClickable == 1 && CheckAdvance()) ZDR->TimerWaitActive = 0;
+    if (platform_.Clock.Milliseconds() - static_cast<std::uint32_t>(ZDR->TimerWaitStart) >
+        static_cast<std::uint32_t>(ZDR->TimerWaitLength)) {
+      ZDR->TimerWaitActive = 0;
+    }
+    return close();
+  }
+  return RunPhase() ? true : close();
+}
+
+// One run of the phase machine; false when the tick goes to its closing steps.
+bool TMainform::RunPhase() {
+  switch (Phase) {
+    case 100:
+      LoadScreenSettings();
+      Phase = 110;
+      return true;
+    case 110:
+      StartScript = ProgramPath("murek\\START");
+      DataDir = ProgramPath("murek\\");
+      GameTitle = "Welcome to";
+      applicationTitle_ = GameTitle + " [ murek ]";
+      setWindowTitle(platform::Cp932ToQString(applicationTitle_));
+      Phase = 200;
+      QSN->FileName = StartScript;
+      QSN->LabelName = "#START";
+      LoadSettings();
+      return true;
+    case 200: {
+      QSN->FileName =
+          LookUpFile(QSN->FileName, "", kKelmoExtensions,
+                     [this](const std::string& path) { return files_.FileExists(path); });
+      if (IsScrambledName(QSN->FileName, kKelmoExtensions)) {
+        LoadScrambledScript(QSN->FileName, 0);
+      } else {
+        LoadScript(QSN->FileName, 0);
+      }
+      LOOP->Reset();
+      if (ErrorCode == 0) QSN->FindLabel();
+      Phase = 210;
+      return true;
+    }
+    case 210:
+      QSN->ExecuteLine();
+      return true;
+    case 300:
+      ZDR->FindLabel();
+      Phase = 310;
+      return true;
+    case 310:
+      ZDR->ExecuteLine();
+      return true;
+    case 320:
+      if (JFM->WaitCount < JFM->StepWait) {
+        ++JFM->WaitCount;
+        FrameDelayPending = 1;
+        return false;
+      }
+      if (SkipFlagNumber > 0) PollTransitionSkipFlag();
+      if (mn_DrawDot.Checked()) PollTransitionSkip();
+      JFM->TransitionStep();
+      return true;
+    case 330:
+      KOTO->Step();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TMainform::ClosingSteps() {
+  StepBgmFade();
+  if (FrameDelayPending == 1) {
+    FrameDelayPending = 0;
+    return;
+  }
+  if (WindowHideMode == 0 && KOTO->WaitState >= 1) KOTO->AnimateWaitIcon();
+  if (QSN->SeenState >= 0 && WindowHideMode == 0) AnimateSeenMark();
+  if (SaveMarkVisible) DrawSaveMark();
+  if (ErrorCode >= 1) ReportError();
+  FormPaint();
+}
+
+bool TMainform::StopMediaPlayer() {
+  if (MciLoaded != 1 || platform_.Media.Stop()) return true;
+  ErrorCode = 310;
+  ErrorText = ZDR->FileName + "\n" + std::to_string(ZDR->LineIndex) + " 行\n" +
+              "PELOR : MCIファイルの停止に失敗しました . ";
+  return false;
+}
+
+void TMainform::ShowErrorBox() {
+  PlaySound("beep");
+  platform_.Boxes.Show(applicationTitle_,
+                       "err_no " + std::to_string(ErrorCode) + "\n\r\n\r" + ErrorText,
+                       platform::BoxIcon::Warning, platform::BoxButtons::Ok);
+}
+
+void TMainform::ReportError() {
+  StopMediaPlayer();
+  Running = false;
+  ShowErrorBox();
+}
+
+void TMainform::ReportException(const std::exception* exception) {
+  Running = false;
+  ShowErrorBox();
+  ShowException(exception);
+}
+
+void TMainform::ShowException(const std::exception* exception) {
+  platform_.Boxes.Show(applicationTitle_, exception ? exception->what() : "Unknown exception.",
+                       platform::BoxIcon::Error, platform::BoxButtons::Ok);
+}
+
+void TMainform::FormPaint() { DXDraw->Present(ScreenBitmap->Bits()); }
+
+void TMainform::ReloadSystemSounds() {
+  for (const auto& [name, file] : kSystemSounds) {
+    const std::string path = ProgramPath(file);
+    if (!files_.FileExists(path)) {
+      ErrorCode = 1;
+      ErrorText = "システムファイルが見つかりません.\n\r" + path;
+      continue;
+    }
+    platform_.Waves.Load(name, files_.Resolve(path));
+  }
+}
+
+void TMainform::CloseChoiceInput() {
+  if (!trueinp->isVisible()) return;
+  trueinp->clear();
+  dummy->show();
+  dummy->setFocus();
+  // Closing the input method: a box that loses the focus with hints off has none open.
+  trueinp->setAttribute(Qt::WA_InputMethodEnabled, false);
+  trueinp->setFocus();
+  dummy->hide();
+  trueinp->hide();
+  trueinp->setAttribute(Qt::WA_InputMethodEnabled, true);
+}
+
+void TMainform::ResetGame() {
+  ReloadSystemSounds();
+  nmtugisentaku.SetEnabled(false);
+  nmtugisentaku.Tag = 0;
+  SeenMarkFrame = 0;
+  QSN->SeenState = -1;
+  HistoryIndex = 1;
+  for (std::string& line : HistoryLines) line.clear();
+  KOTO->CursorX = 20;
+  KOTO->CursorY = 0;
+  KOTO->Speed = 0;
+  KOTO->TickCount = 0;
+  KOTO->HangState = 0;
+  ZDR->WaitFrames = 0;
+  ZDR->WaitMode = 0;
+  ZDR->TimerWaitActive = 0;
+  ZDR->TimerWaitStart = 0;
+  ZDR->TimerWaitLength = 0;
+  ZDR->TimerWaitClickable = 0;
+  BgmVolume = 0;
+  BgmFade = 0;
+  MidiPlayer->Pause();
+  MidiPlayer->Stop();
+  ZDR->Reset();
+  QSN->Reset();
+  JFM->LoadSystemPictures();
+  KOTO->Reset();
+  KOTO->CursorX = 20;
+  KOTO->CursorY = 0;
+  KOTO->HangState = 0;
+  ZDR->WaitFrames = 0;
+  ZDR->WaitMode = 0;
+  SELECTY->Reset();
+  histlist->clear();
+  UMEMO->clear();
+  CloseChoiceInput();
+  WindowHideMode = 0;
+  WindowFadeStep = 0;
+  if (!StopMediaPlayer()) return;
+  SkipFlagNumber = 0;
+  SourceViewAllowed = false;
+  MN_SOURCE.SetEnabled(false);
+  MN_TAGJUMP.SetEnabled(false);
+  Source_HR.SetVisible(false);
+  mn_source_view.SetVisible(false);
+}
+
+void TMainform::DrawSaveMark() {
+  constexpr int kCell = 20;
+  const int cell = SaveMarkTicks % 8;
+  JFM->DrawToScreen(5, 5, Rect{cell * kCell, 0, cell * kCell + kCell, kCell}, ZDR->SaveIcon, false);
+  if (--SaveMarkTicks == 0) SaveMarkVisible = false;
+}
+
+void TMainform::DrawSeenMark(int X) {
+  constexpr int kCell = 20;
+  const int cell = SeenMarkFrame / 10;
+  JFM->DrawToScreen(X, 454, Rect{cell * kCell, 0, cell * kCell + kCell, kCell}, ZDR->SeenMark,
+                    false);
+}
+
+void TMainform::ClearSeenMarks() {
+  for (const int x : {309, 614}) {
+    JFM->DrawToScreen(x, 454, Rect{x, 454, x + 20, 474}, ZDR->WindowScreen, false);
+  }
+}
+
+void TMainform::AnimateSeenMark() {
+  if (++SeenMarkFrame > 79) SeenMarkFrame = 0;
+  DrawSeenMark(nmtugisentaku.Tag != 0 ? 309 : 614);
+}
+
+void TMainform::LoadScript(const std::string& path, int target) {
+  ReadScriptFile(files_, path, ScriptReader::Plain, ScrambleKey, ScriptTargetOf(target), Errors());
+}
+
+void TMainform::LoadScrambledScript(const std::string& path, int target) {
+  ReadScriptFile(files_, path, ScriptReader::Scrambled, ScrambleKey, ScriptTargetOf(target),
+                 Errors());
+}
+
+ScriptTarget TMainform::ScriptTargetOf(int target) {
+  return target == 0 ? ScriptTarget{QSN->Lines, QSN->LineIndex}
+                     : ScriptTarget{ZDR->Lines, ZDR->LineIndex};
+}
+
+}  // namespace murek

@@ -1,0 +1,212 @@
+// TMainform: the engine's main window (form Mainform). It owns every engine object, holds
+// the state they share (flags, resume point, error channel, main-loop state) and runs the
+// main loop AppIdle. GUI thread only.
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/error_channel.h"
+#include "engine/core/script_file.h"
+#include "engine/display/picture.h"
+#include "platform/clock.h"
+#include "platform/frame_widget.h"
+#include "platform/idle_driver.h"
+#include "platform/menu_item.h"
+#include "platform/message_boxes.h"
+#include "platform/paths.h"
+#include "platform/sound.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace murek {
+
+class TZDR;
+class TQSN;
+class TJFM;
+class TKOTO;
+class TSELECTY;
+class TLOOP;
+class TENZAN;
+class TMidiStream;
+
+// What the engine reaches outside itself; tests hand in doubles.
+struct EnginePlatform {
+  platform::ProgramFolder Folder;
+  platform::Clock& Clock;
+  platform::MessageBoxes& Boxes;
+  platform::WaveOutput& Waves;
+  platform::MediaPlayer& Media;
+  // Starts a program with its arguments and waits for it, calling the callback meanwhile;
+  // returns its exit status or throws platform::FileError when it cannot start.
+  std::function<int(const std::string&, const std::vector<std::string>&,
+                    const std::function<void()>&)>
+      RunProgram;
+  std::function<void(int milliseconds)> Sleep;
+};
+
+class TMainform : public QMainWindow {
+ public:
+  static constexpr int kFlagCount = 256;
+  static constexpr int kMessageFlagCount = 10000;
+  static constexpr int kHistoryCount = 100;
+  static constexpr int kSaveMarkTicksPerSave = 176;
+
+  explicit TMainform(EnginePlatform platform);
+  ~TMainform() override;
+
+  // Start-up and shut-down (the form's creation and destruction events).
+  void FormCreate();
+  void FormDestroy();
+  // One call of the idle handler: at most one tick. Sets Done to false, always.
+  void AppIdle(bool& Done);
+  void FormPaint();
+  void ResetGame();
+  void RunFontMaker();
+  void ForceForeground();
+  void DrawSaveMark();
+  void DrawSeenMark(int X);
+  void ClearSeenMarks();
+  void AnimateSeenMark();
+  void DXSoundInitialize() {}
+
+  // Script readers: fill TQSN::Lines (target 0) or TZDR::Lines (target 1).
+  void LoadScript(const std::string& path, int target);
+  void LoadScrambledScript(const std::string& path, int target);
+
+  // Operations of the player services that the loop calls.
+  void LoadScreenSettings();
+  void LoadSettings();
+  void SaveSettings();
+  void BuildMidiMenu();
+  void BuildFontMenu();
+  void LoadFontBitmap();
+  void DrawChoiceCursor();
+  void PollChoiceInput();
+  bool CheckAdvance();
+  void StepWindowFade();
+  void ShowMessageWindow();
+  bool ButtonPressed();
+  void PollTransitionSkip();
+  void PollTransitionSkipFlag();
+  void PollWaitSkip();
+  void PollWaitSkipFlag();
+  void StepBgmFade();
+
+  // Plays a named sound without waiting.
+  void PlaySound(std::string_view name) { platform_.Waves.Play(name); }
+  ErrorChannel Errors() { return {ErrorCode, ErrorText}; }
+  const platform::PathResolver& Files() const { return files_; }
+  const EnginePlatform& Platform() const { return platform_; }
+  // Milliseconds until AppIdle has work again (for the idle driver).
+  int MillisecondsToNextTick();
+  // The class library's default error box for an exception that left a handler.
+  void ShowException(const std::exception* exception);
+  // The start-up asked the application to end.
+  bool TerminateRequested() const { return terminateRequested_; }
+
+  // Fields, in the system's order.
+  int LastMouseX = 0;
+  int LastMouseY = 0;
+  int SeenMarkFrame = 0;
+  int WindowHideMode = 0;
+  int WindowFadeStep = 0;
+  std::uint32_t LastTick = 0;
+  bool Running = false;
+  int ErrorCode = 0;
+  std::string ErrorText;
+  int Phase = 0;
+  int YieldNow = 0;
+  std::string GameTitle;
+  std::string StartScript;
+  std::string DataDir;
+  std::array<std::uint8_t, kMessageFlagCount + 1> MessageFlags{};  // [0] unused
+  std::array<int, kFlagCount + 1> NumberFlags{};                   // [0] unused
+  std::array<std::string, kFlagCount + 1> StringFlags;             // [0] unused
+  std::array<int, kFlagCount + 1> SavedNumberFlags{};              // [0] unused
+  std::array<std::string, kFlagCount + 1> SavedStringFlags;        // [0] unused
+  int HistoryIndex = 1;
+  std::array<std::string, kHistoryCount + 1> HistoryLines;  // [0] unused
+  int BgmVolume = 0;
+  int BgmFade = 0;
+  std::string SaveComment;
+  std::string SaveScript;
+  std::string SaveLabel;
+  int LoadRequested = 0;
+  std::string LoadFileName;
+  std::string CopyrightText;
+  int MciLoaded = 0;
+  bool SourceViewAllowed = false;
+  int ChoiceCursorStep = 0;
+  int ScrambleKey = 0;
+  int FrameCharCount = 0;
+  int SkipActive = 0;
+  int FrameDelayPending = 0;
+  std::string FontName;
+  bool SaveMarkVisible = false;
+  int SaveMarkTicks = 0;
+  int SkipFlagNumber = 0;
+  std::unique_ptr<Picture24> ScreenBitmap;
+  std::unique_ptr<TMidiStream> MidiPlayer;
+
+  // Components the loop touches.
+  platform::MenuItem nmtugisentaku;
+  platform::MenuItem mn_DrawDot;
+  platform::MenuItem mn_Save;
+  platform::MenuItem mn_MouseLook;
+  platform::MenuItem mn_16Bit;
+  platform::MenuItem mn_24Bit;
+  platform::MenuItem mn_32Bit;
+  platform::MenuItem MN_SOURCE;
+  platform::MenuItem MN_TAGJUMP;
+  platform::MenuItem Source_HR;
+  platform::MenuItem mn_source_view;
+  QLineEdit* trueinp;
+  QLineEdit* dummy;
+  QPlainTextEdit* UMEMO;
+  QPlainTextEdit* histlist;
+
+ private:
+  void RunPasses();
+  bool RunPass();
+  bool RunPhase();
+  void ClosingSteps();
+  void ShowErrorBox();
+  void ReportError();
+  void ReportException(const std::exception* exception);
+  ScriptTarget ScriptTargetOf(int target);
+  bool StopMediaPlayer();
+  void ReloadSystemSounds();
+  void CloseChoiceInput();
+  void Terminate();
+  std::string ProgramPath(std::string_view relative) const;
+
+  EnginePlatform platform_;
+  platform::PathResolver files_;
+  platform::FrameWidget* DXDraw;
+  platform::IdleDriver idle_;
+  std::unique_ptr<TZDR> zdr_;
+  std::unique_ptr<TQSN> qsn_;
+  std::unique_ptr<TJFM> jfm_;
+  std::unique_ptr<TKOTO> koto_;
+  std::unique_ptr<TSELECTY> selecty_;
+  std::unique_ptr<TLOOP> loop_;
+  std::unique_ptr<TENZAN> enzan_;
+  std::string applicationTitle_;
+  bool inTick_ = false;
+  bool terminateRequested_ = false;
+  bool fontSheetMissing_ = false;
+  bool created_ = false;
+};
+
+inline TMainform* Mainform = nullptr;
+
+}  // namespace murek

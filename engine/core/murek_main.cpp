@@ -1,0 +1,40 @@
+// The engine's program entry: one engine at a time, and none while the configuration
+// tool runs (both hold the named mutex).
+#include <QApplication>
+
+#include <thread>
+
+#include "engine/core/main_u.h"
+#include "platform/message_boxes.h"
+#include "platform/named_mutex.h"
+#include "platform/process.h"
+#include "platform/text.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  murek::platform::QtMessageBoxes boxes;
+  const auto mutex = murek::platform::NamedMutex::TryAcquire("vivirerezev");
+  if (!mutex) {
+    boxes.Show("murek", "二重起動、または murek 関連ツールが起動しています.",
+               murek::platform::BoxIcon::Information, murek::platform::BoxButtons::Ok);
+    return 0;
+  }
+  QApplication::setApplicationName(murek::platform::Cp932ToQString("murek"));
+  murek::platform::SystemClock clock;
+  murek::platform::SilentWaveOutput waves;
+  murek::platform::SilentMediaPlayer media;
+  murek::TMainform form({murek::platform::CurrentProgramFolder(), clock, boxes, waves, media,
+                         murek::platform::RunAndWait, [](int milliseconds) {
+                           std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+                         }});
+  boxes.SetParent(&form);
+  try {
+    form.FormCreate();
+  } catch (const std::exception& exception) {
+    // The rest of start-up is skipped; the window stays until it is closed.
+    form.ShowException(&exception);
+  }
+  if (form.TerminateRequested()) return 0;
+  form.show();
+  return QApplication::exec();
+}

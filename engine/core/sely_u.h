@@ -1,0 +1,67 @@
+// Choices: the parsed choice block, the state of the choice box and the keyword list that
+// hidden entries take their keywords from. One instance, made and freed by the main window.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/core/line_list.h"
+
+namespace murek {
+
+// Half-width and full-width digit of display numbers 1-9; index 0 unused.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 10> ChoiceDigits = {{
+    {"", ""},
+    {"1", "１"},
+    {"2", "２"},
+    {"3", "３"},
+    {"4", "４"},
+    {"5", "５"},
+    {"6", "６"},
+    {"7", "７"},
+    {"8", "８"},
+    {"9", "９"},
+}};
+
+// One entry of a choice block; an empty entry holds "NASI" everywhere and -1 in the numbers.
+class TChoiceEntry {
+ public:
+  static constexpr int kKeywordSlots = 32;  // the last slot always stays "NASI"
+
+  TChoiceEntry() { Keywords.fill("NASI"); }
+
+  std::array<std::string, kKeywordSlots + 1> Keywords;  // 1..32, up to the first "NASI"; 0 unused
+  std::string Caption = "NASI";                         // "MADA" for a keyword entry not yet found
+  int Value = -1;     // chosen value; string flag number for a free-text entry
+  int SeenFlag = -1;  // message flag of a keyword entry
+  int MaxChars = -1;  // longest free-text answer, in double-byte characters
+};
+
+class TSELECTY {
+ public:
+  void Reset();
+  // One step of the open choice; -1 when its block is faulty (message in ErrorText).
+  int Step();
+
+  static constexpr int kEntryCount = 9;
+
+  LineList KeywordLines;
+  int OpenStep = 0;     // opening animation, +2 a tick
+  int WantIme = 0;      // 1 = open the input method on the entry box
+  int EntryCount = 1;   // next entry to fill while parsing, 1-10
+  int NumberCount = 1;  // next display number while parsing
+  int State = 0;  // 0 none, 1 read the block, 10 opening, 11 draw, 2 wait, 3/4 chosen, 5 closing
+  int ResultFlag = 0;       // numeric flag 1-256 that receives the chosen value
+  std::string KeywordFile;  // full path of the keyword list
+  std::string ErrorText;    // of the last choice-block error
+  int Cursor = 0;           // display number under the cursor; 0 = none
+  int NumberedCount = 0;
+  std::array<TChoiceEntry, kEntryCount + 1> Entries;  // 1..9 in block order; index 0 unused
+  int Chosen = 0;                                     // entry chosen by a typed word or number
+};
+
+inline TSELECTY* SELECTY = nullptr;
+
+}  // namespace murek

@@ -1,0 +1,46 @@
+// The graphics object: picture loading and placing, the pixel engines and the screen
+// transitions. One instance, made and freed by the main window.
+#pragma once
+
+#include <string>
+
+#include "engine/display/picture.h"
+
+namespace murek {
+
+class TJFM {
+ public:
+  // Draws SrcRect of Src at (X, Y) of the screen; with UseKey, pixels of Src's (0,0) colour
+  // are left out.
+  void DrawToScreen(int X, int Y, const Rect& SrcRect, const Picture24& Src, bool UseKey);
+  // Each row of Picture is copied into the same row of the screen.
+  void CopyToScreen(const Picture24& Picture);
+  // The screen becomes the composed window screen, erasing text and icons.
+  void RestoreScreen();
+  void LoadSystemPictures();
+  // One step of the running screen transition.
+  void TransitionStep();
+
+  static constexpr int kSelAlphaWidth = 280;
+  static constexpr int kSelAlphaHeight = 40;
+
+  TJFM() : WorkBitmap(kScreenWidth, kScreenHeight), SelAlpha(kSelAlphaWidth, kSelAlphaHeight) {}
+
+  Picture24 LoadBuffer;             // picture last read by a placement
+  std::string LoadedName = "NASI";  // full path LoadBuffer came from; "NASI" = nothing valid
+  Picture24 WorkBitmap;             // scratch; every user fills it before reading it
+  // The running screen transition.
+  int Effect = 0;      // 1-33
+  int Step = 0;        // 0 start step next, 1.. step to draw next, 999 finish at the next call
+  int StepWait = 0;    // ticks between two steps
+  int WaitCount = 0;   // ticks counted since the last drawing step
+  int StepCount = 0;   // step at which the effect ends
+  int AngleStep = 0;   // TableSine units per step
+  int ChoiceFade = 0;  // closing fade of the chosen choice line; 0 idle
+  int ChoiceY = 0;     // top of the 20-pixel band of the chosen choice line
+  Picture24 SelAlpha;  // system\SelAlpha.bmp: highlight bar and cursor frames of the choice box
+};
+
+inline TJFM* JFM = nullptr;
+
+}  // namespace murek

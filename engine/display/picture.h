@@ -1,0 +1,59 @@
+// The engine's pictures: 24-bit blue-green-red (the screen and every picture a script
+// places) and 8-bit sheets (font sheets, whose values are coverage, not colours). Rows are
+// top-down and unpadded: 3 x width bytes for 24 bits (1920 for the 640x480 screen).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace murek {
+
+template <int BytesPerPixel>
+class Picture {
+ public:
+  Picture() = default;
+  Picture(int width, int height)
+      : width_(width > 0 && height > 0 ? width : 0),
+        height_(width > 0 && height > 0 ? height : 0),
+        pixels_(static_cast<std::size_t>(width_) * height_ * BytesPerPixel) {}
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Empty() const { return pixels_.empty(); }
+  std::size_t Stride() const { return static_cast<std::size_t>(width_) * BytesPerPixel; }
+
+  std::uint8_t* Row(int y) { return pixels_.data() + Stride() * static_cast<std::size_t>(y); }
+  const std::uint8_t* Row(int y) const {
+    return pixels_.data() + Stride() * static_cast<std::size_t>(y);
+  }
+  std::uint8_t* Bits() { return pixels_.data(); }
+  const std::uint8_t* Bits() const { return pixels_.data(); }
+
+  friend bool operator==(const Picture&, const Picture&) = default;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> pixels_;
+};
+
+using Picture24 = Picture<3>;
+using Picture8 = Picture<1>;
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+
+}  // namespace murek
+
+namespace murek {
+
+// Left, top, right, bottom; right and bottom exclusive.
+struct Rect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+};
+
+}  // namespace murek

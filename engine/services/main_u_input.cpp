@@ -1,0 +1,16 @@
+// Player input of the main window. Not built yet: the player cannot advance, so waits
+// for the player last until their time runs out.
+#include "engine/core/main_u.h"
+
+namespace murek {
+
+bool TMainform::CheckAdvance() { return false; }
+bool TMainform::ButtonPressed() { return false; }
+void TMainform::StepWindowFade() {}
+void TMainform::ShowMessageWindow() {}
+void TMainform::PollTransitionSkip() {}
+void TMainform::PollTransitionSkipFlag() {}
+void TMainform::PollWaitSkip() {}
+void TMainform::PollWaitSkipFlag() {}
+
+}  // namespace murek

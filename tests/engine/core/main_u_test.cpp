@@ -1,0 +1,200 @@
+#include "engine/core/main_u.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/loop_u.h"
+#include "engine/core/qsn_u.h"
+#include "engine/core/sely_u.h"
+#include "engine/core/zdr_u.h"
+#include "engine/display/jfm_u.h"
+#include "engine/display/kotodama_u.h"
+#include "platform/files.h"
+#include "support/engine_harness.h"
+
+namespace murek {
+namespace {
+
+using platform::BoxButtons;
+using platform::BoxIcon;
+using testing::ElementsAre;
+
+constexpr std::string_view kNoError = "エラーの所載が設定されていません";
+
+class MainformTest : public testing::Test {
+ protected:
+  const platform::ScriptedMessageBoxes::Box& LastBox() const { return engine_.boxes.shown.back(); }
+  std::string ErrorBoxText(int code, std::string_view text) const {
+    return "err_no " + std::to_string(code) + "\n\r\n\r" + std::string(text);
+  }
+
+  test::EngineHarness engine_;
+};
+
+TEST_F(MainformTest, StartUpCreatesTheObjectsAndArmsTheLoop) {
+  TMainform& form = engine_.Start();
+  EXPECT_TRUE(form.Running);
+  EXPECT_EQ(form.Phase, 100);
+  EXPECT_EQ(form.ErrorCode, 0);
+  EXPECT_EQ(form.ErrorText, kNoError);
+  EXPECT_EQ(form.ScrambleKey & 0xFF, form.ScrambleKey);
+  EXPECT_EQ(form.LastTick, engine_.clock.Milliseconds());
+  for (const void* object : {static_cast<const void*>(ZDR), static_cast<const void*>(QSN),
+                             static_cast<const void*>(JFM), static_cast<const void*>(KOTO),
+                             static_cast<const void*>(SELECTY), static_cast<const void*>(LOOP)}) {
+    EXPECT_NE(object, nullptr);
+  }
+  ASSERT_NE(form.ScreenBitmap, nullptr);
+  EXPECT_EQ(form.ScreenBitmap->Width(), 640);
+  EXPECT_EQ(form.ScreenBitmap->Height(), 480);
+  EXPECT_TRUE(engine_.boxes.shown.empty());
+  EXPECT_TRUE(engine_.programsRun.empty()) << "the font sheet is there";
+  // The first reset loaded every system sound; "effect" shares the wave of "true".
+  EXPECT_THAT(engine_.waves.events,
+              ElementsAre("load beep " + engine_.Native("system/beep.wav"),
+                          "load ng " + engine_.Native("system/ng.wav"),
+                          "load ok " + engine_.Native("system/ok.wav"),
+                          "load select " + engine_.Native("system/select.wav"),
+                          "load true " + engine_.Native("system/true.wav"),
+                          "load effect " + engine_.Native("system/true.wav"),
+                          "load save " + engine_.Native("system/save.wav")));
+}
+
+TEST_F(MainformTest, FirstTickRunsTheStartScriptToItsEnd) {
+  TMainform& form = engine_.Start();
+  engine_.Tick();
+  EXPECT_EQ(form.windowTitle().toStdString(), "Welcome to [ murek ]");
+  EXPECT_EQ(form.DataDir, engine_.System("murek\\"));
+  EXPECT_EQ(QSN->FileName, engine_.System("murek\\START.qsn"));
+  EXPECT_EQ(form.ErrorCode, 204);
+  EXPECT_FALSE(form.Running);
+  ASSERT_EQ(engine_.boxes.shown.size(), 1u);
+  EXPECT_EQ(LastBox().text, ErrorBoxText(204, "KELMO : END 命令により終了しました . "));
+  EXPECT_EQ(LastBox().icon, BoxIcon::Warning);
+  EXPECT_EQ(LastBox().buttons, BoxButtons::Ok);
+  EXPECT_EQ(engine_.waves.events.back(), "play beep");
+}
+
+TEST_F(MainformTest, TicksComeOnlyWhenMoreThanSixteenMillisecondsHavePassed) {
+  TMainform& form = engine_.Start();
+  engine_.Tick(16);
+  EXPECT_EQ(form.Phase, 100) << "16 ms are not enough";
+  engine_.Tick(1);
+  EXPECT_NE(form.Phase, 100);
+}
+
+TEST_F(MainformTest, ErrorHaltsUntilRestartShowsTheSameBoxAgain) {
+  TMainform& form = engine_.Start();
+  engine_.Tick();
+  ASSERT_EQ(engine_.boxes.shown.size(), 1u);
+  engine_.Tick();
+  EXPECT_EQ(engine_.boxes.shown.size(), 1u) << "the loop stays stopped";
+  // A dialog closing restarts the loop without clearing the error.
+  form.Running = true;
+  form.LastTick = engine_.clock.Milliseconds();
+  engine_.Tick();
+  ASSERT_EQ(engine_.boxes.shown.size(), 2u);
+  EXPECT_EQ(engine_.boxes.shown[1].text, engine_.boxes.shown[0].text);
+  EXPECT_FALSE(form.Running);
+}
+
+TEST_F(MainformTest, MissingSystemWaveIsReportedByTheFirstTick) {
+  engine_.RemoveProgramFile("system/save.wav");
+  TMainform& form = engine_.Start();
+  EXPECT_EQ(form.ErrorCode, 1) << "pending until the first tick";
+  EXPECT_TRUE(engine_.boxes.shown.empty());
+  engine_.Tick();
+  ASSERT_EQ(engine_.boxes.shown.size(), 1u);
+  EXPECT_EQ(LastBox().text, ErrorBoxText(1, "システムファイルが見つかりません.\n\r" +
+                                                engine_.System("system\\save.wav")));
+  EXPECT_EQ(form.Phase, 100) << "the game does not start";
+}
+
+TEST_F(MainformTest, MissingFontMakerEndsTheProgram) {
+  engine_.RemoveProgramFile("font/tovanik.bin");
+  TMainform& form = engine_.Start();
+  ASSERT_EQ(engine_.boxes.shown.size(), 1u);
+  EXPECT_EQ(LastBox().text, engine_.System("font\\tovanik.bin") +
+                                "\n\rフォント作成プログラムが見つかりません.\n\r" +
+                                "ゲームが正しくインストールされていない可能性があります .");
+  EXPECT_EQ(LastBox().icon, BoxIcon::Error);
+  EXPECT_THAT(engine_.boxes.beeps, ElementsAre(BoxIcon::Error));
+  EXPECT_TRUE(form.TerminateRequested());
+  EXPECT_TRUE(form.Running) << "start-up goes on";
+}
+
+TEST_F(MainformTest, MissingFontSheetRunsTheFontMaker) {
+  engine_.RemoveProgramFile("font/font.bmp");
+  engine_.fontMaker = [this] {
+    engine_.WriteProgramFile("font/font.bmp", "BM");
+    return 0;
+  };
+  const std::uint32_t before = engine_.clock.Milliseconds();
+  TMainform& form = engine_.Start();
+  EXPECT_THAT(engine_.programsRun, ElementsAre(engine_.Native("font/tovanik.bin") + " /start"));
+  EXPECT_GE(engine_.clock.Milliseconds() - before, 100u) << "sleeps 100 ms after it";
+  EXPECT_TRUE(engine_.boxes.shown.empty());
+  EXPECT_FALSE(form.TerminateRequested());
+}
+
+TEST_F(MainformTest, FontSheetStillMissingEndsTheProgram) {
+  engine_.RemoveProgramFile("font/font.bmp");
+  TMainform& form = engine_.Start();
+  ASSERT_EQ(engine_.boxes.shown.size(), 1u);
+  EXPECT_EQ(LastBox().text,
+            engine_.System("font\\font.bmp") + "\n\rファイルが見つかりません .\n\r\n\r" +
+                "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r" +
+                "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .");
+  EXPECT_EQ(LastBox().icon, BoxIcon::Warning);
+  EXPECT_TRUE(form.TerminateRequested());
+}
+
+TEST_F(MainformTest, FontMakerThatCannotStartStopsStartUp) {
+  engine_.RemoveProgramFile("font/font.bmp");
+  engine_.fontMaker = []() -> int { throw platform::FileError("cannot start", 2); };
+  EXPECT_THROW(
+      {
+        try {
+          engine_.Start();
+        } catch (const std::runtime_error& error) {
+          EXPECT_STREQ(error.what(), "Exec Error 2");
+          throw;
+        }
+      },
+      std::runtime_error);
+  EXPECT_FALSE(engine_.Form().Running);
+}
+
+TEST_F(MainformTest, ExceptionInATickShowsTheErrorBoxWithCodeZeroThenTheExceptionBox) {
+  engine_.RemoveProgramFile("murek/START.qsn");
+  engine_.WriteProgramFile("murek/keep", "");
+  ASSERT_EQ(symlink("/proc/self/mem", engine_.Native("murek/START.qsx").c_str()), 0);
+  TMainform& form = engine_.Start();
+  engine_.Tick();
+  EXPECT_FALSE(form.Running);
+  ASSERT_EQ(engine_.boxes.shown.size(), 2u);
+  EXPECT_EQ(engine_.boxes.shown[0].text, ErrorBoxText(0, kNoError));
+  EXPECT_EQ(engine_.boxes.shown[1].icon, BoxIcon::Error);
+  EXPECT_THAT(engine_.boxes.shown[1].text, testing::HasSubstr("START.qsx"));
+  EXPECT_EQ(engine_.waves.events.back(), "play beep");
+}
+
+TEST_F(MainformTest, BoxShownInsideATickStartsNoSecondTick) {
+  TMainform& form = engine_.Start();
+  int nestedTicks = 0;
+  engine_.boxes.whileShown = [&] {
+    // The box's event loop calls the idle handler, with time going on.
+    engine_.clock.Advance(100);
+    const int shownBefore = static_cast<int>(engine_.boxes.shown.size());
+    bool done = true;
+    form.Running = true;
+    form.AppIdle(done);
+    nestedTicks += static_cast<int>(engine_.boxes.shown.size()) - shownBefore;
+  };
+  engine_.Tick();
+  EXPECT_EQ(nestedTicks, 0);
+  EXPECT_EQ(engine_.boxes.shown.size(), 1u);
+}
+
+}  // namespace
+}  // namespace murek

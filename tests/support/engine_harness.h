@@ -1,0 +1,54 @@
+// Runs the real engine on a temporary program folder, headless: the offscreen Qt platform,
+// a manual clock, recording sound outputs, scripted message boxes and a scripted font maker.
+// Tests drive ticks one by one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/main_u.h"
+#include "platform/clock.h"
+#include "platform/message_boxes.h"
+#include "platform/sound.h"
+#include "support/test_support.h"
+
+namespace murek::test {
+
+class EngineHarness {
+ public:
+  // Lays out a program folder with everything start-up needs: the font maker, the font
+  // sheet, the system waves and a START script that ends at once.
+  EngineHarness();
+  ~EngineHarness();
+
+  // Native path of `relative` in the program folder.
+  std::string Native(std::string_view relative) const { return folder_ / relative; }
+  // The system's spelling of `relative` in the program folder.
+  std::string System(std::string_view relative) const;
+  void WriteProgramFile(std::string_view relative, std::string_view bytes) const;
+  void RemoveProgramFile(std::string_view relative) const;
+
+  // Creates the main window and runs its start-up.
+  TMainform& Start();
+  TMainform& Form() { return *form_; }
+  // Moves the clock on by `milliseconds` and makes one call of the idle handler.
+  void Tick(std::uint32_t milliseconds = 17);
+  // Ticks until the loop stops or `limit` ticks have run; returns the ticks run.
+  int RunUntilStopped(int limit = 1000);
+
+  platform::ManualClock clock{1000};
+  platform::ScriptedMessageBoxes boxes;
+  platform::RecordingWaveOutput waves;
+  platform::RecordingMediaPlayer media;
+  // The programs started, with their arguments joined by blanks.
+  std::vector<std::string> programsRun;
+  // What the scripted font maker does when started.
+  std::function<int()> fontMaker = [] { return 0; };
+
+ private:
+  TempDir folder_;
+  std::unique_ptr<TMainform> form_;
+};
+
+}  // namespace murek::test

@@ -17,7 +17,7 @@ case "${1:-}" in
   run)
     scripts/install-deps.sh
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
-    echo "The engine is not built yet (see README.md, 'Not built yet')."
+    exec build/release/game/murek.bin
     ;;
   test)
     scripts/install-deps.sh

@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace murek::platform {
@@ -17,18 +18,18 @@ FrameWidget::FrameWidget(int width, int height, QWidget* parent)
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void FrameWidget::Present(const std::uint8_t* bits) {
+void FrameWidget::Present(const std::uint8_t* bits, int first, int last) {
   const std::size_t stride = static_cast<std::size_t>(width_) * 3;
-  int first = -1;
-  int last = -1;
-  for (int y = 0; y < height_; ++y) {
+  int changedFirst = -1;
+  int changedLast = -1;
+  for (int y = std::max(first, 0); y <= std::min(last, height_ - 1); ++y) {
     const std::size_t offset = stride * static_cast<std::size_t>(y);
     if (std::memcmp(shown_.data() + offset, bits + offset, stride) == 0) continue;
     std::memcpy(shown_.data() + offset, bits + offset, stride);
-    if (first < 0) first = y;
-    last = y;
+    if (changedFirst < 0) changedFirst = y;
+    changedLast = y;
   }
-  if (first >= 0) update(0, first, width_, last - first + 1);
+  if (changedFirst >= 0) update(0, changedFirst, width_, changedLast - changedFirst + 1);
 }
 
 void FrameWidget::paintEvent(QPaintEvent* event) {

@@ -15,8 +15,9 @@ class FrameWidget : public QWidget {
  public:
   FrameWidget(int width, int height, QWidget* parent = nullptr);
 
-  // Takes the frame `bits` (height rows of 3 x width bytes) as the one to show.
-  void Present(const std::uint8_t* bits);
+  // Takes the frame `bits` (height rows of 3 x width bytes) as the one to show; only rows
+  // `first` to `last` may differ from the frame shown before.
+  void Present(const std::uint8_t* bits, int first, int last);
   // The frame the window shows now.
   const QImage& Shown() const { return image_; }
 

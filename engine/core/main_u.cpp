@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "engine/core/enzan_u.h"
 #include "engine/core/loop_u.h"
 #include "engine/core/qsn_u.h"
@@ -17,6 +20,7 @@
 #include "engine/display/kotodama_u.h"
 #include "engine/services/midiUtil.h"
 #include "platform/files.h"
+#include "platform/ini_file.h"
 #include "platform/text.h"
 
 namespace murek {
@@ -151,7 +155,10 @@ void TMainform::FormDestroy() {
   created_ = false;
   Running = false;
   idle_.Stop();
-  if (Phase > 200) SaveSettings();
+  if (Phase > 200) {
+    SaveSettings();
+    SaveScreenSettings();
+  }
   Free(zdr_, ZDR);
   Free(qsn_, QSN);
   Free(jfm_, JFM);
@@ -161,6 +168,22 @@ void TMainform::FormDestroy() {
   Free(enzan_, ENZAN);
   ScreenBitmap.reset();
   MidiPlayer.reset();
+}
+
+void TMainform::SaveScreenSettings() {
+  const std::string path = files_.Resolve(DataDir + "save\\screen.ini");
+  try {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    platform::IniFile ini(path);
+    ini.WriteInteger("SYSTEM", "BITCOUNT16", mn_16Bit.Checked() ? 1 : 0);
+    ini.WriteInteger("SYSTEM", "BITCOUNT24", mn_24Bit.Checked() ? 1 : 0);
+    ini.WriteInteger("SYSTEM", "BITCOUNT32", mn_32Bit.Checked() ? 1 : 0);
+    ini.WriteInteger("SYSTEM", "SCREEN", isFullScreen() ? 1 : 0);
+    ini.Save();
+  } catch (const std::exception& error) {
+    // The window is going away: nothing is left to show a box on.
+    std::fprintf(stderr, "murek: screen settings not saved: %s\n", error.what());
+  }
 }
 
 void TMainform::RunFontMaker() {
@@ -381,7 +404,10 @@ void TMainform::ShowException(const std::exception* exception) {
                        platform::BoxIcon::Error, platform::BoxButtons::Ok);
 }
 
-void TMainform::FormPaint() { DXDraw->Present(ScreenBitmap->Bits()); }
+void TMainform::FormPaint() {
+  const auto [first, last] = ScreenBitmap->TakeTouchedRows();
+  DXDraw->Present(std::as_const(*ScreenBitmap).Bits(), first, last);
+}
 
 void TMainform::ReloadSystemSounds() {
   for (const auto& [name, file] : kSystemSounds) {

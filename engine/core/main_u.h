@@ -185,6 +185,7 @@ class TMainform : public QMainWindow {
   ScriptTarget ScriptTargetOf(int target);
   bool StopMediaPlayer();
   void ReloadSystemSounds();
+  void SaveScreenSettings();
   void CloseChoiceInput();
   void Terminate();
   std::string ProgramPath(std::string_view relative) const;

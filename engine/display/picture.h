@@ -3,8 +3,10 @@
 // top-down and unpadded: 3 x width bytes for 24 bits (1920 for the 640x480 screen).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace murek {
@@ -23,19 +25,44 @@ class Picture {
   bool Empty() const { return pixels_.empty(); }
   std::size_t Stride() const { return static_cast<std::size_t>(width_) * BytesPerPixel; }
 
-  std::uint8_t* Row(int y) { return pixels_.data() + Stride() * static_cast<std::size_t>(y); }
+  // Writable access marks the rows as touched, so a paint can send only those.
+  std::uint8_t* Row(int y) {
+    Touch(y, y);
+    return pixels_.data() + Stride() * static_cast<std::size_t>(y);
+  }
   const std::uint8_t* Row(int y) const {
     return pixels_.data() + Stride() * static_cast<std::size_t>(y);
   }
-  std::uint8_t* Bits() { return pixels_.data(); }
+  std::uint8_t* Bits() {
+    Touch(0, height_ - 1);
+    return pixels_.data();
+  }
   const std::uint8_t* Bits() const { return pixels_.data(); }
 
-  friend bool operator==(const Picture&, const Picture&) = default;
+  // Rows handed out for writing since the last TakeTouchedRows(), as first and last row;
+  // first > last when none.
+  std::pair<int, int> TakeTouchedRows() {
+    const std::pair<int, int> rows{touchedFirst_, touchedLast_};
+    touchedFirst_ = height_;
+    touchedLast_ = -1;
+    return rows;
+  }
+
+  friend bool operator==(const Picture& a, const Picture& b) {
+    return a.width_ == b.width_ && a.height_ == b.height_ && a.pixels_ == b.pixels_;
+  }
 
  private:
+  void Touch(int first, int last) {
+    touchedFirst_ = std::min(touchedFirst_, first);
+    touchedLast_ = std::max(touchedLast_, last);
+  }
+
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint8_t> pixels_;
+  int touchedFirst_ = 0;
+  int touchedLast_ = height_ - 1;
 };
 
 using Picture24 = Picture<3>;

@@ -58,13 +58,15 @@ TEST_F(UiTest, IdleDriverRunsInsideNestedEventLoops) {
   EXPECT_GT(callsInNestedLoop, 3);
 }
 
-TEST_F(UiTest, FrameWidgetShowsExactlyTheLastFrame) {
+TEST_F(UiTest, FrameWidgetShowsTheTouchedRowsOfTheLastFrame) {
   FrameWidget frame(4, 3);
   std::vector<std::uint8_t> bits(4 * 3 * 3, 0);
   for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint8_t>(i);
-  frame.Present(bits.data());
+  frame.Present(bits.data(), 0, 2);
   bits[3 * 4 + 5] = 200;  // row 1 changes
-  frame.Present(bits.data());
+  bits[2 * 12] = 99;      // and so does row 2, which the caller did not touch
+  frame.Present(bits.data(), 1, 1);
+  bits[2 * 12] = 24;
   for (int y = 0; y < 3; ++y) {
     const std::uint8_t* row = frame.Shown().constScanLine(y);
     for (int x = 0; x < 12; ++x) EXPECT_EQ(row[x], bits[static_cast<std::size_t>(y * 12 + x)]);

@@ -32,6 +32,8 @@ class EngineHarness {
   // Creates the main window and runs its start-up.
   TMainform& Start();
   TMainform& Form() { return *form_; }
+  // Destroys the main window, which runs its shut-down.
+  void Close() { form_.reset(); }
   // Moves the clock on by `milliseconds` and makes one call of the idle handler.
   void Tick(std::uint32_t milliseconds = 17);
   // Ticks until the loop stops or `limit` ticks have run; returns the ticks run.

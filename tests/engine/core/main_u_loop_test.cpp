@@ -27,7 +27,11 @@ Picture24 CellStrip() {
 
 class MainLoopTest : public testing::Test {
  protected:
-  MainLoopTest() : form_(engine_.Start()) { form_.Phase = 999; }
+  MainLoopTest() : form_(engine_.Start()) {
+    // As after the first phases of a game.
+    form_.DataDir = engine_.System("murek\\");
+    form_.Phase = 999;
+  }
 
   // One tick at the clock time `now`, whenever the last one was.
   void TickAt(std::uint32_t now) {

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/loop_u.h"
 #include "engine/core/qsn_u.h"
 #include "engine/core/sely_u.h"
@@ -194,6 +196,21 @@ TEST_F(MainformTest, BoxShownInsideATickStartsNoSecondTick) {
   engine_.Tick();
   EXPECT_EQ(nestedTicks, 0);
   EXPECT_EQ(engine_.boxes.shown.size(), 1u);
+}
+
+TEST_F(MainformTest, ShutDownWritesTheScreenSettingsOnlyAfterAScenarioRan) {
+  TMainform& form = engine_.Start();
+  engine_.Tick();
+  ASSERT_EQ(form.Phase, 210);
+  form.mn_24Bit.SetChecked(true);
+  engine_.Close();
+  EXPECT_EQ(test::ReadFile(engine_.Native("murek/save/screen.ini")),
+            "[SYSTEM]\r\nBITCOUNT16=0\r\nBITCOUNT24=1\r\nBITCOUNT32=0\r\nSCREEN=0\r\n");
+
+  test::EngineHarness unstarted;
+  unstarted.Start();
+  unstarted.Close();
+  EXPECT_FALSE(std::filesystem::exists(unstarted.Native("murek/save/screen.ini")));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # end-to-end tests
+  xvfb x11-utils xauth
 )
 
 missing=()

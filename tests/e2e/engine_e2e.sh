@@ -1,0 +1,252 @@
+#!/usr/bin/env bash
+# Starts the engine for real on a copy of the laid-out sample game, on a private Xvfb display,
+# and checks what a player sees on a first start: the font sheet made by the font maker, the
+# main window, the box the sample's END brings up, the black frame, and that a second start
+# only says so and leaves the first alone.
+# usage: engine_e2e.sh GAME_DIR GRAB_WINDOW [SHOTS_DIR]
+set -euo pipefail
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 GAME_DIR GRAB_WINDOW [SHOTS_DIR]" >&2
+  exit 2
+fi
+gameSource=$1
+grab=$2
+shots=${3:-$PWD/e2e-shots}
+# Generous: a sanitizer build on a busy machine starts several times slower.
+waitLimitSeconds=${E2E_WAIT_SECONDS:-30}
+readonly title='Welcome to [ murek ]'
+readonly singleInstanceTitle='murek'
+
+started=() # process ids, each the leader of its own process group
+declare -A stopped=()
+tmp=""
+
+# Running and not yet a zombie; the state is the field after the parenthesised name.
+Alive() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ -n "$stat" ] && [ "${stat%% *}" != Z ]
+}
+
+# SIGTERM to the whole group (the engine's font maker too), SIGKILL when it lingers. A group
+# once gone is never signalled again, as its number may have been handed out anew.
+StopGroup() {
+  local pid=$1 signal i
+  [ -z "${stopped[$pid]:-}" ] || return 0
+  for signal in TERM KILL; do
+    kill -"$signal" -- "-$pid" 2>/dev/null || kill -"$signal" "$pid" 2>/dev/null || break
+    for ((i = 0; i < 50; i++)); do
+      Alive "$pid" || break 2
+      sleep 0.1
+    done
+  done
+  Alive "$pid" || stopped[$pid]=1
+}
+
+Cleanup() {
+  local i
+  [ -z "${watchdogPid:-}" ] || kill "$watchdogPid" 2>/dev/null || true
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do StopGroup "${started[i]}"; done
+  if [ -n "$tmp" ]; then rm -rf "$tmp"; fi
+}
+trap Cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+startTime=$EPOCHREALTIME
+Elapsed() {
+  local now=$EPOCHREALTIME
+  awk -v a="$startTime" -v b="$now" 'BEGIN { printf "%.2f s", b - a }'
+}
+
+Pass() { echo "ok   [$(Elapsed)] $*"; }
+
+Fail() {
+  echo "FAIL [$(Elapsed)] $*"
+  local log
+  for log in "$tmp"/*.log; do
+    [ -s "$log" ] || continue
+    echo "---- $(basename "$log")"
+    tail -n 40 "$log"
+  done
+  exit 1
+}
+
+# Runs "$@" every 100 ms until it succeeds; fails when the limit passes or the engine dies.
+WaitFor() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + waitLimitSeconds))
+  while ! "$@"; do
+    if [ -n "${enginePid:-}" ] && ! Alive "$enginePid"; then
+      Fail "$what: the engine exited"
+    fi
+    [ $SECONDS -lt $deadline ] || Fail "$what: not within ${waitLimitSeconds} s"
+    sleep 0.1
+  done
+}
+
+# Each mapped top-level window titled $1 as "id width height pid owner", the owner being the
+# window a box is transient for, or "-". Without a window manager the top-level windows are
+# the root's children, the lines xwininfo indents by five. Sizes may pass through Qt's
+# defaults while a window is laid out, so only the owner tells a box from a main window.
+Windows() {
+  local wanted=$1 line id props pid owner
+  local pattern='^     (0x[0-9a-f]+) "(.*)": \(.*\)  ([0-9]+)x([0-9]+)\+'
+  while IFS= read -r line; do
+    [[ $line =~ $pattern ]] || continue
+    [ "${BASH_REMATCH[2]}" = "$wanted" ] || continue
+    id=${BASH_REMATCH[1]}
+    local width=${BASH_REMATCH[3]} height=${BASH_REMATCH[4]}
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    props=$(xprop -id "$id" _NET_WM_PID WM_TRANSIENT_FOR 2>/dev/null) || continue
+    pid=$(sed -n 's/^_NET_WM_PID(CARDINAL) = //p' <<<"$props")
+    owner=$(sed -n 's/^WM_TRANSIENT_FOR(WINDOW): window id # //p' <<<"$props")
+    echo "$id $width $height ${pid:-?} ${owner:--}"
+  done < <(xwininfo -root -tree 2>/dev/null)
+}
+
+# ---- Set-up -------------------------------------------------------------------------------
+
+for tool in Xvfb xauth xwininfo xprop; do
+  command -v "$tool" >/dev/null || Fail "$tool is not installed (see scripts/install-deps.sh)"
+done
+for file in murek.bin font/tovanik.bin murek/START.qsn; do
+  [ -e "$gameSource/$file" ] || Fail "$gameSource/$file is missing: build the sample_game target"
+done
+[ -x "$grab" ] || Fail "$grab is missing: build the grab_window target"
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/murek-e2e.XXXXXX")
+mkdir -p "$tmp/runtime" "$shots"
+chmod 700 "$tmp/runtime"
+cp -R "$gameSource" "$tmp/game"
+# A first start: the engine must make the font sheet itself.
+rm -f "$tmp/game/font/font.bmp"
+
+# A cookie of our own, so no other client reaches the display. The server takes every
+# cookie in its file, whatever display the entry names; the client's entry is written once
+# Xvfb has picked the display.
+cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+touch "$tmp/server.auth" "$tmp/client.auth"
+xauth -q -f "$tmp/server.auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+# A white root, so that what lies beneath an unpainted window is not taken for a black frame.
+setsid Xvfb -displayfd 3 -auth "$tmp/server.auth" -nolisten tcp -noreset -wr \
+  -screen 0 1024x768x24 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+started+=($!)
+xvfbPid=$!
+# Should this shell be killed outright, its traps never run: then this takes the display
+# down, and the engines end with their X connection.
+(
+  while kill -0 "$$" 2>/dev/null; do sleep 0.5; done
+  kill -KILL -- "-$xvfbPid" 2>/dev/null
+  rm -rf "$tmp"
+) </dev/null >/dev/null 2>&1 &
+watchdogPid=$!
+DisplayReady() {
+  Alive "$xvfbPid" || Fail "Xvfb exited"
+  grep -qE '^[0-9]+$' "$tmp/display"
+}
+WaitFor "Xvfb picks a display" DisplayReady
+display=":$(cat "$tmp/display")"
+xauth -q -f "$tmp/client.auth" add "$display" MIT-MAGIC-COOKIE-1 "$cookie"
+
+export DISPLAY=$display XAUTHORITY=$tmp/client.auth XDG_RUNTIME_DIR=$tmp/runtime
+export QT_QPA_PLATFORM=xcb
+# The engines are killed, not ended, so what they hold then is no leak.
+export ASAN_OPTIONS=detect_leaks=0
+unset WAYLAND_DISPLAY
+Pass "Xvfb on $display"
+
+StartEngine() { # log name; prints nothing, sets lastPid
+  (cd "$tmp/game" && exec setsid ./murek.bin >"$tmp/$1.log" 2>&1) &
+  lastPid=$!
+  started+=("$lastPid")
+}
+
+# ---- (1) The font maker makes the font sheet -----------------------------------------------
+
+StartEngine engine
+enginePid=$lastPid
+sheet=$tmp/game/font/font.bmp
+WaitFor "font/font.bmp appears" test -s "$sheet"
+# Little-endian fields of the BMP header: width at 18, height at 22, bits per pixel at 28.
+LittleEndian() { od -An -tu"$3" -j"$2" -N"$3" --endian=little "$1" | tr -d ' '; }
+magic=$(head -c 2 "$sheet")
+width=$(LittleEndian "$sheet" 18 4)
+height=$(LittleEndian "$sheet" 22 4)
+bits=$(LittleEndian "$sheet" 28 2)
+if [ "$magic" != BM ] || [ "$width" != 3780 ] || [ "$height" != 1200 ] || [ "$bits" != 8 ]; then
+  Fail "font/font.bmp header: '$magic' ${width}x${height} ${bits} bpp, want 'BM' 3780x1200 8 bpp"
+fi
+leftovers=$(find "$tmp/game/font" -mindepth 1 ! -name font.bmp ! -name tovanik.bin -printf '%f ')
+[ -z "$leftovers" ] || Fail "font/ holds more than the sheet and its maker: $leftovers"
+Pass "(1) font/font.bmp made: BM, 3780x1200, 8 bpp, no temporary file left"
+
+# ---- (2) The main window, (3) the box of the sample's END ----------------------------------
+
+MainWindow() {
+  mainWindow=$(Windows "$title" | awk -v pid="$enginePid" \
+    '$2 == 640 && $3 == 480 && $4 == pid && $5 == "-" { print $1; exit }')
+  [ -n "$mainWindow" ]
+}
+WaitFor "a 640x480 window \"$title\"" MainWindow
+Pass "(2) main window \"$title\" 640x480: $mainWindow"
+
+EndBox() {
+  endBox=$(Windows "$title" | awk -v pid="$enginePid" -v main="$mainWindow" \
+    '$4 == pid && $5 == main { print $1; exit }')
+  [ -n "$endBox" ]
+}
+WaitFor "a box \"$title\" over the main window (the err_no box)" EndBox
+Pass "(3) box \"$title\" over the main window (the err_no box): $endBox"
+
+# ---- (4) The frame is black around the box -------------------------------------------------
+
+shot=$shots/engine_main_window.png
+rm -f "$shot"
+corners=(10 10 630 10 10 470 630 470)
+# The box over the middle also shows that the grab is the screen, not an empty picture.
+middle=(320 200)
+FrameBlack() {
+  local size pixels
+  size=$("$grab" "$mainWindow" "$shot" 2>>"$tmp/grab.log") || return 1
+  [ "$size" = 640x480 ] || Fail "the grab of the main window is $size, want 640x480"
+  pixels=$("$grab" --pixel "$shot" "${corners[@]}" 2>>"$tmp/grab.log") || return 1
+  [ "$(echo "$pixels" | sort -u)" = "0 0 0" ] || return 1
+  pixels=$("$grab" --pixel "$shot" "${middle[@]}" 2>>"$tmp/grab.log") || return 1
+  [ "$pixels" != "0 0 0" ]
+}
+WaitFor "a black frame at (10,10) (630,10) (10,470) (630,470) around the box at (320,200)" \
+  FrameBlack
+Pass "(4) frame black at (10,10) (630,10) (10,470) (630,470), box at (320,200); picture in $shot"
+
+# ---- (5) A second start only says so -------------------------------------------------------
+
+StartEngine second
+secondPid=$lastPid
+SecondBox() {
+  Alive "$secondPid" || Fail "the second engine exited before showing its box"
+  if Windows "$title" | awk -v pid="$secondPid" '$4 == pid { found = 1 } END { exit !found }'; then
+    Fail "the second start opened a window \"$title\" of its own"
+  fi
+  secondBox=$(Windows "$singleInstanceTitle" | awk -v pid="$secondPid" \
+    '$4 == pid { print $1; exit }')
+  [ -n "$secondBox" ]
+}
+WaitFor "the second start's window \"$singleInstanceTitle\"" SecondBox
+mainWindows=$(Windows "$title" | awk '$2 == 640 && $3 == 480 && $5 == "-" { print $1 "/" $4 }')
+[ "$mainWindows" = "$mainWindow/$enginePid" ] ||
+  Fail "want only the first engine's main window, have: $(echo "$mainWindows" | tr '\n' ' ')"
+Alive "$enginePid" || Fail "the first engine died when the second started"
+Pass "(5) second start shows \"$singleInstanceTitle\" ($secondBox), no main window of its own;" \
+  "the first still runs"
+
+StopGroup "$secondPid"
+! Alive "$secondPid" || Fail "the second engine does not end"
+StopGroup "$enginePid"
+! Alive "$enginePid" || Fail "the first engine does not end"
+if grep -lE 'ERROR: AddressSanitizer|runtime error:' "$tmp"/*.log; then
+  Fail "a sanitizer reported an error"
+fi
+Pass "both engines ended, no sanitizer report"

@@ -1,25 +1,53 @@
 #include "platform/sound.h"
 
-#include "platform/files.h"
+#include <algorithm>
+#include <cmath>
 
 namespace murek::platform {
+namespace {
 
-bool SilentWaveOutput::Load(std::string_view, const std::string& path) {
-  std::string bytes;
-  return ReadWholeFile(path, bytes) == ReadStatus::Ok;
+std::string Named(std::string_view what, std::string_view name) {
+  return std::string(what) + " " + std::string(name);
+}
+
+}  // namespace
+
+double GainOf(int hundredthsOfDecibel) {
+  if (hundredthsOfDecibel <= -10000) return 0.0;
+  return std::pow(10.0, std::min(hundredthsOfDecibel, 0) / 2000.0);
 }
 
 bool RecordingWaveOutput::Load(std::string_view name, const std::string& path) {
-  events.push_back("load " + std::string(name) + " " + path);
+  events.push_back(Named("load", name) + " " + path);
+  return std::find(unreadable.begin(), unreadable.end(), path) == unreadable.end();
+}
+
+void RecordingWaveOutput::Clear(std::string_view name) { events.push_back(Named("clear", name)); }
+
+void RecordingWaveOutput::SetLooped(std::string_view name, bool looped) {
+  events.push_back(Named(looped ? "loop" : "unloop", name));
+}
+
+void RecordingWaveOutput::SetVolume(std::string_view name, int hundredthsOfDecibel) {
+  events.push_back(Named("volume", name) + " " + std::to_string(hundredthsOfDecibel));
+}
+
+void RecordingWaveOutput::Play(std::string_view name) { events.push_back(Named("play", name)); }
+
+void RecordingWaveOutput::Stop(std::string_view name) { events.push_back(Named("stop", name)); }
+
+bool RecordingMediaPlayer::Open(const std::string& path) {
+  events.push_back("open " + path);
+  return !openFails;
+}
+
+bool RecordingMediaPlayer::Play(bool notify) {
+  events.push_back(notify ? "play notify" : "play");
   return true;
 }
 
-void RecordingWaveOutput::Play(std::string_view name) {
-  events.push_back("play " + std::string(name));
-}
-
 bool RecordingMediaPlayer::Stop() {
-  ++stops;
+  events.push_back("stop");
   return !stopFails;
 }
 

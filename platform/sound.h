@@ -1,58 +1,79 @@
 // Sound outputs the engine plays through: the named sound effects (the wave list) and the
-// media player for music files. Tests swap in recording doubles. GUI thread only.
+// media player for music files. Tests swap in recording doubles. Called on the GUI thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace murek::platform {
 
-// Named sound slots, found by name.
+// A volume in hundredths of a decibel (0 full, below 0 quieter) as a linear gain,
+// 10^(volume / 2000); -10000 and below is silence, and above 0 counts as 0.
+double GainOf(int hundredthsOfDecibel);
+
+// Named sound slots, found by name without regard to ASCII case. A slot that was never
+// filled holds a short built-in click.
 class WaveOutput {
  public:
   virtual ~WaveOutput() = default;
-  // Replaces the sound of `name` by the wave file at the native `path`; false, keeping the
-  // old sound, when the file cannot be loaded.
+  // Replaces the slot by a new one, not looped and at full volume, holding the wave file at
+  // the native `path`. False when the file cannot be read as a wave: the slot stays as it was.
   virtual bool Load(std::string_view name, const std::string& path) = 0;
-  // Plays the sound of `name` without waiting.
+  // Empties the slot: it plays nothing until it is filled again.
+  virtual void Clear(std::string_view name) = 0;
+  virtual void SetLooped(std::string_view name, bool looped) = 0;
+  virtual void SetVolume(std::string_view name, int hundredthsOfDecibel) = 0;
+  // A slot that is not looped starts another copy while earlier ones sound on; a looped
+  // slot stops, rewinds and plays looped from the start.
   virtual void Play(std::string_view name) = 0;
+  virtual void Stop(std::string_view name) = 0;
 };
 
-// The media player that plays music files.
+// How a play that was to be reported ended.
+enum class MediaEnd { Successful, Superseded, Aborted, Failed };
+
+// The media player for music files (wave, Ogg Vorbis, MP3, FLAC, MIDI).
 class MediaPlayer {
  public:
   virtual ~MediaPlayer() = default;
-  // Switches the end notification off and stops; false when stopping failed.
+  // Opens the file at the native `path`, closing what was open; false when it cannot.
+  virtual bool Open(const std::string& path) = 0;
+  // Plays the open file from its start; with `notify`, OnEnd reports how this play ends.
+  // False when nothing is open or the play cannot start.
+  virtual bool Play(bool notify) = 0;
+  // Switches the notification off and stops; true also when nothing is open.
   virtual bool Stop() = 0;
+
+  // Runs on the GUI thread, never on the audio thread.
+  std::function<void(MediaEnd)> OnEnd;
 };
 
-// No audio device: sounds load (when their files can be read) and play silently.
-class SilentWaveOutput final : public WaveOutput {
- public:
-  bool Load(std::string_view name, const std::string& path) override;
-  void Play(std::string_view) override {}
-};
-
-class SilentMediaPlayer final : public MediaPlayer {
- public:
-  bool Stop() override { return true; }
-};
-
-// Records what the engine asked for, e.g. "load beep /g/system/beep.wav", "play beep".
+// Records what the engine asked for, e.g. "load beep /g/system/beep.wav", "volume bgm -400",
+// "play bgm". Load fails for the paths in `unreadable`.
 class RecordingWaveOutput final : public WaveOutput {
  public:
   bool Load(std::string_view name, const std::string& path) override;
+  void Clear(std::string_view name) override;
+  void SetLooped(std::string_view name, bool looped) override;
+  void SetVolume(std::string_view name, int hundredthsOfDecibel) override;
   void Play(std::string_view name) override;
+  void Stop(std::string_view name) override;
 
   std::vector<std::string> events;
+  std::vector<std::string> unreadable;
 };
 
+// Records the calls as "open PATH", "play notify", "play", "stop"; fails where told to.
 class RecordingMediaPlayer final : public MediaPlayer {
  public:
+  bool Open(const std::string& path) override;
+  bool Play(bool notify) override;
   bool Stop() override;
 
-  int stops = 0;
+  std::vector<std::string> events;
+  bool openFails = false;
   bool stopFails = false;
 };
 

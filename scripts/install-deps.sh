@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev
   # font maker
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  # sound
+  libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests

@@ -6,6 +6,9 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -28,13 +31,6 @@ namespace {
 
 constexpr std::string_view kNoErrorText = "エラーの所載が設定されていません";
 constexpr std::string_view kApplicationTitle = "murek";
-
-// The system sounds a reset loads, and the file each comes from.
-constexpr std::pair<std::string_view, std::string_view> kSystemSounds[] = {
-    {"beep", "system\\beep.wav"},     {"ng", "system\\ng.wav"},     {"ok", "system\\ok.wav"},
-    {"select", "system\\select.wav"}, {"true", "system\\true.wav"}, {"effect", "system\\true.wav"},
-    {"save", "system\\save.wav"},
-};
 
 // Creates an engine object and points its global variable at it.
 template <typename T>
@@ -59,6 +55,7 @@ TMainform::TMainform(EnginePlatform platform)
         return MillisecondsToNextTick();
       }) {
   Mainform = this;
+  platform_.Media.OnEnd = [this](platform::MediaEnd end) { MCINotify(end); };
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -219,6 +216,7 @@ void TMainform::AppIdle(bool& Done) {
   if (platform_.Clock.Milliseconds() - LastTick <= 16) return;
   LastTick = platform_.Clock.Milliseconds();
   YieldNow = 0;
+  linesThisTick_ = 0;
   inTick_ = true;
   const struct TickEnd {
     bool& inTick;
@@ -309,18 +307,15 @@ bool TMainform::RunPhase() {
     case 110:
       StartScript = ProgramPath("murek\\START");
       DataDir = ProgramPath("murek\\");
-      GameTitle = "Welcome to";
-      applicationTitle_ = GameTitle + " [ murek ]";
-      setWindowTitle(platform::Cp932ToQString(applicationTitle_));
+      SetGameTitle("Welcome to");
       Phase = 200;
       QSN->FileName = StartScript;
       QSN->LabelName = "#START";
       LoadSettings();
       return true;
     case 200: {
-      QSN->FileName =
-          LookUpFile(QSN->FileName, "", kKelmoExtensions,
-                     [this](const std::string& path) { return files_.FileExists(path); });
+      QSN->FileName = LookUpFile(QSN->FileName, "", kKelmoExtensions,
+                                 [this](const std::string& path) { return GameFileExists(path); });
       if (IsScrambledName(QSN->FileName, kKelmoExtensions)) {
         LoadScrambledScript(QSN->FileName, 0);
       } else {
@@ -333,6 +328,7 @@ bool TMainform::RunPhase() {
     }
     case 210:
       QSN->ExecuteLine();
+      if (++linesThisTick_ >= kLinesPerTick) YieldNow = 1;
       return true;
     case 300:
       ZDR->FindLabel();
@@ -409,18 +405,6 @@ void TMainform::FormPaint() {
   DXDraw->Present(std::as_const(*ScreenBitmap).Bits(), first, last);
 }
 
-void TMainform::ReloadSystemSounds() {
-  for (const auto& [name, file] : kSystemSounds) {
-    const std::string path = ProgramPath(file);
-    if (!files_.FileExists(path)) {
-      ErrorCode = 1;
-      ErrorText = "システムファイルが見つかりません.\n\r" + path;
-      continue;
-    }
-    platform_.Waves.Load(name, files_.Resolve(path));
-  }
-}
-
 void TMainform::CloseChoiceInput() {
   if (!trueinp->isVisible()) return;
   trueinp->clear();
@@ -474,11 +458,55 @@ void TMainform::ResetGame() {
   WindowFadeStep = 0;
   if (!StopMediaPlayer()) return;
   SkipFlagNumber = 0;
-  SourceViewAllowed = false;
-  MN_SOURCE.SetEnabled(false);
-  MN_TAGJUMP.SetEnabled(false);
-  Source_HR.SetVisible(false);
-  mn_source_view.SetVisible(false);
+  OfferSourceView(false);
+}
+
+void TMainform::OfferSourceView(bool offered) {
+  SourceViewAllowed = offered;
+  MN_SOURCE.SetEnabled(offered);
+  MN_TAGJUMP.SetEnabled(offered);
+  Source_HR.SetVisible(offered);
+  mn_source_view.SetVisible(offered);
+}
+
+void TMainform::SetGameTitle(const std::string& title) {
+  GameTitle = title;
+  applicationTitle_ = GameTitle + " [ murek ]";
+  setWindowTitle(platform::Cp932ToQString(applicationTitle_));
+}
+
+bool TMainform::GameFileExists(const std::string& path) const {
+  const std::optional<std::string> native = files_.ResolveInProgramFolder(path);
+  struct stat info {};
+  return native && stat(native->c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string TMainform::DateTimeText() const {
+  const std::tm now = platform_.LocalTime();
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d %d:%02d:%02d", now.tm_year + 1900,
+                now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+  return text;
+}
+
+// The save dialog is not built yet; the loop's gate behaves as around the dialog.
+void TMainform::ShowSaveDialog() {
+  Running = false;
+  PlaySound("select");
+  LastTick = platform_.Clock.Milliseconds();
+  Running = true;
+}
+
+// Player input is not built yet: no direction or button is ever down.
+void TMainform::InputToFlags(int Up, int Down, int Left, int Right, int Button1, int Button2) {
+  const int flags[] = {Up, Down, Left, Right, Button1, Button2};
+  if (!std::all_of(std::begin(flags), std::end(flags), IsFlagIndex)) {
+    ErrorCode = 1;
+    ErrorText = QSN->FileName + "\n" + std::to_string(QSN->LineIndex) + " 行\n" +
+                "代入先数字フラグが範囲を超えています( TIRVA ).";
+    return;
+  }
+  for (const int flag : flags) NumberFlags[flag] = 0;
 }
 
 void TMainform::DrawSaveMark() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -51,6 +52,8 @@ struct EnginePlatform {
                     const std::function<void()>&)>
       RunProgram;
   std::function<void(int milliseconds)> Sleep;
+  // The local date and time now.
+  std::function<std::tm()> LocalTime;
 };
 
 class TMainform : public QMainWindow {
@@ -100,6 +103,32 @@ class TMainform : public QMainWindow {
   void PollWaitSkip();
   void PollWaitSkipFlag();
   void StepBgmFade();
+
+  // Sounds and music; the Boolean ones set the error code and text when they answer false.
+  bool LoadSystemEffect(std::string_view name, std::string_view file);
+  bool PlaySystemEffect(std::string_view name);
+  bool LoadEffect(std::string_view file);
+  bool LoadBgm(std::string_view file);
+  bool PlayBgm(int volume);
+  bool FadeInBgm();
+  bool FadeOutBgm();
+  bool StopBgm();
+  void MCINotify(platform::MediaEnd end);
+
+  // Script files: inside the program folder only.
+  bool GameFileExists(const std::string& path) const;
+  // The title of the game; the window caption follows it.
+  void SetGameTitle(const std::string& title);
+  // Offers (or withdraws) the source-view commands.
+  void OfferSourceView(bool offered);
+  // The resume point's date and time, "yyyy/MM/dd H:mm:ss", whatever the locale.
+  std::string DateTimeText() const;
+  void ShowSaveDialog();
+  void InputToFlags(int Up, int Down, int Left, int Right, int Button1, int Button2);
+  static bool IsFlagIndex(int number) { return number >= 1 && number <= kFlagCount; }
+  // A scenario that never yields still lets the window live: after this many script lines
+  // a tick ends, and the next goes on where it stopped.
+  static constexpr int kLinesPerTick = 100000;
 
   // Plays a named sound without waiting.
   void PlaySound(std::string_view name) { platform_.Waves.Play(name); }
@@ -185,6 +214,9 @@ class TMainform : public QMainWindow {
   ScriptTarget ScriptTargetOf(int target);
   bool StopMediaPlayer();
   void ReloadSystemSounds();
+  bool SoundError(int code, std::string_view message);
+  void ReplaceSlot(std::string_view name, const std::string& path);
+  void StartBgm();
   void SaveScreenSettings();
   void CloseChoiceInput();
   void Terminate();
@@ -203,6 +235,7 @@ class TMainform : public QMainWindow {
   std::unique_ptr<TENZAN> enzan_;
   std::string applicationTitle_;
   bool inTick_ = false;
+  int linesThisTick_ = 0;
   bool terminateRequested_ = false;
   bool fontSheetMissing_ = false;
   bool created_ = false;

@@ -8,6 +8,7 @@
 #include "platform/message_boxes.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
+#include "platform/sdl_sound.h"
 #include "platform/text.h"
 
 int main(int argc, char** argv) {
@@ -21,11 +22,19 @@ int main(int argc, char** argv) {
   }
   QApplication::setApplicationName(murek::platform::Cp932ToQString("murek"));
   murek::platform::SystemClock clock;
-  murek::platform::SilentWaveOutput waves;
-  murek::platform::SilentMediaPlayer media;
+  murek::platform::SdlAudio audio;
+  murek::platform::SdlWaveOutput waves(audio);
+  murek::platform::SdlMediaPlayer media(audio);
   murek::TMainform form({murek::platform::CurrentProgramFolder(), clock, boxes, waves, media,
-                         murek::platform::RunAndWait, [](int milliseconds) {
+                         murek::platform::RunAndWait,
+                         [](int milliseconds) {
                            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+                         },
+                         [] {
+                           const std::time_t now = std::time(nullptr);
+                           std::tm local{};
+                           localtime_r(&now, &local);
+                           return local;
                          }});
   boxes.SetParent(&form);
   try {

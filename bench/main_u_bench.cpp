@@ -1,9 +1,9 @@
 // The engine's main loop: the cost of a tick with nothing to do, and start-up to the first
 // painted frame, on the offscreen platform.
-#include <QEventLoop>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "engine/core/main_u.h"
 #include "support/engine_harness.h"
@@ -41,7 +41,7 @@ void BM_WaitingEngineCpuShare(benchmark::State& state) {
     test::EngineHarness engine;
     platform::SystemClock clock;
     TMainform form({platform::MakeProgramFolder(engine.Native("")), clock, engine.boxes,
-                    engine.waves, engine.media, nullptr, nullptr});
+                    engine.waves, engine.media, nullptr, nullptr, nullptr});
     form.show();
     form.FormCreate();
     form.DataDir = engine.System("murek\\");

@@ -171,6 +171,11 @@ std::string PathResolver::Resolve(std::string_view systemPath) const {
   return MatchEntries(path, fixed);
 }
 
+std::optional<std::string> PathResolver::ResolveInProgramFolder(std::string_view systemPath) const {
+  if (!systemPath.starts_with(folder_.system)) return std::nullopt;
+  return ResolveInside(folder_.system, systemPath.substr(folder_.system.size()));
+}
+
 bool PathResolver::FileExists(std::string_view systemPath) const {
   struct stat info {};
   return stat(Resolve(systemPath).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);

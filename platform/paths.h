@@ -47,6 +47,10 @@ class PathResolver {
   // the current folder.
   std::string Resolve(std::string_view systemPath) const;
 
+  // Resolves a system path that must lie inside the program folder: nothing for a path
+  // outside it, or one whose ".." climbs out (ResolveInside from the program folder).
+  std::optional<std::string> ResolveInProgramFolder(std::string_view systemPath) const;
+
   // True for an existing entry that is not a folder, as Windows' FileExists.
   bool FileExists(std::string_view systemPath) const;
   bool DirectoryExists(std::string_view systemPath) const;

@@ -1,8 +1,18 @@
 #include "engine/core/qsn_u.h"
 
-#include <algorithm>
+#include <QCursor>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/enzan_u.h"
+#include "engine/core/loop_u.h"
 #include "engine/core/main_u.h"
+#include "engine/core/script_file.h"
+#include "engine/core/sely_u.h"
+#include "engine/core/zdr_u.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
 
 namespace murek {
 namespace {
@@ -18,6 +28,21 @@ int FindCommand(std::string_view token) {
   if (token.starts_with('%')) command = 14;
   if (token.starts_with('&')) command = 15;
   return command;
+}
+
+constexpr int kMessageFlagCount = TMainform::kMessageFlagCount;
+constexpr std::string_view kFlagOutOfRange = "代入先数字フラグが範囲を超えています( TIRVA ).";
+constexpr std::string_view kStringFlagOutOfRange =
+    "KELMO : 文字列フラグの番号が範囲を超えています . ";
+
+bool IsFlagNumber(int number) { return number >= 1 && number <= TMainform::kFlagCount; }
+
+// Position of the first `byte` that is a character of its own, not a trail byte.
+std::size_t FindCharacter(std::string_view line, char byte) {
+  for (std::size_t pos = 0; pos < line.size(); pos += platform::CharLengthAt(line, pos)) {
+    if (line[pos] == byte) return pos;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
@@ -37,6 +62,34 @@ void TQSN::FindLabel() {
   FindScriptLabel(Lines, LabelName, FileName, ScriptLanguage::Kelmo, LineIndex, Mainform->Errors());
 }
 
+// The standard error text: file, line index, the command token and the message.
+void TQSN::Fail(int code, std::string_view message) {
+  Mainform->Errors().Set(code, FileName + "\n" + std::to_string(LineIndex) + " 行\n" + Tokens[0] +
+                                   "\n\n" + std::string(message));
+}
+
+bool TQSN::CheckArgCount(int count, int n) {
+  if (count > n) return true;
+  Fail(205, "KELMO : スクリプトの引数が足りません . ");
+  return false;
+}
+
+int TQSN::ReadNumber(std::size_t token, int defaultValue) const {
+  return platform::ParseInteger(Tokens[token]).value_or(defaultValue);
+}
+
+int TQSN::ReadNumber(std::size_t token) const {
+  const auto number = platform::ParseInteger(Tokens[token]);
+  if (!number) throw std::invalid_argument("'" + Tokens[token] + "' is not a valid integer value");
+  return *number;
+}
+
+bool TQSN::CheckNumberFlag(int number) {
+  if (IsFlagNumber(number)) return true;
+  Fail(1, kFlagOutOfRange);
+  return false;
+}
+
 void TQSN::ExecuteLine() {
   // Any index outside the lines, not only the one past the end, reads as the end.
   if (LineIndex < 0 || static_cast<std::size_t>(LineIndex) >= Lines.size()) {
@@ -46,22 +99,278 @@ void TQSN::ExecuteLine() {
     return;
   }
   SplitScriptLine(Lines[static_cast<std::size_t>(LineIndex)], Tokens);
-  const auto fail = [this](int code, std::string_view message) {
-    Mainform->Errors().Set(code, FileName + "\n" + std::to_string(LineIndex) + " 行\n" + Tokens[0] +
-                                     "\n\n" + std::string(message));
-  };
-  switch (FindCommand(Tokens[0])) {
-    case 1:  // comment
-      ++LineIndex;
-      return;
-    case 2:
-      Mainform->Errors().Set(204, "KELMO : END 命令により終了しました . ");
-      return;
-    default:
-      // The other commands are not built yet.
-      fail(206, "KELMO : 定義されていない命令です . ");
-      return;
+  const int command = FindCommand(Tokens[0]);
+  if (command == 0) {
+    Fail(206, "KELMO : 定義されていない命令です . ");
+    return;
   }
+  RunCommand(command);
+}
+
+void TQSN::RunCommand(int command) {
+  // Arguments each command needs; those it checks itself, or has none, need 0.
+  constexpr std::array<int, 30> kArguments = {0, 0, 0, 3, 2, 5, 5, 2, 1, 1, 3, 0, 2, 0, 0,
+                                              0, 0, 0, 0, 1, 1, 6, 1, 2, 1, 1, 1, 2, 3, 1};
+  if (!CheckArgCount(static_cast<int>(Tokens.size()), kArguments[command])) return;
+  TMainform& form = *Mainform;
+  switch (command) {
+    case 1:  // comment
+      break;
+    case 2:
+      form.Errors().Set(204, "KELMO : END 命令により終了しました . ");
+      return;
+    case 3:
+      EnterPelor();
+      return;
+    case 4:
+      StartChoice();
+      return;
+    case 5:
+      DoIf();
+      return;
+    case 6:
+      DoWhile();
+      return;
+    case 7:
+      Jump();
+      return;
+    case 8:
+    case 9: {
+      const int number = ReadNumber(1, 0);
+      if (!CheckNumberFlag(number)) return;
+      // Wraps at the ends of the 32-bit range.
+      const auto flag = static_cast<std::uint32_t>(form.NumberFlags[number]);
+      form.NumberFlags[number] = static_cast<int>(command == 8 ? flag + 1 : flag - 1);
+      break;
+    }
+    case 10:
+      SetResumePoint(false);
+      break;
+    case 11:
+      form.MessageFlags.fill(0);
+      break;
+    case 12: {
+      const int number = ReadNumber(1, 0);
+      if (!CheckNumberFlag(number)) return;
+      randomState_ = randomState_ * 134775813u + 1u;
+      const auto range = static_cast<std::uint32_t>(ReadNumber(2, 0));
+      form.NumberFlags[number] =
+          static_cast<int>(static_cast<std::uint32_t>((std::uint64_t{randomState_} * range) >> 32));
+      break;
+    }
+    case 13:
+    case 14:
+    case 15:
+      if (ENZAN->Assign(std::string(Lines[static_cast<std::size_t>(LineIndex)])) == -1) {
+        form.Errors().Set(1, FileName + "\n" + std::to_string(LineIndex) + " 行\n演算エラー\n\n" +
+                                 ENZAN->ErrorText);
+        return;
+      }
+      break;
+    case 16:
+      EndBlock();
+      return;
+    case 17:
+      DoBreak();
+      return;
+    case 18:
+      DoContinue();
+      return;
+    case 19: {
+      const std::string name =
+          LookUpFile(Tokens[1], form.DataDir, kKeywordListExtensions,
+                     [&form](const std::string& path) { return form.GameFileExists(path); });
+      SELECTY->KeywordFile = form.DataDir + name;
+      if (IsScrambledName(name, kKeywordListExtensions)) {
+        SELECTY->LoadScrambledKeywords(SELECTY->KeywordFile);
+      } else {
+        SELECTY->LoadKeywords(SELECTY->KeywordFile);
+      }
+      break;
+    }
+    case 20:
+      form.CopyrightText = Tokens[1];
+      break;
+    case 21:
+      form.InputToFlags(ReadNumber(1, -1), ReadNumber(2, -1), ReadNumber(3, -1), ReadNumber(4, -1),
+                        ReadNumber(5, -1), ReadNumber(6, -1));
+      break;
+    case 22: {
+      const int number = ReadNumber(1, -1);
+      if (number < 1 || number > kMessageFlagCount) {
+        Fail(1, "メッセージフラグの番号が範囲を超えています( KELMO ) .");
+        return;
+      }
+      form.OfferSourceView(form.MessageFlags[number] == 1);
+      break;
+    }
+    case 23:
+      StringFlagFromBrackets();
+      return;
+    case 24:
+      StringFlagToLine();
+      return;
+    case 25:
+      form.SetGameTitle(Tokens[1]);
+      break;
+    case 26: {
+      const int number = ReadNumber(1);
+      if (!IsFlagNumber(number)) return Fail(1, kStringFlagOutOfRange);
+      const std::string& text = form.StringFlags[number];
+      if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+        return Fail(1, "KELMO : 改行を含む文字列は保存できません . ");
+      }
+      SaveStringFlag(number, text);
+      break;
+    }
+    case 27: {
+      const int number = ReadNumber(1);
+      if (!IsFlagNumber(number)) return Fail(1, kStringFlagOutOfRange);
+      LoadStringFlag(number, Tokens[2]);
+      break;
+    }
+    case 28:
+      SetResumePoint(true);
+      break;
+    case 29:
+      if (Tokens[1] == "*") {
+        form.SkipFlagNumber = 0;
+      } else {
+        const int number = ReadNumber(1, 0);
+        if (!CheckNumberFlag(number)) return;
+        form.SkipFlagNumber = number;
+      }
+      break;
+  }
+  ++LineIndex;
+}
+
+void TQSN::EnterPelor() {
+  TMainform& form = *Mainform;
+  const std::string& mark = Tokens[3];
+  const int markNumber = ReadNumber(3, -1);
+  if (mark != "*" && mark != "-" && (markNumber < 1 || markNumber > kMessageFlagCount)) {
+    Fail(1, "メッセージフラグの番号が異常です( KELMO ) .");
+    return;
+  }
+  Tokens[1] = LookUpFile(Tokens[1], form.DataDir, kPelorExtensions,
+                         [&form](const std::string& path) { return form.GameFileExists(path); });
+  const std::string path = form.DataDir + Tokens[1];
+  if (!SameScriptFile(path, ZDR->FileName)) {
+    ZDR->FileName = path;
+    if (IsScrambledName(Tokens[1], kPelorExtensions)) {
+      form.LoadScrambledScript(path, 1);
+    } else {
+      form.LoadScript(path, 1);
+    }
+  }
+  ZDR->LabelName = Tokens[2];
+  form.Phase = 300;
+  ++LineIndex;
+  const bool seen = mark == "*" || (mark != "-" && form.MessageFlags[markNumber] == 1);
+  if (seen) {
+    SeenState = 1;
+    form.nmtugisentaku.SetEnabled(true);
+  } else {
+    SeenState = -1;
+    form.nmtugisentaku.SetEnabled(false);
+    form.nmtugisentaku.Tag = 0;
+    form.ClearSeenMarks();
+  }
+  ReadMarkFlag = mark == "*" || mark == "-" ? -1 : markNumber;
+}
+
+void TQSN::StartChoice() {
+  TMainform& form = *Mainform;
+  form.nmtugisentaku.SetEnabled(false);
+  form.nmtugisentaku.Tag = 0;
+  form.ClearSeenMarks();
+  const int number = ReadNumber(1, 0);
+  if (!IsFlagNumber(number)) {
+    Fail(1, "代入先数字フラグが範囲を超えています( SELECT ).");
+    return;
+  }
+  SELECTY->State = 1;
+  SELECTY->ResultFlag = number;
+  if (!KeywordEquals(Tokens[2], "NOSOUND")) form.PlaySound("select");
+  form.unsetCursor();
+}
+
+void TQSN::Jump() {
+  TMainform& form = *Mainform;
+  const std::string name =
+      LookUpFile(Tokens[1], form.DataDir, kKelmoExtensions,
+                 [&form](const std::string& path) { return form.GameFileExists(path); });
+  const std::string path = form.DataDir + name;
+  if (!SameScriptFile(path, FileName)) {
+    FileName = path;
+    if (IsScrambledName(name, kKelmoExtensions)) {
+      form.LoadScrambledScript(path, 0);
+    } else {
+      form.LoadScript(path, 0);
+    }
+  }
+  LabelName = Tokens[2];
+  LOOP->Reset();
+  if (form.ErrorCode == 0) FindLabel();
+}
+
+void TQSN::SetResumePoint(bool savePoint) {
+  TMainform& form = *Mainform;
+  if (savePoint && Tokens.size() < 5) form.PlaySound("save");
+  form.SaveScript = Tokens[1];
+  form.SaveLabel = Tokens[2];
+  if (!savePoint) {
+    form.SaveComment = "▼" + form.DateTimeText() + " : " + Tokens[3];
+    form.ShowSaveDialog();
+    form.mn_Save.SetEnabled(true);
+    return;
+  }
+  form.SaveComment = Tokens[3];
+  form.SavedNumberFlags = form.NumberFlags;
+  form.SavedStringFlags = form.StringFlags;
+  form.mn_Save.SetEnabled(true);
+  form.SaveMarkTicks = TMainform::kSaveMarkTicksPerSave;
+  form.SaveMarkVisible = true;
+}
+
+void TQSN::StringFlagFromBrackets() {
+  TMainform& form = *Mainform;
+  int number = 0;
+  if (ENZAN->Evaluate(1, Tokens[1], number) == -1) {
+    form.Errors().Set(1, FileName + "\n" + std::to_string(LineIndex) + " 行\n引数演算エラー");
+    return;
+  }
+  if (!IsFlagNumber(number)) return Fail(1, kStringFlagOutOfRange);
+  const std::string_view line = Lines[static_cast<std::size_t>(LineIndex)];
+  const std::size_t open = FindCharacter(line, '[');
+  if (open == std::string_view::npos) return Fail(1, "文字列開始の [ がみつかりません");
+  const std::size_t close = FindCharacter(line, ']');
+  if (close == std::string_view::npos) return Fail(1, "文字列終了の ] がみつかりません");
+  form.StringFlags[number] =
+      close < open ? "" : std::string(line.substr(open + 1, close - open - 1));
+  ++LineIndex;
+}
+
+void TQSN::StringFlagToLine() {
+  const int number = ReadNumber(1, -1);
+  if (!IsFlagNumber(number)) return Fail(1, kStringFlagOutOfRange);
+  // The line index stays: the replaced line runs next.
+  Lines.Replace(static_cast<std::size_t>(LineIndex), Mainform->StringFlags[number]);
+}
+
+std::string TQSN::GameIniPath() const { return Mainform->DataDir + "save\\game.ini"; }
+
+void TQSN::SaveStringFlag(int n, const std::string& text) {
+  const std::string path = Mainform->Files().Resolve(GameIniPath());
+  platform::IniFile ini(path);
+  ini.WriteString("STRFLAG", std::to_string(n), "\"" + text + "\"");
+  ini.Save();
+}
+
+void TQSN::LoadStringFlag(int n, const std::string& defaultText) {
+  const platform::IniFile ini(Mainform->Files().Resolve(GameIniPath()));
+  Mainform->StringFlags[n] = ini.ReadString("STRFLAG", std::to_string(n), defaultText);
 }
 
 }  // namespace murek

@@ -114,7 +114,10 @@ void ReadScriptFile(const platform::PathResolver& files, const std::string& path
   target.LineIndex = 0;
   std::string bytes;
   std::string cause;
-  switch (platform::ReadWholeFile(files.Resolve(path), bytes, &cause)) {
+  // Scripts name files inside the program folder only; anything else is not there.
+  const std::optional<std::string> native = files.ResolveInProgramFolder(path);
+  switch (native ? platform::ReadWholeFile(*native, bytes, &cause)
+                 : platform::ReadStatus::Missing) {
     case platform::ReadStatus::Missing:
       error.Set(2, path + "\n\nゲームスクリプトファイルが見つかりません.");
       return;

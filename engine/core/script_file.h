@@ -67,7 +67,8 @@ struct ScriptTarget {
 };
 
 // Empties the target and sets its index to 0, then reads the script at the system path
-// `path`. A missing file sets error 2. A plain file that cannot be read leaves the list
+// `path`, which must lie inside the program folder. A missing file (or one outside) sets
+// error 2. A plain file that cannot be read leaves the list
 // empty without error; a scrambled one throws platform::FileError for the tick's
 // exception path.
 void ReadScriptFile(const platform::PathResolver& files, const std::string& path,

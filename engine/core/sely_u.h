@@ -44,6 +44,9 @@ class TSELECTY {
   void Reset();
   // One step of the open choice; -1 when its block is faulty (message in ErrorText).
   int Step();
+  // Fill KeywordLines from the keyword list at the system path `path`.
+  void LoadKeywords(const std::string& path);
+  void LoadScrambledKeywords(const std::string& path);
 
   static constexpr int kEntryCount = 9;
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the engine for real on a copy of the laid-out sample game, on a private Xvfb display,
 # and checks what a player sees on a first start: the font sheet made by the font maker, the
-# main window, the box the sample's END brings up, the black frame, and that a second start
-# only says so and leaves the first alone.
+# main window, the box the sample's END brings up with the string flags its scenario saved,
+# the black frame, and that a second start only says so and leaves the first alone.
 # usage: engine_e2e.sh GAME_DIR GRAB_WINDOW [SHOTS_DIR]
 set -euo pipefail
 
@@ -15,7 +15,8 @@ grab=$2
 shots=${3:-$PWD/e2e-shots}
 # Generous: a sanitizer build on a busy machine starts several times slower.
 waitLimitSeconds=${E2E_WAIT_SECONDS:-30}
-readonly title='Welcome to [ murek ]'
+# The sample's scenario names itself with CAPTION in its first tick.
+readonly title='murek sample [ murek ]'
 readonly singleInstanceTitle='murek'
 
 started=() # process ids, each the leader of its own process group
@@ -200,6 +201,14 @@ EndBox() {
 }
 WaitFor "a box \"$title\" over the main window (the err_no box)" EndBox
 Pass "(3) box \"$title\" over the main window (the err_no box): $endBox"
+
+# The sample's scenario ran through both its scripts (the second one scrambled) before END:
+# game.ini holds the two string flags it saved, in CP932.
+expectedIni=$(printf '[STRFLAG]\r\n1="五回まわりました"\r\n2="はじめましてです"\r\n' |
+  iconv -f UTF-8 -t CP932 | od -An -tx1)
+actualIni=$(od -An -tx1 "$tmp/game/murek/save/game.ini" 2>/dev/null) || Fail "no save/game.ini"
+[ "$actualIni" = "$expectedIni" ] || Fail "save/game.ini does not hold the sample's STRFLAG entries"
+Pass "(3) the scenario wrote its STRFLAG entries to save/game.ini"
 
 # ---- (4) The frame is black around the box -------------------------------------------------
 

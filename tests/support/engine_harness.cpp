@@ -41,7 +41,8 @@ TMainform& EngineHarness::Start() {
         programsRun.push_back(run);
         return fontMaker();
       },
-      [this](int milliseconds) { clock.Advance(static_cast<std::uint32_t>(milliseconds)); }});
+      [this](int milliseconds) { clock.Advance(static_cast<std::uint32_t>(milliseconds)); },
+      [this] { return localTime; }});
   form_->show();
   form_->FormCreate();
   return *form_;

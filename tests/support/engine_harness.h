@@ -3,6 +3,7 @@
 // Tests drive ticks one by one.
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,17 @@ class EngineHarness {
   platform::RecordingMediaPlayer media;
   // The programs started, with their arguments joined by blanks.
   std::vector<std::string> programsRun;
+  // The local time the engine sees: 2026/12/14 9:05:07.
+  std::tm localTime = [] {
+    std::tm time{};
+    time.tm_year = 126;
+    time.tm_mon = 11;
+    time.tm_mday = 14;
+    time.tm_hour = 9;
+    time.tm_min = 5;
+    time.tm_sec = 7;
+    return time;
+  }();
   // What the scripted font maker does when started.
   std::function<int()> fontMaker = [] { return 0; };
 

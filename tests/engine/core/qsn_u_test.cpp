@@ -340,6 +340,40 @@ TEST_F(KelmoTest, AScenarioThatNeverYieldsStillEndsItsTicks) {
   EXPECT_EQ(form.NumberFlags[1], 2 * TMainform::kLinesPerTick / 2);
 }
 
+TEST_F(KelmoTest, KeywordListsLoadPlainOrScrambled) {
+  struct Case {
+    std::string_view line;
+    int code;
+    std::string_view text;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"KEYWORD_FILE words", 204, "", 2},
+      {"KEYWORD_FILE secret", 204, "", 1},
+      {"KEYWORD_FILE none.kwl", 1, "none.kwl\n\nファイルが見つかりません ( key_word_list ) .", 0},
+      {"KEYWORD_FILE none.KWX", 2, "none.KWX\n\nゲームスクリプトファイルが見つかりません.", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line));
+    test::EngineHarness engine;
+    engine.WriteProgramFile("murek/words.kwl", Script({"#A", "りんご"}));
+    engine.WriteProgramFile("murek/secret.kwx", [] {
+      std::string bytes = Script({"#B"});
+      Scramble(bytes, static_cast<std::uint8_t>(kGameScrambleKey));
+      return bytes;
+    }());
+    engine.WriteProgramFile("murek/START.qsn", Script({"#START", c.line, "END"}));
+    TMainform& form = engine.Start();
+    engine.RunUntilStopped(5);
+    EXPECT_EQ(form.ErrorCode, c.code);
+    if (c.code != 204) {
+      EXPECT_EQ(form.ErrorText, engine.System("murek\\") + std::string(c.text));
+    }
+    EXPECT_EQ(SELECTY->KeywordLines.size(), c.lines);
+    EXPECT_EQ(QSN->LineIndex, 2) << "the line is passed even after a load error";
+  }
+}
+
 TEST_F(KelmoTest, InputFlagsOutOfRangeAdvanceAnyway) {
   TMainform& form = Run({"#START", "IN_KEY 1 2 3 4 5 0", "END"});
   EXPECT_EQ(form.ErrorCode, 1);

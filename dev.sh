@@ -16,7 +16,7 @@ configure_and_build() {  # build dir, then extra CMake arguments
 case "${1:-}" in
   run)
     scripts/install-deps.sh
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DMUREK_TESTS=OFF
     exec build/release/game/murek.bin
     ;;
   test)

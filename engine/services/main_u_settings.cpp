@@ -1,14 +1,534 @@
-// Settings files, the font menu and the MIDI device menu of the main window. Not built yet:
-// the engine runs with its built-in options.
+// The player's options and lasting files (game.ini SYSTEM, screen.ini, mesflag.mfg,
+// usermemo.txt), the option items that hold them while the engine runs, and the font and
+// MIDI device menus.
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+
 #include "engine/core/main_u.h"
+#include "engine/core/zdr_u.h"
+#include "engine/display/bmp8.h"
+#include "engine/services/mesflag_file.h"
+#include "engine/services/midiUtil.h"
+#include "platform/atomic_file.h"
+#include "platform/files.h"
+#include "platform/ini_file.h"
+#include "platform/midi_devices.h"
+#include "platform/text.h"
 
 namespace murek {
+namespace {
 
-void TMainform::LoadScreenSettings() {}
-void TMainform::LoadSettings() {}
-void TMainform::SaveSettings() {}
-void TMainform::BuildMidiMenu() {}
-void TMainform::BuildFontMenu() {}
-void TMainform::LoadFontBitmap() {}
+static_assert(TMainform::kMessageFlagCount == kMesFlagCount);
+
+constexpr std::string_view kSection = "SYSTEM";
+constexpr std::string_view kStandardFont = "標準";
+constexpr int kFontSheetWidth = 3780;
+constexpr int kFontSheetHeight = 1200;
+constexpr std::size_t kMemoLimit = 32767;
+constexpr std::size_t kMaxMidiItems = 20;
+constexpr std::size_t kDeviceNameLength = 31;
+constexpr int kFolderAttribute = 0x10;
+constexpr int kHiddenAttribute = 0x02;
+
+using ItemGroup = std::vector<platform::MenuItem*>;
+
+// Radio items by hand: checking one unchecks the rest of its group, while unchecking leaves
+// the group with none checked.
+void SetRadio(platform::MenuItem& item, bool checked, const ItemGroup& group) {
+  if (checked) {
+    for (platform::MenuItem* other : group) {
+      if (other != &item) other->SetChecked(false);
+    }
+  }
+  item.SetChecked(checked);
+}
+
+ItemGroup GroupOf(platform::MenuItem& fixed, const std::vector<TMainform::RunTimeItem>& items) {
+  ItemGroup group{&fixed};
+  for (const TMainform::RunTimeItem& item : items) group.push_back(item.Item.get());
+  return group;
+}
+
+bool ReadBool(const platform::IniFile& ini, std::string_view key, bool defaultValue) {
+  return ini.ReadInteger(kSection, key, defaultValue ? 1 : 0) != 0;
+}
+
+// Why the file at `native` exists but cannot be read; empty when it reads or is missing.
+std::string ReadErrorOf(const std::string& native) {
+  std::string bytes;
+  std::string error;
+  return platform::ReadWholeFile(native, bytes, &error) == platform::ReadStatus::Unreadable
+             ? error
+             : std::string();
+}
+
+// A file the player keeps is not replaced when it could not be read: its data would be lost.
+bool MayReplace(const std::string& native, const std::string& readError) {
+  if (readError.empty()) return true;
+  std::fprintf(stderr, "murek: %s kept as it is: it could not be read (%s)\n", native.c_str(),
+               readError.c_str());
+  return false;
+}
+
+void WriteKept(const std::string& native, const std::string& readError, std::string_view bytes) {
+  if (!MayReplace(native, readError)) return;
+  try {
+    platform::WriteFileAtomic(native, bytes);
+  } catch (const platform::FileError& error) {
+    std::fprintf(stderr, "murek: %s\n", error.what());
+  }
+}
+
+// Line ends as the memo shows them: CR LF, a lone CR and a lone LF each one break.
+std::string MemoLines(std::string_view bytes) {
+  std::string lines;
+  lines.reserve(bytes.size());
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\r') {
+      if (at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+      lines += '\n';
+    } else {
+      lines += bytes[at];
+    }
+  }
+  return lines;
+}
+
+// The memo's text as stored: CP932, CR LF between lines.
+std::string MemoBytes(const QString& text) {
+  const std::string lines = platform::QStringToCp932(text).bytes;
+  std::string bytes;
+  bytes.reserve(lines.size() + lines.size() / 16);
+  for (const char c : lines) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+// The bytes the memo's text takes in the file.
+std::size_t MemoSize(const QString& text) {
+  return platform::QStringToCp932(text).bytes.size() +
+         static_cast<std::size_t>(text.count(QChar('\n')));
+}
+
+// The file name of a system path: what follows its last folder separator.
+std::string FileNameOf(std::string_view path) {
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < path.size(); at += platform::CharLengthAt(path, at)) {
+    if (path[at] == '\\') start = at + 1;
+  }
+  return std::string(path.substr(start));
+}
+
+bool IsFontFileName(std::string_view name) {
+  constexpr std::string_view kExtension = ".mft";
+  if (name.size() < kExtension.size()) return false;
+  const std::string_view tail = name.substr(name.size() - kExtension.size());
+  return std::equal(tail.begin(), tail.end(), kExtension.begin(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b;
+  });
+}
+
+void AddToSubmenu(const platform::MenuItem& submenu, const platform::MenuItem& item) {
+  if (QMenu* menu = submenu.Action()->menu<QMenu*>()) menu->addAction(item.Action());
+}
+
+}  // namespace
+
+// Runs while the form's members are initialised: the items exist, the widgets do not yet.
+void TMainform::SetUpOptionItems() {
+  const std::initializer_list<std::pair<platform::MenuItem*, std::string_view>> captions = {
+      {&mn_DrawNomal, "標準(&N)"},
+      {&nm_fast, "一度見た場面は速く表示(&V)"},
+      {&pop_seenfast, "一度見た場面は速く表示"},
+      {&mn_Mousehover, "マウスホバーで自動選択(&H)"},
+      {&mn_keymurek, "murek 標準(&N)"},
+      {&mn_keyMIRSK, "DOS 標準(&D)"},
+      {&mn_Font, "フォント(&F)"},
+      {&mn_fontnomal, "標準"},
+      {&mnMIDI, "MIDI 再生(&M)"},
+      {&nmmidiNone, "なし"}};
+  for (const auto& [item, caption] : captions) item->SetCaption(caption);
+  for (platform::MenuItem* item : {&mn_DrawNomal, &mn_keymurek, &mn_fontnomal, &nmmidiNone}) {
+    item->SetChecked(true);
+  }
+  const std::initializer_list<
+      std::pair<platform::MenuItem*, void (TMainform::*)(platform::MenuItem&)>>
+      handlers = {{&mn_DrawNomal, &TMainform::mn_DrawNomalClick},
+                  {&mn_DrawDot, &TMainform::mn_DrawDotClick},
+                  {&mn_keymurek, &TMainform::mn_keymurekClick},
+                  {&mn_keyMIRSK, &TMainform::mn_keyMIRSKClick},
+                  {&mn_16Bit, &TMainform::mn_16BitClick},
+                  {&mn_24Bit, &TMainform::mn_24BitClick},
+                  {&mn_32Bit, &TMainform::mn_32BitClick},
+                  {&mn_fontnomal, &TMainform::mn_fontnomalClick},
+                  {&nmmidiNone, &TMainform::nmmidiNoneClick}};
+  for (const auto& [item, handler] : handlers) {
+    item->OnClick = [this, item = item, handler = handler] { (this->*handler)(*item); };
+  }
+  MidiDeviceNames = [] {
+    std::vector<std::string> names;
+    for (const platform::MidiOutputDevice& device : platform::MidiOutputDevices()) {
+      names.push_back(device.name);
+    }
+    return names;
+  };
+}
+
+std::string TMainform::SaveFolder() const {
+  // Before the game folder is known the save folder is reached from the program folder.
+  return DataDir.empty() ? ProgramPath("murek\\save\\") : DataDir + "save\\";
+}
+
+void TMainform::LoadScreenSettings() {
+  const std::string path = files_.Resolve(SaveFolder() + "screen.ini");
+  screenIniReadError_ = ReadErrorOf(path);
+  const platform::IniFile ini(path);
+  const ItemGroup depth{&mn_16Bit, &mn_24Bit, &mn_32Bit};
+  SetRadio(mn_16Bit, ReadBool(ini, "BITCOUNT16", true), depth);
+  SetRadio(mn_24Bit, ReadBool(ini, "BITCOUNT24", false), depth);
+  SetRadio(mn_32Bit, ReadBool(ini, "BITCOUNT32", false), depth);
+  // A depth the display does not offer falls back to 16 bits.
+  for (platform::MenuItem* item : {&mn_32Bit, &mn_24Bit}) {
+    if (item->Checked() && !item->Enabled()) SetRadio(mn_16Bit, true, depth);
+  }
+  if (ReadBool(ini, "SCREEN", false)) {
+    // No window and full-screen switch exists yet: the game starts in its window.
+  }
+}
+
+void TMainform::SaveScreenSettings() {
+  const std::string path = files_.Resolve(SaveFolder() + "screen.ini");
+  if (!MayReplace(path, screenIniReadError_)) return;
+  try {
+    mkdir(files_.Resolve(SaveFolder()).c_str(), 0777);
+    platform::IniFile ini(path);
+    ini.WriteInteger(kSection, "BITCOUNT16", mn_16Bit.Checked() ? 1 : 0);
+    ini.WriteInteger(kSection, "BITCOUNT24", mn_24Bit.Checked() ? 1 : 0);
+    ini.WriteInteger(kSection, "BITCOUNT32", mn_32Bit.Checked() ? 1 : 0);
+    ini.WriteInteger(kSection, "SCREEN", isFullScreen() ? 1 : 0);
+    ini.Save();
+  } catch (const std::exception& error) {
+    // The window is going away: nothing is left to show a box on.
+    std::fprintf(stderr, "murek: screen settings not saved: %s\n", error.what());
+  }
+}
+
+void TMainform::LoadSettings() {
+  const std::string folder = SaveFolder();
+  const std::string iniPath = files_.Resolve(folder + "game.ini");
+  gameIniReadError_ = ReadErrorOf(iniPath);
+  const platform::IniFile ini(iniPath);
+  const ItemGroup drawing{&mn_DrawNomal, &mn_DrawDot};
+  const ItemGroup keys{&mn_keymurek, &mn_keyMIRSK};
+  SetRadio(mn_DrawNomal, ReadBool(ini, "NOMALPAINT", true), drawing);
+  SetRadio(mn_DrawDot, ReadBool(ini, "DOTPAINT", false), drawing);
+  nm_fast.SetChecked(ReadBool(ini, "MITAFAST", false));
+  mn_Mousehover.SetChecked(ReadBool(ini, "MOUSE_HOVER", true));
+  mn_MouseLook.SetChecked(ReadBool(ini, "MOUSE_AUTO", false));
+  SetRadio(mn_keymurek, ReadBool(ini, "KEY_MUREK", true), keys);
+  SetRadio(mn_keyMIRSK, ReadBool(ini, "KEY_DOS", false), keys);
+  pop_seenfast.SetChecked(nm_fast.Checked());
+
+  const std::string flagsPath = files_.Resolve(folder + "mesflag.mfg");
+  if (files_.FileExists(folder + "mesflag.mfg")) {
+    LoadMessageFlags(flagsPath);
+  } else {
+    mesflagReadError_.clear();
+    mkdir(files_.Resolve(folder).c_str(), 0777);
+    WriteKept(flagsPath, {}, EncodeMesFlags(MessageFlags));
+  }
+
+  if (!memoLimited_) {
+    memoLimited_ = true;
+    QObject::connect(UMEMO->document(), &QTextDocument::contentsChange,
+                     [this](int position, int, int added) { LimitMemo(position, added); });
+  }
+  const std::string memoPath = files_.Resolve(folder + "usermemo.txt");
+  if (files_.FileExists(folder + "usermemo.txt")) {
+    LoadMemo(memoPath);
+  } else {
+    LoadMemo({});
+    WriteKept(memoPath, {}, {});
+  }
+}
+
+void TMainform::LoadMessageFlags(const std::string& path) {
+  mesflagReadError_.clear();
+  std::string error;
+  switch (ReadMesFlags(path, MessageFlags, error)) {
+    case MesFlagRead::Ok:
+      return;
+    case MesFlagRead::Unreadable:
+      mesflagReadError_ = error;
+      return;
+    case MesFlagRead::TooMany:
+      break;
+  }
+  std::string bytes;
+  if (platform::ReadWholeFile(path, bytes, &error) == platform::ReadStatus::Ok) {
+    WriteKept(path + ".bak", {}, bytes);
+  }
+  platform_.Boxes.Show(applicationTitle_, "Mes Flag Error.", platform::BoxIcon::None,
+                       platform::BoxButtons::Ok);
+  MessageFlags.fill(0);
+}
+
+// Loads the memo from the file at the native `path`; an empty path clears it.
+void TMainform::LoadMemo(const std::string& path) {
+  memoBytes_.clear();
+  memoReadError_.clear();
+  if (!path.empty() &&
+      platform::ReadWholeFile(path, memoBytes_, &memoReadError_) != platform::ReadStatus::Ok) {
+    memoBytes_.clear();
+  }
+  memoText_ = platform::Cp932ToQString(MemoLines(memoBytes_));
+  limitingMemo_ = true;
+  UMEMO->setPlainText(memoText_);
+  limitingMemo_ = false;
+  // What the widget made of it, so that an unedited memo is known as such.
+  memoText_ = UMEMO->toPlainText();
+}
+
+void TMainform::SaveMemo(const std::string& path) {
+  const QString text = UMEMO->toPlainText();
+  WriteKept(path, memoReadError_, text == memoText_ ? memoBytes_ : MemoBytes(text));
+}
+
+// Typing stops at the memo's byte limit; whatever was typed or pasted beyond it is dropped.
+void TMainform::LimitMemo(int position, int added) {
+  if (limitingMemo_ || added <= 0) return;
+  const QString text = UMEMO->toPlainText();
+  const std::size_t size = MemoSize(text);
+  if (size <= kMemoLimit) return;
+  const QString inserted = text.mid(position, added);
+  std::size_t room = kMemoLimit - std::min(kMemoLimit, size - MemoSize(inserted));
+  qsizetype kept = 0;
+  while (kept < inserted.size()) {
+    const qsizetype length = inserted.at(kept).isHighSurrogate() ? 2 : 1;
+    const std::size_t bytes = MemoSize(inserted.mid(kept, length));
+    if (bytes > room) break;
+    room -= bytes;
+    kept += length;
+  }
+  QTextCursor cursor(UMEMO->document());
+  cursor.setPosition(position + static_cast<int>(kept));
+  cursor.setPosition(position + added, QTextCursor::KeepAnchor);
+  limitingMemo_ = true;
+  cursor.removeSelectedText();
+  limitingMemo_ = false;
+}
+
+void TMainform::SaveSettings() {
+  if (Phase <= 200) return;
+  const std::string folder = SaveFolder();
+  mkdir(files_.Resolve(folder).c_str(), 0777);
+  WriteKept(files_.Resolve(folder + "mesflag.mfg"), mesflagReadError_,
+            EncodeMesFlags(MessageFlags));
+  SaveMemo(files_.Resolve(folder + "usermemo.txt"));
+  const std::string iniPath = files_.Resolve(folder + "game.ini");
+  if (!MayReplace(iniPath, gameIniReadError_)) return;
+  try {
+    platform::IniFile ini(iniPath);
+    const std::initializer_list<std::pair<std::string_view, const platform::MenuItem*>> options = {
+        {"NOMALPAINT", &mn_DrawNomal},   {"DOTPAINT", &mn_DrawDot},     {"MITAFAST", &nm_fast},
+        {"MOUSE_HOVER", &mn_Mousehover}, {"MOUSE_AUTO", &mn_MouseLook}, {"KEY_MUREK", &mn_keymurek},
+        {"KEY_DOS", &mn_keyMIRSK}};
+    for (const auto& [key, item] : options) ini.WriteInteger(kSection, key, item->Checked());
+    ini.WriteString(kSection, "FONT_NAME", "\"" + FontName + "\"");
+    ini.WriteInteger(kSection, "MIDI_DEVNO", MidiPlayer ? MidiPlayer->DeviceID : 0);
+    ini.WriteInteger(kSection, "MIDI_NOTPLAY", nmmidiNone.Checked());
+    ini.Save();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "murek: options not saved: %s\n", error.what());
+  }
+}
+
+void TMainform::BuildMidiMenu() {
+  MidiItems.clear();
+  const std::vector<std::string> names =
+      MidiDeviceNames ? MidiDeviceNames() : std::vector<std::string>{};
+  if (MidiPlayer) MidiPlayer->NumDevs = static_cast<std::uint32_t>(names.size());
+  for (std::size_t i = 0; i < names.size() && i < kMaxMidiItems; ++i) {
+    const std::string_view name = names[i];
+    const std::string caption =
+        std::to_string(i + 1) + " : " +
+        std::string(name.substr(0, std::min(name.find('\0'), kDeviceNameLength)));
+    auto item = std::make_unique<platform::MenuItem>(caption);
+    item->Tag = static_cast<int>(i);
+    item->OnClick = [this, sender = item.get()] { MidiDeviceClick(*sender); };
+    AddToSubmenu(mnMIDI, *item);
+    MidiItems.push_back({caption, std::move(item)});
+  }
+  const std::string iniPath = files_.Resolve(SaveFolder() + "game.ini");
+  gameIniReadError_ = ReadErrorOf(iniPath);
+  const platform::IniFile ini(iniPath);
+  const bool notPlay = ReadBool(ini, "MIDI_NOTPLAY", false);
+  const auto device = static_cast<std::uint32_t>(ini.ReadInteger(kSection, "MIDI_DEVNO", 0));
+  const ItemGroup group = GroupOf(nmmidiNone, MidiItems);
+  // Only a listed device can be chosen, though the system may report more.
+  if (notPlay || device >= MidiItems.size()) {
+    SetRadio(nmmidiNone, true, group);
+    return;
+  }
+  SetRadio(*MidiItems[device].Item, true, group);
+  if (MidiPlayer) MidiPlayer->DeviceID = static_cast<int>(device);
+}
+
+void TMainform::MidiDeviceClick(platform::MenuItem& Sender) {
+  if (MidiPlayer) MidiPlayer->DeviceID = Sender.Tag;
+  SetRadio(Sender, true, GroupOf(nmmidiNone, MidiItems));
+  PlaySound("beep");
+}
+
+void TMainform::nmmidiNoneClick(platform::MenuItem& Sender) {
+  PlaySound("beep");
+  SetRadio(Sender, true, GroupOf(nmmidiNone, MidiItems));
+}
+
+void TMainform::FindFontFiles(const std::string& Folder, int Attributes, int ClearAttributes,
+                              std::vector<std::string>& List, int ClearFirst) {
+  std::string folder = Folder;
+  if (folder.empty() || folder.back() != '\\' ||
+      !platform::IsCharBoundary(folder, folder.size() - 1)) {
+    folder += '\\';
+  }
+  if (ClearFirst == 1) List.clear();
+  std::vector<std::string> subfolders;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(files_.Resolve(folder), error)) {
+    const std::string name = platform::Utf8ToCp932(entry.path().filename().string()).bytes;
+    if (!IsFontFileName(name)) continue;
+    std::error_code statError;
+    const bool isFolder = entry.is_directory(statError);
+    if (isFolder && (Attributes & kFolderAttribute) == 0) continue;
+    if (name.front() == '.' && (Attributes & kHiddenAttribute) == 0) continue;
+    List.push_back(folder + name);
+    if (ClearAttributes != 0) {
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, statError);
+    }
+    // A link to a folder is not followed: it could lead back here.
+    if (isFolder && !entry.is_symlink(statError)) subfolders.push_back(folder + name);
+  }
+  for (const std::string& subfolder : subfolders) {
+    FindFontFiles(subfolder, Attributes, ClearAttributes, List, 0);
+  }
+}
+
+void TMainform::BuildFontMenu() {
+  FontItems.clear();
+  const std::string iniPath = files_.Resolve(SaveFolder() + "game.ini");
+  gameIniReadError_ = ReadErrorOf(iniPath);
+  FontName = platform::IniFile(iniPath).ReadString(kSection, "FONT_NAME", kStandardFont);
+  constexpr int kEveryAttribute = 63;
+  std::vector<std::string> found;
+  FindFontFiles(ProgramPath("font\\"), kEveryAttribute, 0, found, 1);
+  for (const std::string& path : found) {
+    const std::string name = FileNameOf(path);
+    const std::string caption = name.substr(0, name.size() - 4);
+    // A name with a line break could never be stored as FONT_NAME.
+    if (caption.find_first_of("\r\n") != std::string::npos) continue;
+    auto item = std::make_unique<platform::MenuItem>(caption);
+    item->OnClick = [this, sender = item.get()] { FontMenuClick(*sender); };
+    AddToSubmenu(mn_Font, *item);
+    FontItems.push_back({caption, std::move(item)});
+  }
+}
+
+// Loads the sheet at the native path into TZDR::FontBitmap; false, with the old sheet kept,
+// when it is missing, unreadable, no 8-bit bitmap or too small for every character.
+bool TMainform::LoadFontSheet(const std::string& nativePath) {
+  if (ZDR == nullptr) return false;
+  const auto refuse = [](const std::string& why) {
+    std::fprintf(stderr, "murek: font sheet not loaded: %s\n", why.c_str());
+    return false;
+  };
+  std::string error;
+  std::optional<Picture8> sheet = ReadBmp8File(nativePath, error);
+  if (!sheet) return refuse(error);
+  if (sheet->Width() < kFontSheetWidth || sheet->Height() < kFontSheetHeight) {
+    return refuse("\"" + nativePath + "\" is smaller than a font sheet");
+  }
+  ZDR->FontBitmap = std::move(*sheet);
+  return true;
+}
+
+void TMainform::LoadFontBitmap() {
+  bool loaded = false;
+  if (FontName != kStandardFont) {
+    // FONT_NAME comes from the player's files: it may only name a sheet in the font folder.
+    const std::optional<std::string> chosen =
+        files_.ResolveInside(ProgramPath("font\\"), FontName + ".mft");
+    loaded = chosen && LoadFontSheet(*chosen);
+  }
+  if (!loaded) {
+    LoadFontSheet(files_.Resolve(ProgramPath("font\\font.bmp")));
+    FontName = kStandardFont;
+  }
+  const ItemGroup group = GroupOf(mn_fontnomal, FontItems);
+  if (FontName == kStandardFont) {
+    SetRadio(mn_fontnomal, true, group);
+    return;
+  }
+  for (const RunTimeItem& item : FontItems) {
+    if (item.Caption == FontName) {
+      SetRadio(*item.Item, true, group);
+      return;
+    }
+  }
+}
+
+void TMainform::FontMenuClick(platform::MenuItem& Sender) {
+  for (const RunTimeItem& item : FontItems) {
+    if (item.Item.get() == &Sender) FontName = item.Caption;
+  }
+  LoadFontBitmap();
+}
+
+void TMainform::mn_fontnomalClick(platform::MenuItem& Sender) {
+  PlaySound("beep");
+  LoadFontSheet(files_.Resolve(ProgramPath("font\\font.bmp")));
+  SetRadio(Sender, true, GroupOf(mn_fontnomal, FontItems));
+  FontName = kStandardFont;
+}
+
+void TMainform::DepthClick(platform::MenuItem& clicked) {
+  if (clicked.Checked()) return;
+  PlaySound("beep");
+  SetRadio(clicked, true, {&mn_16Bit, &mn_24Bit, &mn_32Bit});
+  if (isFullScreen()) {
+    platform_.Boxes.Show(applicationTitle_,
+                         "色数の変更は、次回フルスクリーン表示を行った時に反映されます.",
+                         platform::BoxIcon::Information, platform::BoxButtons::Ok);
+  }
+}
+
+void TMainform::mn_32BitClick(platform::MenuItem& Sender) { DepthClick(Sender); }
+void TMainform::mn_24BitClick(platform::MenuItem& Sender) { DepthClick(Sender); }
+void TMainform::mn_16BitClick(platform::MenuItem& Sender) { DepthClick(Sender); }
+
+void TMainform::PairClick(platform::MenuItem& clicked, platform::MenuItem& partner) {
+  if (clicked.Checked()) return;
+  SetRadio(clicked, true, {&clicked, &partner});
+  PlaySound("beep");
+}
+
+void TMainform::mn_DrawNomalClick(platform::MenuItem& Sender) { PairClick(Sender, mn_DrawDot); }
+void TMainform::mn_DrawDotClick(platform::MenuItem& Sender) { PairClick(Sender, mn_DrawNomal); }
+void TMainform::mn_keymurekClick(platform::MenuItem& Sender) { PairClick(Sender, mn_keyMIRSK); }
+void TMainform::mn_keyMIRSKClick(platform::MenuItem& Sender) { PairClick(Sender, mn_keymurek); }
 
 }  // namespace murek

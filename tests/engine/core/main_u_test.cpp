@@ -202,7 +202,7 @@ TEST_F(MainformTest, ShutDownWritesTheScreenSettingsOnlyAfterAScenarioRan) {
   TMainform& form = engine_.Start();
   engine_.Tick();
   ASSERT_EQ(form.Phase, 210);
-  form.mn_24Bit.SetChecked(true);
+  form.mn_24Bit.Click();
   engine_.Close();
   EXPECT_EQ(test::ReadFile(engine_.Native("murek/save/screen.ini")),
             "[SYSTEM]\r\nBITCOUNT16=0\r\nBITCOUNT24=1\r\nBITCOUNT32=0\r\nSCREEN=0\r\n");

@@ -1,0 +1,60 @@
+// The player files: mesflag.mfg with the most runs it can hold (alternating flags) read and
+// written, and the whole save of the settings as a return to the title does it.
+#include <benchmark/benchmark.h>
+
+#include <QPlainTextEdit>
+
+#include "engine/core/main_u.h"
+#include "engine/services/mesflag_file.h"
+#include "platform/atomic_file.h"
+#include "support/engine_harness.h"
+#include "support/test_support.h"
+
+namespace murek {
+namespace {
+
+MesFlags Alternating() {
+  MesFlags flags{};
+  for (int n = 1; n <= kMesFlagCount; ++n) flags[n] = n % 2;
+  return flags;
+}
+
+void BM_WriteMesFlags(benchmark::State& state) {
+  const test::TempDir dir;
+  const MesFlags flags = Alternating();
+  for (auto _ : state) platform::WriteFileAtomic(dir / "mesflag.mfg", EncodeMesFlags(flags));
+}
+BENCHMARK(BM_WriteMesFlags)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadMesFlags(benchmark::State& state) {
+  const test::TempDir dir;
+  test::WriteFile(dir / "mesflag.mfg", EncodeMesFlags(Alternating()));
+  MesFlags flags{};
+  std::string error;
+  for (auto _ : state) {
+    if (ReadMesFlags(dir / "mesflag.mfg", flags, error) != MesFlagRead::Ok) {
+      state.SkipWithError("not read");
+    }
+  }
+  if (flags != Alternating()) state.SkipWithError("read wrong");
+}
+BENCHMARK(BM_ReadMesFlags)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveSettings(benchmark::State& state) {
+  test::EngineHarness engine;
+  TMainform& form = engine.Start();
+  form.DataDir = engine.System("murek\\");
+  engine.WriteProgramFile("murek/save/game.ini",
+                          "[SYSTEM]\r\nMITAFAST=1\r\n[STRFLAG]\r\n1=\"name\"\r\n");
+  engine.WriteProgramFile("murek/save/usermemo.txt", std::string(2000, 'm'));
+  form.LoadSettings();
+  const MesFlags flags = Alternating();
+  std::copy(flags.begin(), flags.end(), form.MessageFlags.begin());
+  form.UMEMO->appendPlainText("edited");
+  form.Phase = 999;
+  for (auto _ : state) form.SaveSettings();
+}
+BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace murek

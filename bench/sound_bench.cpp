@@ -19,7 +19,7 @@ std::string ShortWave() {
   };
   put(36 + samples * 2, 4);
   wave += "WAVEfmt ";
-  for (const auto [value, size] :
+  for (const auto& [value, size] :
        {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {44100u, 4}, {88200u, 4}, {2u, 2}, {16u, 2}}) {
     put(value, size);
   }

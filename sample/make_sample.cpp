@@ -1,6 +1,7 @@
 // Builds the sample game's files from the project's sources:
 //   make_sample text IN OUT      UTF-8 text with LF lines -> CP932 with CR LF lines
 //   make_sample tone OUT HZ MS   a 16-bit mono wave file holding a short tone
+//   make_sample bmp OUT W H      a black 24-bit bitmap of W x H pixels
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -61,6 +62,24 @@ int Tone(const char* out, double hertz, int milliseconds) {
   return 0;
 }
 
+int Bitmap(const char* out, int width, int height) {
+  if (width < 1 || height < 1) return Fail("bitmap size must be positive");
+  const auto stride = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
+  const std::uint32_t size = stride * static_cast<std::uint32_t>(height);
+  std::string bitmap = "BM";
+  PutLittleEndian(bitmap, 54 + size, 4);
+  PutLittleEndian(bitmap, 0, 4);
+  PutLittleEndian(bitmap, 54, 4);
+  PutLittleEndian(bitmap, 40, 4);
+  PutLittleEndian(bitmap, static_cast<std::uint32_t>(width), 4);
+  PutLittleEndian(bitmap, static_cast<std::uint32_t>(height), 4);
+  PutLittleEndian(bitmap, 1, 2);
+  PutLittleEndian(bitmap, 24, 2);
+  for (int i = 0; i < 6; ++i) PutLittleEndian(bitmap, 0, 4);
+  murek::platform::WriteFileAtomic(out, bitmap + std::string(size, '\0'));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,8 +88,10 @@ int main(int argc, char** argv) {
     if (command == "text" && argc == 4) return Text(argv[2], argv[3]);
     if (command == "tone" && argc == 5)
       return Tone(argv[2], std::atof(argv[3]), std::atoi(argv[4]));
+    if (command == "bmp" && argc == 5)
+      return Bitmap(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   } catch (const std::exception& error) {
     return Fail(error.what());
   }
-  return Fail("usage: make_sample text IN OUT | tone OUT HZ MS");
+  return Fail("usage: make_sample text IN OUT | tone OUT HZ MS | bmp OUT W H");
 }

@@ -70,6 +70,7 @@ TMainform::TMainform(EnginePlatform platform)
                           static_cast<QWidget*>(UMEMO), static_cast<QWidget*>(histlist)}) {
     hidden->hide();
   }
+  SetUpOptionItems();
   applicationTitle_ = kApplicationTitle;
   setWindowTitle(platform::Cp932ToQString(applicationTitle_));
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -165,22 +166,6 @@ void TMainform::FormDestroy() {
   Free(enzan_, ENZAN);
   ScreenBitmap.reset();
   MidiPlayer.reset();
-}
-
-void TMainform::SaveScreenSettings() {
-  const std::string path = files_.Resolve(DataDir + "save\\screen.ini");
-  try {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    platform::IniFile ini(path);
-    ini.WriteInteger("SYSTEM", "BITCOUNT16", mn_16Bit.Checked() ? 1 : 0);
-    ini.WriteInteger("SYSTEM", "BITCOUNT24", mn_24Bit.Checked() ? 1 : 0);
-    ini.WriteInteger("SYSTEM", "BITCOUNT32", mn_32Bit.Checked() ? 1 : 0);
-    ini.WriteInteger("SYSTEM", "SCREEN", isFullScreen() ? 1 : 0);
-    ini.Save();
-  } catch (const std::exception& error) {
-    // The window is going away: nothing is left to show a box on.
-    std::fprintf(stderr, "murek: screen settings not saved: %s\n", error.what());
-  }
 }
 
 void TMainform::RunFontMaker() {

@@ -54,6 +54,8 @@ struct EnginePlatform {
   std::function<void(int milliseconds)> Sleep;
   // The local date and time now.
   std::function<std::tm()> LocalTime;
+  // Opens a web or mail address with the desktop's handler; false when it could not.
+  std::function<bool(const std::string&)> OpenUrl;
 };
 
 class TMainform : public QMainWindow {
@@ -198,6 +200,61 @@ class TMainform : public QMainWindow {
   platform::MenuItem MN_TAGJUMP;
   platform::MenuItem Source_HR;
   platform::MenuItem mn_source_view;
+  // Options and player files: the options live as these items' check marks.
+  platform::MenuItem mn_DrawNomal;
+  platform::MenuItem nm_fast;
+  platform::MenuItem pop_seenfast;
+  platform::MenuItem mn_Mousehover;
+  platform::MenuItem mn_keymurek;
+  platform::MenuItem mn_keyMIRSK;
+  platform::MenuItem mn_Font;
+  platform::MenuItem mn_fontnomal;
+  platform::MenuItem mnMIDI;
+  platform::MenuItem nmmidiNone;
+  // An item made at run time, with the caption it was given.
+  struct RunTimeItem {
+    std::string Caption;
+    std::unique_ptr<platform::MenuItem> Item;
+  };
+  std::vector<RunTimeItem> FontItems;  // after mn_fontnomal, in the order found
+  std::vector<RunTimeItem> MidiItems;  // after nmmidiNone; tag = device index
+  // Names of the MIDI output devices, device 0 first; tests hand in their own.
+  std::function<std::vector<std::string>()> MidiDeviceNames;
+  void MidiDeviceClick(platform::MenuItem& Sender);
+  void nmmidiNoneClick(platform::MenuItem& Sender);
+  void FindFontFiles(const std::string& Folder, int Attributes, int ClearAttributes,
+                     std::vector<std::string>& List, int ClearFirst);
+  void FontMenuClick(platform::MenuItem& Sender);
+  void mn_fontnomalClick(platform::MenuItem& Sender);
+  void mn_32BitClick(platform::MenuItem& Sender);
+  void mn_24BitClick(platform::MenuItem& Sender);
+  void mn_16BitClick(platform::MenuItem& Sender);
+  void mn_DrawNomalClick(platform::MenuItem& Sender);
+  void mn_DrawDotClick(platform::MenuItem& Sender);
+  void mn_keymurekClick(platform::MenuItem& Sender);
+  void mn_keyMIRSKClick(platform::MenuItem& Sender);
+
+ private:
+  void SetUpOptionItems();
+  std::string SaveFolder() const;
+  void DepthClick(platform::MenuItem& clicked);
+  void PairClick(platform::MenuItem& clicked, platform::MenuItem& partner);
+  bool LoadFontSheet(const std::string& nativePath);
+  void LoadMessageFlags(const std::string& path);
+  void LoadMemo(const std::string& path);
+  void SaveMemo(const std::string& path);
+  void LimitMemo(int position, int added);
+  // Why a player file could not be read at its last load; empty when it could.
+  std::string gameIniReadError_;
+  std::string screenIniReadError_;
+  std::string mesflagReadError_;
+  std::string memoReadError_;
+  std::string memoBytes_;  // the memo as read, written back while unedited
+  QString memoText_;       // what the memo showed of it
+  bool limitingMemo_ = false;
+  bool memoLimited_ = false;
+
+ public:
   QLineEdit* trueinp;
   QLineEdit* dummy;
   QPlainTextEdit* UMEMO;

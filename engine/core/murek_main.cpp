@@ -1,6 +1,8 @@
 // The engine's program entry: one engine at a time, and none while the configuration
 // tool runs (both hold the named mutex).
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <thread>
 
@@ -35,6 +37,16 @@ int main(int argc, char** argv) {
                            std::tm local{};
                            localtime_r(&now, &local);
                            return local;
+                         },
+                         [](const std::string& address) {
+                           // Never through a shell: the desktop's handler gets a parsed URL.
+                           const QUrl url(murek::platform::Cp932ToQString(address),
+                                          QUrl::StrictMode);
+                           const QString scheme = url.scheme();
+                           if (!url.isValid() || (scheme != "http" && scheme != "mailto")) {
+                             return false;
+                           }
+                           return QDesktopServices::openUrl(url);
                          }});
   boxes.SetParent(&form);
   try {

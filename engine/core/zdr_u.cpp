@@ -1,18 +1,595 @@
 #include "engine/core/zdr_u.h"
 
+#include <QPlainTextEdit>
+#include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "engine/core/main_u.h"
+#include "engine/core/qsn_u.h"
+#include "engine/core/script_file.h"
+#include "engine/display/jfm_u.h"
+#include "engine/display/kotodama_u.h"
+#include "platform/ini_file.h"
+#include "platform/text.h"
 
 namespace murek {
+namespace {
 
-void TZDR::Reset() {}
+constexpr std::string_view kNotSupported = "この命令は murek システムでサポートしません .";
+constexpr std::string_view kSystemFileMissing = "システムファイルが見つかりません.\n\r";
+constexpr std::string_view kFontFileMissing =
+    "ファイルが見つかりません .\n\r\n\r"
+    "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r"
+    "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .\n\r";
+constexpr std::string_view kBadUrl =
+    "PELOR : _URL で開けるのは http:// , または mailto: のみです. ";
+// A string flag that names itself again would otherwise spin inside one tick for ever.
+constexpr int kReplaceChainLimit = 1000;
+
+// The system pictures of the program folder, in the order the creation checks them.
+constexpr std::array<std::string_view, 6> kSystemPictures = {
+    "system\\save.bmp", "system\\cafe.bmp", "system\\select.bmp",
+    "system\\page.bmp", "system\\next.bmp", "system\\mita.bmp"};
+
+// Index of the command whose keyword equals `token`; 0 for none.
+int FindCommand(std::string_view token) {
+  const auto& table = TZDR::CommandTable;
+  const auto found = std::find_if(table.begin() + 1, table.end(), [token](std::string_view word) {
+    return KeywordEquals(word, token);
+  });
+  return found == table.end() ? 0 : static_cast<int>(found - table.begin());
+}
+
+// Arguments each command requires; 0 for none and for those that check nothing.
+constexpr std::array<int, 73> kArguments = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1,
+                                            0, 1, 2, 1, 1, 2, 0, 0, 4, 4, 4, 0, 7, 7, 0, 1, 0, 0, 1,
+                                            1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1,
+                                            4, 1, 1, 1, 1, 1, 1, 1, 3, 1, 2, 0, 0, 1, 0, 0};
+
+bool StartsWithFolded(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && KeywordEquals(text.substr(0, prefix.size()), prefix);
+}
+
+bool IsWebAddress(std::string_view address) {
+  return StartsWithFolded(address, "http://") || StartsWithFolded(address, "mailto:");
+}
+
+// A shortcut name is one file name: no folder separator, drive, parent or control byte
+// may reach the path it is joined to.
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (std::size_t pos = 0; pos < name.size(); pos += platform::CharLengthAt(name, pos)) {
+    if (platform::CharLengthAt(name, pos) > 1) continue;
+    const auto byte = static_cast<unsigned char>(name[pos]);
+    if (byte < 0x20 || byte == 0x7F || byte == '\\' || byte == '/' || byte == ':') return false;
+  }
+  return true;
+}
+
+// The history ring's next line, emptied.
+void NewHistoryLine(TMainform& form) {
+  form.HistoryIndex = form.HistoryIndex >= TMainform::kHistoryCount ? 1 : form.HistoryIndex + 1;
+  form.HistoryLines[static_cast<std::size_t>(form.HistoryIndex)].clear();
+}
+
+}  // namespace
+
+TZDR::TZDR()
+    : PageA(kScreenWidth, kScreenHeight),
+      PageB(kScreenWidth, kScreenHeight),
+      WindowScreen(kScreenWidth, kScreenHeight),
+      WindowGraphic(kWindowGraphicWidth, kScreenHeight),
+      StockPage(kScreenWidth, kScreenHeight) {
+  // An object made outside the engine has no program folder to look in.
+  if (Mainform == nullptr) return;
+  // Picture files cannot be read yet: the pictures stay empty, only their presence counts.
+  for (const std::string_view picture : kSystemPictures) {
+    CheckSystemPicture(picture, 101, kSystemFileMissing);
+  }
+  CheckSystemPicture("font\\font.bmp", 102, kFontFileMissing);
+  CheckSystemPicture("font\\gaiji.bmp", 101, kFontFileMissing);
+}
+
+void TZDR::CheckSystemPicture(std::string_view relative, int code, std::string_view message) {
+  const std::string path = Mainform->Files().Folder().system + std::string(relative);
+  if (Mainform->Files().FileExists(path)) return;
+  Mainform->Errors().Set(code, std::string(message) + path);
+}
+
+void TZDR::ReloadSystemPictures() {
+  for (const std::size_t index : {1u, 2u, 3u, 4u, 5u, 0u}) {
+    CheckSystemPicture(kSystemPictures[index], 101, kSystemFileMissing);
+  }
+}
+
+void TZDR::Reset() {
+  Lines.clear();
+  Tokens.clear();
+  LineIndex = 0;
+  FileName = "NASI";
+  LabelName = "NASI";
+  WindowX = 0;
+  WindowY = 0;
+  WindowWidth = 100;
+  WindowHeight = 100;
+  Indent = 0;
+  linesRewritten_ = false;
+  replaceChain_ = 0;
+}
 
 void TZDR::FindLabel() {
   FindScriptLabel(Lines, LabelName, FileName, ScriptLanguage::Pelor, LineIndex, Mainform->Errors());
 }
 
+void TZDR::TokenError(int code, std::string_view message) {
+  Mainform->Errors().Set(code, FileName + "\n" + std::to_string(LineIndex) + " 行\n" + Tokens[0] +
+                                   "\n\n" + std::string(message));
+}
+
+void TZDR::PathError(int code, const std::string& path, std::string_view message) {
+  Mainform->Errors().Set(code, FileName + "\n" + std::to_string(LineIndex) + " 行\n" + path + "\n" +
+                                   std::string(message));
+}
+
+bool TZDR::CheckArgCount(int count, int n) {
+  if (count > n) return true;
+  TokenError(106, "PELOR : スクリプトの引数が足りません . ");
+  return false;
+}
+
+void TZDR::CheckWindowClosed() {
+  if (WindowOpen == 1) TokenError(107, "PELOR : ウインドウは既に開いています . ");
+}
+
+void TZDR::OpenWindow() {
+  if (WindowOpen == 1) return CheckWindowClosed();
+  JFM->ComposeWindow(FrontPage());
+}
+
+void TZDR::CloseWindow() { JFM->ClearWindowLayer(); }
+
+bool TZDR::SeenAndFast() const { return QSN->SeenState >= 0 && Mainform->nm_fast.Checked(); }
+
 void TZDR::ExecuteLine() {
-  // PELOR commands are not built yet: the section hands back to the scenario at once.
+  // Any index outside the lines, not only the one past the end, reads as the end.
+  if (LineIndex < 0 || static_cast<std::size_t>(LineIndex) >= Lines.size()) {
+    Mainform->Errors().Set(104, FileName + "\n" + std::to_string(LineIndex) + " 行\n\n" +
+                                    "PELOR : 解析がファイルの末端まで達しました.\n\r" +
+                                    "ラベルのあと文を書いていないか、} を定義し忘れています.");
+    return;
+  }
+  SplitScriptLine(Lines[static_cast<std::size_t>(LineIndex)], Tokens);
+  const int command = FindCommand(Tokens[0]);
+  if (command == 0) {
+    TokenError(105, "PELOR : 定義されていない命令です . ");
+    return;
+  }
+  if (command != 56) replaceChain_ = 0;
+  if (!CheckArgCount(static_cast<int>(Tokens.size()), kArguments[command])) return;
+  RunCommand(command);
+}
+
+void TZDR::SetMoziSpeed() {
+  KOTO->Speed =
+      StartsWithFolded(Tokens[1], "DEFAULT") ? 0 : platform::ParseInteger(Tokens[1]).value_or(0);
+  KOTO->TickCount = 0;
+  ++LineIndex;
+}
+
+void TZDR::EndSection() {
+  // A rewritten line must not outlive the section: the next section command reads the file anew.
+  if (LinesModified == 1 || linesRewritten_) {
+    FileName = "NASI";
+    linesRewritten_ = false;
+  }
+  if (QSN->ReadMarkFlag > 0) {
+    Mainform->MessageFlags[static_cast<std::size_t>(QSN->ReadMarkFlag)] = 1;
+  }
   Mainform->Phase = 210;
 }
+
+void TZDR::StartMessage() {
+  KOTO->Reset();
+  Mainform->Phase = 330;
+  NewHistoryLine(*Mainform);
+}
+
+void TZDR::StartWait() {
+  if (!SeenAndFast()) {
+    WaitFrames = platform::ParseInteger(Tokens[1]).value_or(10);
+    WaitMode = 0;
+    if (Tokens.size() > 2) WaitMode = Tokens[2] == "*" ? 1 : 2;
+  }
+  ++LineIndex;
+}
+
+void TZDR::StartTimerWait() {
+  if (!SeenAndFast()) {
+    // A negative length would never run out.
+    TimerWaitLength =
+        static_cast<std::uint32_t>(std::max(0, platform::ParseInteger(Tokens[1]).value_or(1000)));
+    TimerWaitStart = Mainform->Platform().Clock.Milliseconds();
+    TimerWaitActive = 1;
+    TimerWaitClickable = Tokens[2] == "*" ? 1 : 0;
+  }
+  ++LineIndex;
+}
+
+void TZDR::MakeUrl() {
+  if (!IsWebAddress(Tokens[2])) return TokenError(311, kBadUrl);
+  if (!IsPlainFileName(Tokens[1])) {
+    return TokenError(1, "PELOR : URL ファイルの名前にフォルダや特殊な文字は使えません . ");
+  }
+  MakeUrlFile(Tokens[1], Tokens[2]);
+  ++LineIndex;
+}
+
+void TZDR::MakeUrlFile(const std::string& name, const std::string& address) {
+  const TMainform& form = *Mainform;
+  const std::string folder = form.DataDir + "url\\";
+  if (!form.Files().DirectoryExists(folder)) {
+    std::error_code ignored;
+    std::filesystem::create_directory(form.Files().Resolve(folder), ignored);
+  }
+  platform::IniFile shortcut(form.Files().Resolve(folder + name + ".url"));
+  shortcut.WriteString("InternetShortcut", "URL", address);
+  shortcut.Save();
+}
+
+void TZDR::OpenUrl() {
+  const std::string& address = Tokens[1];
+  if (!IsWebAddress(address)) return TokenError(311, kBadUrl);
+  // The desktop sees the parsed address, so its scheme is checked on that too.
+  const QUrl url(platform::Cp932ToQString(address), QUrl::StrictMode);
+  if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "mailto")) {
+    return TokenError(311, kBadUrl);
+  }
+  if (const auto& opener = Mainform->Platform().OpenUrl) opener(address);
+  ++LineIndex;
+}
+
+bool TZDR::ChangeSystemWindow(const std::string& name) {
+  std::string path = Mainform->DataDir + name;
+  if (WindowOpen == 1) {
+    TokenError(305, "PELOR : ウインドウオープンの状態でシステムウインドウはチェンジできません . ");
+    return false;
+  }
+  if (LoadWindowGraphic(path)) return true;
+  PathError(306, path, "PELOR : チェンジ対象のファイルが見つかりません . ");
+  return false;
+}
+
+bool TZDR::LoadWindowGraphic(std::string& path) {
+  if (!FileExtension(path).empty()) return false;
+  const TMainform& form = *Mainform;
+  Picture24 graphic;
+  bool loaded = false;
+  if (form.Files().FileExists(path + ".png")) {
+    path += ".png";
+    loaded = JFM->LoadPngFile(path, graphic);
+  } else if (form.Files().FileExists(path + ".pnx")) {
+    path += ".pnx";
+    loaded = JFM->LoadPnxFile(path, form.ScrambleKey, graphic);
+  }
+  // The composition reads a full 1280x480 graphic.
+  if (!loaded || graphic.Width() < kWindowGraphicWidth || graphic.Height() < kScreenHeight) {
+    return false;
+  }
+  WindowGraphic = std::move(graphic);
+  return true;
+}
+
+void TZDR::OpenWindowFading() {
+  CheckWindowClosed();
+  WindowOpen = 1;
+  JFM->StepWait = 0;
+  JFM->WaitCount = 0;
+  Mainform->Phase = 320;
+  JFM->Effect = Mainform->mn_DrawNomal.Checked() ? 2 : 27;
+  JFM->ComposeWindowOnly(FrontPage());
+  JFM->Step = 0;
+  JFM->TransitionStep();
+  ++LineIndex;
+}
+
+void TZDR::CloseWindowFading() {
+  if (WindowOpen == 1) {
+    WindowOpen = 0;
+    JFM->StepWait = 0;
+    JFM->WaitCount = 0;
+    Mainform->Phase = 320;
+    JFM->Effect = Mainform->mn_DrawNomal.Checked() ? 3 : 28;
+    JFM->Step = 0;
+    JFM->TransitionStep();
+  }
+  ++LineIndex;
+}
+
+void TZDR::StringFlagToLine() {
+  const int number = platform::ParseInteger(Tokens[1]).value_or(-1);
+  if (!TMainform::IsFlagIndex(number)) {
+    return TokenError(1, "PELOR : 文字列フラグの番号が範囲を超えています . ");
+  }
+  if (replaceChain_ >= kReplaceChainLimit) {
+    replaceChain_ = 0;
+    return TokenError(1, "PELOR : 文字列フラグによる行の置き換えが続きすぎています . ");
+  }
+  ++replaceChain_;
+  // The line index stays: the replaced line runs next.
+  Lines.Replace(static_cast<std::size_t>(LineIndex), Mainform->StringFlags[number]);
+  linesRewritten_ = true;
+}
+
+void TZDR::SetWindowXY() {
+  const auto read = [this](std::size_t token) {
+    return platform::ParseInteger(Tokens[token]).value_or(0);
+  };
+  SetWindowRect(read(1), read(2), read(3), read(4));
+  ++LineIndex;
+}
+
+void TZDR::SetWindowRect(int x, int y, int width, int height) {
+  WindowX = x;
+  WindowY = y;
+  WindowWidth = width;
+  WindowHeight = height;
+  if (WindowOpen == 1) return CheckWindowClosed();
+  constexpr long long kRight = 640;
+  constexpr long long kBottom = 478;
+  constexpr long long kLineHeight = 30;
+  if (x < 0 || y < 0 || static_cast<long long>(x) + width > kRight ||
+      static_cast<long long>(y) + height + kLineHeight > kBottom) {
+    return TokenError(108,
+                      "PELOR : ウインドウの表示位置が範囲外です\n\r"
+                      "( -1 < ウインドウX(+横サイズ) < 640 )\n\r"
+                      "( -1 < ウインドウY(+縦サイズ)(+行間30) < 478 ) ◆478に注意してください");
+  }
+  KOTO->HomeCursor();
+}
+
+void TZDR::RunCommand(int command) {
+  TMainform& form = *Mainform;
+  switch (command) {
+    case 1:  // comment
+      ++LineIndex;
+      return;
+    case 2:
+    case 5:
+    case 6:
+    case 25:
+    case 26:
+      return TokenError(3, kNotSupported);
+    case 3:
+      OpenWindow();
+      WindowOpen = 1;
+      form.YieldNow = 1;
+      ++LineIndex;
+      return;
+    case 4:
+      CloseWindow();
+      WindowOpen = 0;
+      form.YieldNow = 1;
+      ++LineIndex;
+      return;
+    case 7:
+      JFM->RestoreScreen();
+      KOTO->Reset();
+      // The game reset's position, not the text area's.
+      KOTO->CursorX = 20;
+      KOTO->CursorY = 0;
+      KOTO->TickCount = 0;
+      KOTO->HangState = 0;
+      form.YieldNow = 1;
+      ++LineIndex;
+      return;
+    case 8:
+      return SetMoziSpeed();
+    case 9:
+      return EndSection();
+    case 10:
+      form.UMEMO->appendPlainText(platform::Cp932ToQString(Tokens[1]));
+      ++LineIndex;
+      return;
+    case 16:
+      return StartMessage();
+    case 17:
+      return StartWait();
+    case 21:
+      return MakeUrl();
+    case 22:
+      return OpenUrl();
+    case 23:
+      if (ChangeSystemWindow(Tokens[1])) ++LineIndex;
+      return;
+    case 35:
+      return OpenWindowFading();
+    case 36:
+      return CloseWindowFading();
+    case 56:
+      return StringFlagToLine();
+    case 57:
+      return SetWindowXY();
+    case 67:
+      return StartTimerWait();
+    case 11:
+      return BgmWavLoad();
+    case 12:
+      return BgmWavPlay();
+    case 13:
+      return BgmWavStop();
+    case 14:
+      return BgmWavFadeplay();
+    case 15:
+      return BgmWavFadestop();
+    case 18:
+      return EffectWavLoad();
+    case 19:
+      return EffectWavPlay();
+    case 20:
+      return EffectSystemPlay();
+    case 24:
+      return ChangeSystemEffect();
+    case 27:
+      return GraphPLoad();
+    case 28:
+      return GraphJLoad();
+    case 29:
+      return GraphBLoad();
+    case 30:
+      return GraphFCopy();
+    case 31:
+      return GraphRCopy();
+    case 32:
+      return GraphXCopy();
+    case 33:
+      return Turn();
+    case 34:
+      return TurnAlpha();
+    case 37:
+      return TurnUp();
+    case 38:
+      return TurnDown();
+    case 39:
+      return TurnRight();
+    case 40:
+      return TurnLeft();
+    case 41:
+      return TurnGunya();
+    case 42:
+      return BgmMciLoad();
+    case 43:
+      return BgmMciPlay();
+    case 44:
+      return BgmMciStop();
+    case 45:
+      return TurnUpS();
+    case 46:
+      return TurnDownS();
+    case 47:
+      return TurnRightS();
+    case 48:
+      return TurnLeftS();
+    case 49:
+      return TurnCenterCr();
+    case 50:
+      return TurnCenterRc();
+    case 51:
+      return TurnCenterCu();
+    case 52:
+      return TurnCenterUc();
+    case 53:
+      return BgmMciLoadX();
+    case 54:
+      return TurnCenterCru();
+    case 55:
+      return TurnCenterRuc();
+    case 58:
+      return TurnBlindUp();
+    case 59:
+      return TurnBlindDown();
+    case 60:
+      return TurnBlindRight();
+    case 61:
+      return TurnBlindLeft();
+    case 62:
+      return TurnYureUd();
+    case 63:
+      return TurnYureLr();
+    case 64:
+      return TurnYureUdlr();
+    case 65:
+      return GraphChrLoad();
+    case 66:
+      return TurnFlashPlay();
+    case 68:
+      return StockToCopy();
+    case 69:
+      return StockFromCopy();
+    case 70:
+      return BgmMidiLoad();
+    case 71:
+      return BgmMidiPlay();
+    case 72:
+      return BgmMidiStop();
+  }
+}
+
+// Picture, page, transition and music commands: not built yet, they only pass the line.
+void TZDR::BgmWavLoad() {
+  if (Mainform->LoadBgm(Tokens[1])) ++LineIndex;
+}
+void TZDR::BgmWavPlay() {
+  if (Mainform->PlayBgm(platform::ParseInteger(Tokens[1]).value_or(1))) ++LineIndex;
+}
+void TZDR::BgmWavStop() {
+  Mainform->StopBgm();
+  ++LineIndex;
+}
+void TZDR::BgmWavFadeplay() {
+  Mainform->FadeInBgm();
+  ++LineIndex;
+}
+void TZDR::BgmWavFadestop() {
+  Mainform->FadeOutBgm();
+  ++LineIndex;
+}
+void TZDR::EffectWavLoad() {
+  if (Mainform->LoadEffect(Tokens[1])) ++LineIndex;
+}
+void TZDR::EffectWavPlay() {
+  const TMainform& form = *Mainform;
+  if (form.nmtugisentaku.Tag != 1 && form.SkipActive != 1) Mainform->PlaySound("effect");
+  ++LineIndex;
+}
+void TZDR::EffectSystemPlay() {
+  if (Mainform->PlaySystemEffect(Tokens[1])) ++LineIndex;
+}
+void TZDR::ChangeSystemEffect() {
+  if (Mainform->LoadSystemEffect(Tokens[1], Tokens[2])) ++LineIndex;
+}
+void TZDR::GraphPLoad() { ++LineIndex; }
+void TZDR::GraphJLoad() { ++LineIndex; }
+void TZDR::GraphBLoad() { ++LineIndex; }
+void TZDR::GraphFCopy() { ++LineIndex; }
+void TZDR::GraphRCopy() { ++LineIndex; }
+void TZDR::GraphXCopy() { ++LineIndex; }
+void TZDR::Turn() { ++LineIndex; }
+void TZDR::TurnAlpha() { ++LineIndex; }
+void TZDR::TurnUp() { ++LineIndex; }
+void TZDR::TurnDown() { ++LineIndex; }
+void TZDR::TurnRight() { ++LineIndex; }
+void TZDR::TurnLeft() { ++LineIndex; }
+void TZDR::TurnGunya() { ++LineIndex; }
+void TZDR::BgmMciLoad() { ++LineIndex; }
+void TZDR::BgmMciPlay() { ++LineIndex; }
+void TZDR::BgmMciStop() { ++LineIndex; }
+void TZDR::TurnUpS() { ++LineIndex; }
+void TZDR::TurnDownS() { ++LineIndex; }
+void TZDR::TurnRightS() { ++LineIndex; }
+void TZDR::TurnLeftS() { ++LineIndex; }
+void TZDR::TurnCenterCr() { ++LineIndex; }
+void TZDR::TurnCenterRc() { ++LineIndex; }
+void TZDR::TurnCenterCu() { ++LineIndex; }
+void TZDR::TurnCenterUc() { ++LineIndex; }
+void TZDR::BgmMciLoadX() { ++LineIndex; }
+void TZDR::TurnCenterCru() { ++LineIndex; }
+void TZDR::TurnCenterRuc() { ++LineIndex; }
+void TZDR::TurnBlindUp() { ++LineIndex; }
+void TZDR::TurnBlindDown() { ++LineIndex; }
+void TZDR::TurnBlindRight() { ++LineIndex; }
+void TZDR::TurnBlindLeft() { ++LineIndex; }
+void TZDR::TurnYureUd() { ++LineIndex; }
+void TZDR::TurnYureLr() { ++LineIndex; }
+void TZDR::TurnYureUdlr() { ++LineIndex; }
+void TZDR::GraphChrLoad() { ++LineIndex; }
+void TZDR::TurnFlashPlay() { ++LineIndex; }
+void TZDR::StockToCopy() { ++LineIndex; }
+void TZDR::StockFromCopy() { ++LineIndex; }
+void TZDR::BgmMidiLoad() { ++LineIndex; }
+void TZDR::BgmMidiPlay() { ++LineIndex; }
+void TZDR::BgmMidiStop() { ++LineIndex; }
 
 }  // namespace murek

@@ -16,11 +16,32 @@ namespace murek {
 
 class TZDR {
  public:
+  // Creates the pages and checks the system pictures of the program folder; a missing one
+  // sets an error that the first tick reports.
+  TZDR();
   void Reset();
   // Finds LabelName in Lines; error 103 when it is missing.
   void FindLabel();
   // Runs the line at LineIndex.
   void ExecuteLine();
+  // True when `count` tokens hold more than `n` arguments' worth (count > n); else error 106.
+  bool CheckArgCount(int count, int n);
+  // Error 107 when the window is open.
+  void CheckWindowClosed();
+  void OpenWindow();
+  void CloseWindow();
+  // Stores the text area, then tests it (errors 107, 108) or homes the text cursor.
+  void SetWindowRect(int x, int y, int width, int height);
+  // Loads the window graphic `name` (no extension) of the game folder; false with the error
+  // set when it cannot, the old graphic kept.
+  bool ChangeSystemWindow(const std::string& name);
+  // The loading rule of the window graphic for `path` without extension: ".png", else ".pnx",
+  // appended to `path`. A graphic that cannot be read or is smaller than 1280x480 is
+  // refused, and the old one stays. Also the rule of the default graphic at every reset.
+  bool LoadWindowGraphic(std::string& path);
+  // Writes the internet shortcut url\<name>.url of the game folder.
+  void MakeUrlFile(const std::string& name, const std::string& address);
+  void ReloadSystemPictures();
 
   // PELOR keywords in matching order; a keyword's index is its command number (0 unused).
   static constexpr std::array<std::string_view, 73> CommandTable = {
@@ -101,13 +122,6 @@ class TZDR {
 
   static constexpr int kWindowGraphicWidth = 2 * kScreenWidth;  // colour left, mask right
 
-  TZDR()
-      : PageA(kScreenWidth, kScreenHeight),
-        PageB(kScreenWidth, kScreenHeight),
-        WindowScreen(kScreenWidth, kScreenHeight),
-        WindowGraphic(kWindowGraphicWidth, kScreenHeight),
-        StockPage(kScreenWidth, kScreenHeight) {}
-
   TokenList Tokens;  // of the line being run
   LineList Lines;
   int LineIndex = 0;              // next line to run, from 0; -1 after a failed label search
@@ -141,6 +155,81 @@ class TZDR {
   std::uint32_t TimerWaitLength =
       0;                       // ms, compared unsigned: a negative script value never runs out
   int TimerWaitClickable = 0;  // 1 when an advance ends the @WAIT2
+
+ private:
+  void TokenError(int code, std::string_view message);
+  void PathError(int code, const std::string& path, std::string_view message);
+  void CheckSystemPicture(std::string_view relative, int code, std::string_view message);
+  void RunCommand(int command);
+  bool SeenAndFast() const;
+  Picture24& FrontPage() { return ShownPage == 1 ? PageA : PageB; }
+  void SetMoziSpeed();
+  void EndSection();
+  void StartMessage();
+  void StartWait();
+  void StartTimerWait();
+  void MakeUrl();
+  void OpenUrl();
+  void OpenWindowFading();
+  void CloseWindowFading();
+  void StringFlagToLine();
+  void SetWindowXY();
+
+  // Picture, page, transition and sound commands, by keyword: until the drawing and music
+  // units they drive are built they do the least that keeps a script running.
+  void BgmWavLoad();
+  void BgmWavPlay();
+  void BgmWavStop();
+  void BgmWavFadeplay();
+  void BgmWavFadestop();
+  void EffectWavLoad();
+  void EffectWavPlay();
+  void EffectSystemPlay();
+  void ChangeSystemEffect();
+  void GraphPLoad();
+  void GraphJLoad();
+  void GraphBLoad();
+  void GraphFCopy();
+  void GraphRCopy();
+  void GraphXCopy();
+  void Turn();
+  void TurnAlpha();
+  void TurnUp();
+  void TurnDown();
+  void TurnRight();
+  void TurnLeft();
+  void TurnGunya();
+  void BgmMciLoad();
+  void BgmMciPlay();
+  void BgmMciStop();
+  void TurnUpS();
+  void TurnDownS();
+  void TurnRightS();
+  void TurnLeftS();
+  void TurnCenterCr();
+  void TurnCenterRc();
+  void TurnCenterCu();
+  void TurnCenterUc();
+  void BgmMciLoadX();
+  void TurnCenterCru();
+  void TurnCenterRuc();
+  void TurnBlindUp();
+  void TurnBlindDown();
+  void TurnBlindRight();
+  void TurnBlindLeft();
+  void TurnYureUd();
+  void TurnYureLr();
+  void TurnYureUdlr();
+  void GraphChrLoad();
+  void TurnFlashPlay();
+  void StockToCopy();
+  void StockFromCopy();
+  void BgmMidiLoad();
+  void BgmMidiPlay();
+  void BgmMidiStop();
+
+  bool linesRewritten_ = false;  // a line of Lines was replaced since the file was loaded
+  int replaceChain_ = 0;         // @EX_$_OUT replacements in a row without a line passed
 };
 
 inline TZDR* ZDR = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/zdr_u.h"
+#include "engine/display/kotodama_u.h"
 
 namespace murek {
 namespace {
@@ -63,6 +64,23 @@ void TJFM::RestoreScreen() { CopyToScreen(ZDR->WindowScreen); }
 
 // Picture files are not built yet: the system pictures stay empty.
 void TJFM::LoadSystemPictures() {}
+
+// Picture files are not built yet: nothing can be read.
+bool TJFM::LoadPngFile(const std::string&, Picture24&) { return false; }
+bool TJFM::LoadPnxFile(const std::string&, int, Picture24&) { return false; }
+
+// Window composition is not built yet: the page shows without the window.
+void TJFM::ComposeWindow(const Picture24& Page) {
+  ComposeWindowOnly(Page);
+  CopyToScreen(ZDR->WindowScreen);
+}
+void TJFM::ComposeWindowOnly(const Picture24& Page) { ZDR->WindowScreen = Page; }
+
+void TJFM::ClearWindowLayer() {
+  ZDR->WindowScreen = ZDR->ShownPage == 1 ? ZDR->PageA : ZDR->PageB;
+  CopyToScreen(ZDR->WindowScreen);
+  KOTO->HomeCursor();
+}
 
 // Transitions are not built yet: a transition ends at once.
 void TJFM::TransitionStep() {

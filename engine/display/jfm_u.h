@@ -18,6 +18,14 @@ class TJFM {
   // The screen becomes the composed window screen, erasing text and icons.
   void RestoreScreen();
   void LoadSystemPictures();
+  // Read a whole picture file into Picture; false when it is missing or cannot be decoded.
+  bool LoadPngFile(const std::string& Path, Picture24& Picture);
+  bool LoadPnxFile(const std::string& Path, int Key, Picture24& Picture);
+  // The window graphic composed over Page into the window screen, and onto the screen too.
+  void ComposeWindow(const Picture24& Page);
+  void ComposeWindowOnly(const Picture24& Page);
+  // The window screen becomes the front page again, the screen shows it, the cursor goes home.
+  void ClearWindowLayer();
   // One step of the running screen transition.
   void TransitionStep();
 

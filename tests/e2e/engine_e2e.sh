@@ -180,8 +180,9 @@ bits=$(LittleEndian "$sheet" 28 2)
 if [ "$magic" != BM ] || [ "$width" != 3780 ] || [ "$height" != 1200 ] || [ "$bits" != 8 ]; then
   Fail "font/font.bmp header: '$magic' ${width}x${height} ${bits} bpp, want 'BM' 3780x1200 8 bpp"
 fi
-leftovers=$(find "$tmp/game/font" -mindepth 1 ! -name font.bmp ! -name tovanik.bin -printf '%f ')
-[ -z "$leftovers" ] || Fail "font/ holds more than the sheet and its maker: $leftovers"
+leftovers=$(find "$tmp/game/font" -mindepth 1 ! -name font.bmp ! -name tovanik.bin \
+  ! -name gaiji.bmp -printf '%f ')
+[ -z "$leftovers" ] || Fail "font/ holds more than the sheets and the maker: $leftovers"
 Pass "(1) font/font.bmp made: BM, 3780x1200, 8 bpp, no temporary file left"
 
 # ---- (2) The main window, (3) the box of the sample's END ----------------------------------

@@ -11,6 +11,10 @@ EngineHarness::EngineHarness() {
   EnsureQtApplication();
   WriteProgramFile("font/tovanik.bin", "");
   WriteProgramFile("font/font.bmp", "BM");
+  WriteProgramFile("font/gaiji.bmp", "BM");
+  for (const char* picture : {"save", "cafe", "select", "page", "next", "mita"}) {
+    WriteProgramFile(std::string("system/") + picture + ".bmp", "BM");
+  }
   for (const char* wave : {"beep", "ng", "ok", "select", "true", "save"}) {
     WriteProgramFile(std::string("system/") + wave + ".wav", "RIFF");
   }
@@ -42,7 +46,11 @@ TMainform& EngineHarness::Start() {
         return fontMaker();
       },
       [this](int milliseconds) { clock.Advance(static_cast<std::uint32_t>(milliseconds)); },
-      [this] { return localTime; }});
+      [this] { return localTime; },
+      [this](const std::string& address) {
+        urlsOpened.push_back(address);
+        return true;
+      }});
   form_->show();
   form_->FormCreate();
   return *form_;

@@ -19,7 +19,8 @@ namespace murek::test {
 class EngineHarness {
  public:
   // Lays out a program folder with everything start-up needs: the font maker, the font
-  // sheet, the system waves and a START script that ends at once.
+  // sheet and custom glyphs, the system pictures and waves and a START script that ends
+  // at once.
   EngineHarness();
   ~EngineHarness();
 
@@ -57,6 +58,8 @@ class EngineHarness {
     time.tm_sec = 7;
     return time;
   }();
+  // The addresses handed to the desktop's opener, in order.
+  std::vector<std::string> urlsOpened;
   // What the scripted font maker does when started.
   std::function<int()> fontMaker = [] { return 0; };
 

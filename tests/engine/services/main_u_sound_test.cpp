@@ -191,9 +191,9 @@ TEST_F(SoundTest, ResetReloadsTheSystemWavesAndZeroesTheMusicState) {
 TEST_F(SoundTest, MediaPlayerEndsLoopOnlyAfterASuccessfulPlay) {
   using platform::MediaEnd;
   for (const auto& [end, replays] : {std::pair{MediaEnd::Successful, true},
-                                    {MediaEnd::Superseded, false},
-                                    {MediaEnd::Aborted, false},
-                                    {MediaEnd::Failed, false}}) {
+                                     {MediaEnd::Superseded, false},
+                                     {MediaEnd::Aborted, false},
+                                     {MediaEnd::Failed, false}}) {
     engine_.media.events.clear();
     engine_.media.OnEnd(end);
     EXPECT_EQ(engine_.media.events,

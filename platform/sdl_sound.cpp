@@ -88,18 +88,18 @@ int MillisecondsOf(std::size_t bytes, SDL_AudioFormat format, int channels, int 
 }
 
 // The decoded samples converted to the mixer's format, as a chunk that plays them.
-std::unique_ptr<Sound> ForMixer(const SDL_AudioSpec& spec, const Uint8* data, Uint32 length) {
+std::unique_ptr<Sound> ForMixer(const SDL_AudioSpec& waveFormat, const Uint8* data, Uint32 length) {
   int frequency = 0;
   Uint16 format = 0;
   int channels = 0;
   Mix_QuerySpec(&frequency, &format, &channels);
   SDL_AudioCVT convert;
-  if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, format,
+  if (SDL_BuildAudioCVT(&convert, waveFormat.format, waveFormat.channels, waveFormat.freq, format,
                         static_cast<Uint8>(channels), frequency) < 0) {
     return nullptr;
   }
   auto sound = std::make_unique<Sound>();
-  const Uint32 frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+  const Uint32 frameBytes = SDL_AUDIO_BITSIZE(waveFormat.format) / 8 * waveFormat.channels;
   const Uint32 whole = length / frameBytes * frameBytes;
   if (whole == 0) return sound;
   sound->samples.resize(static_cast<std::size_t>(whole) *
@@ -121,14 +121,15 @@ std::unique_ptr<Sound> ForMixer(const SDL_AudioSpec& spec, const Uint8* data, Ui
 // file is accepted or refused alike; null when it is not a complete wave.
 std::unique_ptr<Sound> ReadWave(SDL_RWops* source, bool audible) {
   if (source == nullptr) return nullptr;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec waveFormat;
   Uint8* data = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV_RW(source, 1, &spec, &data, &length) == nullptr) return nullptr;
+  if (SDL_LoadWAV_RW(source, 1, &waveFormat, &data, &length) == nullptr) return nullptr;
   const std::unique_ptr<Uint8, WavFree> wave(data);
-  if (audible) return ForMixer(spec, data, length);
+  if (audible) return ForMixer(waveFormat, data, length);
   auto sound = std::make_unique<Sound>();
-  sound->milliseconds = MillisecondsOf(length, spec.format, spec.channels, spec.freq);
+  sound->milliseconds =
+      MillisecondsOf(length, waveFormat.format, waveFormat.channels, waveFormat.freq);
   return sound;
 }
 

@@ -12,6 +12,8 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   # sound
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
+  # pictures
+  libpng-dev libjpeg62-turbo-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests

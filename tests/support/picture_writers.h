@@ -1,0 +1,139 @@
+// PNG, JPEG and 24-bit BMP files for tests and benchmarks, written in memory by libpng and
+// libjpeg themselves.
+#pragma once
+
+#include <png.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace murek::test {
+
+struct PngLayout {
+  int width = 0;
+  int height = 0;
+  int colorType = PNG_COLOR_TYPE_RGB;
+  int bitDepth = 8;
+  bool interlaced = false;
+  std::vector<png_color> palette;      // for PNG_COLOR_TYPE_PALETTE
+  std::vector<png_byte> transparency;  // tRNS entries of the palette
+  double gamma = 0;                    // a gAMA chunk when not 0
+};
+
+// A PNG whose pixel (x, y) has the channel values `sample(x, y, channel)`, in the file's
+// channel order and bit depth.
+inline std::string WritePng(const PngLayout& layout,
+                            const std::function<unsigned(int, int, int)>& sample) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::string out;
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, std::size_t size) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), size);
+      },
+      nullptr);
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colorType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+  }
+  if (!layout.transparency.empty()) {
+    png_set_tRNS(png, info, layout.transparency.data(),
+                 static_cast<int>(layout.transparency.size()), nullptr);
+  }
+  if (layout.gamma != 0) png_set_gAMA(png, info, layout.gamma);
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  std::vector<std::vector<png_byte>> rows(layout.height, std::vector<png_byte>(rowBytes, 0));
+  for (int y = 0; y < layout.height; ++y) {
+    std::size_t bit = 0;
+    for (int x = 0; x < layout.width; ++x) {
+      for (int c = 0; c < channels; ++c, bit += layout.bitDepth) {
+        const unsigned value = sample(x, y, c);
+        png_byte* at = rows[y].data() + bit / 8;
+        if (layout.bitDepth == 16) {
+          at[0] = static_cast<png_byte>(value >> 8);
+          at[1] = static_cast<png_byte>(value & 0xFF);
+        } else {
+          at[0] |= static_cast<png_byte>(value << (8 - layout.bitDepth - bit % 8));
+        }
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A JPEG of `components` 3 (pixels blue, green, red) or 1 (grey), rows top-down.
+inline std::string WriteJpeg(int width, int height, int components,
+                             const std::vector<std::uint8_t>& pixels, int quality = 95) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = components;
+  info.in_color_space = components == 3 ? JCS_EXT_BGR : JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(pixels.data()) +
+                   static_cast<std::size_t>(info.next_scanline) * width * components;
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  std::free(buffer);
+  return out;
+}
+
+// An uncompressed 24-bit bitmap of blue-green-red `pixels`, rows top-down in `pixels`;
+// stored bottom-up, or top-down (negative height) when `topDown`.
+inline std::string WriteBmp24(int width, int height, const std::vector<std::uint8_t>& pixels,
+                              bool topDown = false) {
+  const auto put = [](std::string& out, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const std::uint32_t used = static_cast<std::uint32_t>(width) * 3;
+  const std::uint32_t stride = (used + 3) / 4 * 4;
+  const std::uint32_t offset = 14 + 40;
+  std::string out = "BM";
+  put(out, offset + stride * height, 4);
+  put(out, 0, 4);
+  put(out, offset, 4);
+  put(out, 40, 4);
+  put(out, static_cast<std::uint32_t>(width), 4);
+  put(out, static_cast<std::uint32_t>(topDown ? -height : height), 4);
+  put(out, 1, 2);
+  put(out, 24, 2);
+  for (int i = 0; i < 6; ++i) put(out, 0, 4);
+  for (int row = 0; row < height; ++row) {
+    const int y = topDown ? row : height - 1 - row;
+    out.append(reinterpret_cast<const char*>(pixels.data()) + static_cast<std::size_t>(y) * used,
+               used);
+    out.append(stride - used, '\0');
+  }
+  return out;
+}
+
+}  // namespace murek::test

@@ -5,36 +5,10 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/zdr_u.h"
+#include "engine/display/jfm_clip.h"
 #include "engine/display/kotodama_u.h"
 
 namespace murek {
-namespace {
-
-// The part of a draw that lies inside both the source and the destination: `width` x
-// `height` pixels from (srcX, srcY) to (destX, destY). Empty when nothing is left.
-struct ClippedDraw {
-  int srcX, srcY, destX, destY, width, height;
-  bool Empty() const { return width <= 0 || height <= 0; }
-};
-
-ClippedDraw Clip(long long x, long long y, const Rect& src, int srcWidth, int srcHeight,
-                 int destWidth, int destHeight) {
-  long long left = src.Left, top = src.Top, right = src.Right, bottom = src.Bottom;
-  // A source rectangle partly outside its picture draws only the part inside, shifted.
-  if (left < 0) x -= left, left = 0;
-  if (top < 0) y -= top, top = 0;
-  right = std::min<long long>(right, srcWidth);
-  bottom = std::min<long long>(bottom, srcHeight);
-  if (x < 0) left -= x, x = 0;
-  if (y < 0) top -= y, y = 0;
-  right = std::min(right, left + (destWidth - x));
-  bottom = std::min(bottom, top + (destHeight - y));
-  if (right <= left || bottom <= top) return {0, 0, 0, 0, 0, 0};
-  return {static_cast<int>(left), static_cast<int>(top),          static_cast<int>(x),
-          static_cast<int>(y),    static_cast<int>(right - left), static_cast<int>(bottom - top)};
-}
-
-}  // namespace
 
 void TJFM::DrawToScreen(int X, int Y, const Rect& SrcRect, const Picture24& Src, bool UseKey) {
   Picture24& screen = *Mainform->ScreenBitmap;

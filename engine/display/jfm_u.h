@@ -29,6 +29,38 @@ class TJFM {
   // One step of the running screen transition.
   void TransitionStep();
 
+  // Blend, dissolve and flip-book engines
+  // The two pictures of a blend have types of their own, so that swapping them cannot compile.
+  struct BasePicture {
+    explicit BasePicture(const Picture24& picture) : picture(picture) {}
+    const Picture24& picture;
+  };
+  struct OverlayPicture {
+    explicit OverlayPicture(const Picture24& picture) : picture(picture) {}
+    const Picture24& picture;
+  };
+  // Level 0-16 is the overlay's weight in sixteenths; any other level blends nothing.
+  // Base whole onto the screen, with Overlay blended in at (X, Y).
+  void BlendToScreen(BasePicture Base, int X, int Y, OverlayPicture Overlay, int Level);
+  // SrcRect of Overlay blended over the screen at (X, Y), the band rows refreshed from Base.
+  void BlendRectToScreen(BasePicture Base, int X, int Y, const Rect& SrcRect,
+                         OverlayPicture Overlay, int Level);
+  // As BlendRectToScreen, into Dest, which first takes Base's size.
+  void BlendInto(Picture24& Dest, BasePicture Base, int X, int Y, const Rect& SrcRect,
+                 OverlayPicture Overlay, int Level);
+  // Base and Overlay blended over (X, Y, X + W, Y + H), each at the same place.
+  void BlendRegionToScreen(OverlayPicture Overlay, BasePicture Base, int X, int Y, int W, int H,
+                           int Level);
+  void BlendRegionInto(Picture24& Dest, OverlayPicture Overlay, BasePicture Base, int X, int Y,
+                       int W, int H, int Level);
+  // One position (Phase 1-16) of every 4x4 block of SrcRect of Src drawn at (X, Y).
+  void DissolveToScreen(int X, int Y, const Rect& SrcRect, const Picture24& Src, int Phase);
+  // Cell 0-24 of a 5x5 sheet of 128x96 cells, enlarged five times over the whole screen.
+  void ShowFlipCell(const Picture24& Sheet, int Cell);
+  // The same enlargement, which then replaces Sheet.
+  void FlipCellToBack(Picture24& Sheet, int Cell);
+  // End of blend, dissolve and flip-book engines
+
   static constexpr int kSelAlphaWidth = 280;
   static constexpr int kSelAlphaHeight = 40;
 

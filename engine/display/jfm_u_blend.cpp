@@ -1,0 +1,401 @@
+// The blend, dissolve and flip-book engines of the graphics object.
+#include "engine/display/jfm_u_blend.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/core/main_u.h"
+#include "engine/display/jfm_clip.h"
+#include "engine/display/jfm_u.h"
+
+namespace murek {
+namespace {
+
+// The overlay's weight k/16, k = 1..8, as a signed sum of powers of two: kTerms[k][j] is
+// the sign of 2^-j. Each term moves the byte by its own rounded-down shifts, so the result
+// is not the rounded weighted mean; levels 9-15 run the same terms from the overlay back.
+constexpr int kTerms[9][5] = {
+    {0, 0, 0, 0, 0}, {0, 0, 0, 0, 1}, {0, 0, 0, 1, 0},  {0, 0, 0, 1, 1}, {0, 0, 1, 0, 0},
+    {0, 0, 1, 0, 1}, {0, 0, 1, 1, 0}, {0, 1, 0, 0, -1}, {0, 1, 0, 0, 0},
+};
+
+template <int K, int J>
+void AddByteTerm(int& result, int from, int to) {
+  if constexpr (kTerms[K][J] > 0) result += (to >> J) - (from >> J);
+  if constexpr (kTerms[K][J] < 0) result -= (to >> J) - (from >> J);
+}
+
+template <int K>
+std::uint8_t TowardsByte(int from, int to) {
+  int result = from;
+  AddByteTerm<K, 1>(result, from, to);
+  AddByteTerm<K, 2>(result, from, to);
+  AddByteTerm<K, 3>(result, from, to);
+  AddByteTerm<K, 4>(result, from, to);
+  return static_cast<std::uint8_t>(result);
+}
+
+// Eight bytes at once: a shifted word masked per byte holds the eight shifted bytes, and as
+// every byte's result lies in 0-255 the wrapping word sums are exact.
+template <int K, int J>
+void AddWordTerm(std::uint64_t& result, std::uint64_t from, std::uint64_t to) {
+  constexpr std::uint64_t kMask = 0x0101010101010101ull * (0xFFu >> J);
+  const std::uint64_t step = ((to >> J) & kMask) - ((from >> J) & kMask);
+  if constexpr (kTerms[K][J] > 0) result += step;
+  if constexpr (kTerms[K][J] < 0) result -= step;
+}
+
+template <int K>
+std::uint64_t TowardsWord(std::uint64_t from, std::uint64_t to) {
+  std::uint64_t result = from;
+  AddWordTerm<K, 1>(result, from, to);
+  AddWordTerm<K, 2>(result, from, to);
+  AddWordTerm<K, 3>(result, from, to);
+  AddWordTerm<K, 4>(result, from, to);
+  return result;
+}
+
+template <int K>
+void TowardsRowPortable(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* out,
+                        std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t fromWord, toWord;
+    std::memcpy(&fromWord, from + i, 8);
+    std::memcpy(&toWord, to + i, 8);
+    const std::uint64_t result = TowardsWord<K>(fromWord, toWord);
+    std::memcpy(out + i, &result, 8);
+  }
+  for (; i < count; ++i) out[i] = TowardsByte<K>(from[i], to[i]);
+}
+
+#if defined(__SSE2__)
+constexpr bool kHaveSse2 = true;
+
+// Each byte shifted right by J. Vector shifts run on few ports, so a halving averages with
+// zero instead: a byte whose low bit is cleared halves exactly.
+template <int J>
+__m128i ShiftBytes(__m128i bytes) {
+  if constexpr (J == 1) {
+    return _mm_avg_epu8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xFE))),
+                        _mm_setzero_si128());
+  } else {
+    return _mm_and_si128(_mm_srli_epi16(bytes, J), _mm_set1_epi8(static_cast<char>(0xFF >> J)));
+  }
+}
+
+template <int K, int J>
+void AddVectorTerm(__m128i& result, __m128i from, __m128i to) {
+  if constexpr (kTerms[K][J] != 0) {
+    const __m128i step = _mm_sub_epi8(ShiftBytes<J>(to), ShiftBytes<J>(from));
+    result = kTerms[K][J] > 0 ? _mm_add_epi8(result, step) : _mm_sub_epi8(result, step);
+  }
+}
+
+template <int K>
+__m128i TowardsVector(__m128i from, __m128i to) {
+  __m128i result = from;
+  if constexpr (kTerms[K][1] > 0) {
+    // from - (from >> 1) is from halved rounding up: one average.
+    result = _mm_add_epi8(_mm_avg_epu8(from, _mm_setzero_si128()), ShiftBytes<1>(to));
+  } else {
+    AddVectorTerm<K, 1>(result, from, to);
+  }
+  AddVectorTerm<K, 2>(result, from, to);
+  AddVectorTerm<K, 3>(result, from, to);
+  AddVectorTerm<K, 4>(result, from, to);
+  return result;
+}
+
+template <int K>
+void TowardsRowSse2(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* out,
+                    std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i fromVector = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i toVector = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), TowardsVector<K>(fromVector, toVector));
+  }
+  TowardsRowPortable<K>(from + i, to + i, out + i, count - i);
+}
+#else
+constexpr bool kHaveSse2 = false;
+
+template <int K>
+void TowardsRowSse2(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* out,
+                    std::size_t count) {
+  TowardsRowPortable<K>(from, to, out, count);
+}
+#endif
+
+void CopyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (to != from) std::memmove(to, from, count);
+}
+
+template <int Level, bool Sse2>
+void BlendRow(const std::uint8_t* base, const std::uint8_t* overlay, std::uint8_t* out,
+              std::size_t count) {
+  if constexpr (Level == 0) {
+    CopyBytes(out, base, count);
+  } else if constexpr (Level == 16) {
+    CopyBytes(out, overlay, count);
+  } else if constexpr (Level <= 8 && Sse2) {
+    TowardsRowSse2<Level>(base, overlay, out, count);
+  } else if constexpr (Level <= 8) {
+    TowardsRowPortable<Level>(base, overlay, out, count);
+  } else if constexpr (Sse2) {
+    TowardsRowSse2<16 - Level>(overlay, base, out, count);
+  } else {
+    TowardsRowPortable<16 - Level>(overlay, base, out, count);
+  }
+}
+
+template <bool Sse2, std::size_t... Levels>
+constexpr std::array<BlendRowFn, sizeof...(Levels)> BlendRows(std::index_sequence<Levels...>) {
+  return {&BlendRow<static_cast<int>(Levels), Sse2>...};
+}
+
+constexpr auto kFastestRows = BlendRows<kHaveSse2>(std::make_index_sequence<17>{});
+constexpr auto kPortableRows = BlendRows<false>(std::make_index_sequence<17>{});
+
+std::size_t Bytes(int pixels) { return static_cast<std::size_t>(pixels) * 3; }
+
+Picture24& Screen() { return *Mainform->ScreenBitmap; }
+
+// The screen's size as the bound of a draw: 640x480, or less if the screen is smaller.
+int ScreenBoundWidth() { return std::min(kScreenWidth, Screen().Width()); }
+int ScreenBoundHeight() { return std::min(kScreenHeight, Screen().Height()); }
+
+// Each band row of dest is refreshed from base over the overlay's width, starting at column
+// 0; then the clipped pixels are blended over dest itself.
+void BlendRectOver(Picture24& dest, const Picture24& base, const ClippedDraw& clip,
+                   const Picture24& overlay, BlendRowFn blend) {
+  const std::size_t refresh = Bytes(std::min({overlay.Width(), base.Width(), dest.Width()}));
+  const std::size_t offset = Bytes(clip.destX);
+  for (int row = 0; row < clip.height; ++row) {
+    const int y = clip.destY + row;
+    std::uint8_t* to = dest.Row(y);
+    if (y < base.Height()) CopyBytes(to, base.Row(y), refresh);
+    blend(to + offset, overlay.Row(clip.srcY + row) + Bytes(clip.srcX), to + offset,
+          Bytes(clip.width));
+  }
+}
+
+// The rectangle (X, Y, X + W, Y + H) of base and overlay, each read at the same place.
+ClippedDraw RegionClip(int X, int Y, int W, int H, const Picture24& base, const Picture24& overlay,
+                       int destWidth, int destHeight) {
+  const WideRect region{X, Y, static_cast<long long>(X) + W, static_cast<long long>(Y) + H};
+  return Clip(X, Y, region, std::min(base.Width(), overlay.Width()),
+              std::min(base.Height(), overlay.Height()), destWidth, destHeight);
+}
+
+void BlendRegion(Picture24& dest, const Picture24& base, const Picture24& overlay,
+                 const ClippedDraw& clip, BlendRowFn blend) {
+  const std::size_t offset = Bytes(clip.destX);
+  for (int y = clip.destY; y < clip.destY + clip.height; ++y) {
+    blend(base.Row(y) + offset, overlay.Row(y) + offset, dest.Row(y) + offset, Bytes(clip.width));
+  }
+}
+
+// Gives picture the size width x height, keeping the pixels both sizes share; new pixels
+// are black.
+void Resize(Picture24& picture, int width, int height) {
+  if (picture.Width() == width && picture.Height() == height) return;
+  Picture24 resized(width, height);
+  const std::size_t bytes = Bytes(std::min(width, picture.Width()));
+  const int rows = std::min(height, picture.Height());
+  for (int y = 0; y < rows; ++y) std::memcpy(resized.Row(y), std::as_const(picture).Row(y), bytes);
+  picture = std::move(resized);
+}
+
+// Row and column in its 4x4 block of the pixel that each dissolve phase 1-16 copies.
+constexpr int kPhaseRow[16] = {0, 0, 2, 2, 1, 3, 1, 3, 0, 2, 0, 2, 1, 3, 1, 3};
+constexpr int kPhaseColumn[16] = {0, 2, 2, 0, 3, 1, 1, 3, 1, 3, 3, 1, 0, 2, 2, 0};
+
+constexpr int kCellWidth = 128;
+constexpr int kCellHeight = 96;
+constexpr int kSheetColumns = 5;
+constexpr int kCells = 25;
+constexpr int kZoom = 5;
+
+#if defined(__SSE2__)
+// Eight bytes of a pixel repeated, starting with the byte of `bgr` that `rotation` names;
+// a multiplication lays three copies side by side, as they cannot carry into each other.
+std::uint64_t RepeatedPixel(std::uint64_t bgr, int rotation) {
+  const std::uint64_t rotated = (bgr >> 8 * rotation | bgr << (24 - 8 * rotation)) & 0xFFFFFF;
+  return rotated * 0x0001000001000001ull;
+}
+#endif
+
+// Each of the first `pixels` target pixels of a row takes source pixel x div 5.
+void EnlargePixels(const std::uint8_t* from, std::uint8_t* to, int pixels) {
+  for (int copy = 0, x = 0; x < pixels; ++x, to += 3) {
+    std::memcpy(to, from, 3);
+    if (++copy == kZoom) copy = 0, from += 3;
+  }
+}
+
+// The first `pixels` pixels of `rowCount` target rows, each from source pixel x div 5. A
+// source pixel's five copies are 15 bytes; while another target pixel follows, the source
+// pixel has a next one, and a 16th byte written is written again after.
+void EnlargeRows(const std::uint8_t* from, std::uint8_t* const* rows, int rowCount, int pixels) {
+  int x = 0;
+  std::size_t offset = 0;
+#if defined(__SSE2__)
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + kZoom < pixels; x += kZoom, from += 3, offset += 3 * kZoom) {
+      std::uint32_t word;
+      std::memcpy(&word, from, 4);
+      const std::uint64_t bgr = word & 0xFFFFFF;
+      const __m128i copies = _mm_set_epi64x(static_cast<long long>(RepeatedPixel(bgr, 2)),
+                                            static_cast<long long>(RepeatedPixel(bgr, 0)));
+      for (int row = 0; row < rowCount; ++row) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[row] + offset), copies);
+      }
+    }
+  }
+#endif
+  EnlargePixels(from, rows[0] + offset, pixels - x);
+  for (int row = 1; row < rowCount; ++row) {
+    std::memcpy(rows[row] + offset, rows[0] + offset, Bytes(pixels - x));
+  }
+}
+
+// Cell `cell` of sheet enlarged five times into target, as far as the cell lies inside the
+// sheet and the enlargement inside target and 640x480. Returns the size written.
+std::pair<int, int> EnlargeCell(const Picture24& sheet, int cell, Picture24& target) {
+  if (cell < 0 || cell >= kCells) return {0, 0};
+  const int cellX = cell % kSheetColumns * kCellWidth;
+  const int cellY = cell / kSheetColumns * kCellHeight;
+  const int cellWidth = std::clamp(sheet.Width() - cellX, 0, kCellWidth);
+  const int cellHeight = std::clamp(sheet.Height() - cellY, 0, kCellHeight);
+  const int width = std::min({target.Width(), kScreenWidth, cellWidth * kZoom});
+  const int height = std::min({target.Height(), kScreenHeight, cellHeight * kZoom});
+  if (width <= 0 || height <= 0) return {0, 0};
+  for (int y = 0; y < height; y += kZoom) {
+    std::array<std::uint8_t*, kZoom> rows{};
+    const int rowCount = std::min(kZoom, height - y);
+    for (int row = 0; row < rowCount; ++row) rows[row] = target.Row(y + row);
+    EnlargeRows(sheet.Row(cellY + y / kZoom) + Bytes(cellX), rows.data(), rowCount, width);
+  }
+  return {width, height};
+}
+
+}  // namespace
+
+BlendRowFn BlendRowFor(int Level, BlendPath path) {
+  if (Level < 0 || Level > 16) return nullptr;
+  return (path == BlendPath::kPortable ? kPortableRows : kFastestRows)[Level];
+}
+
+void TJFM::BlendToScreen(BasePicture Base, int X, int Y, OverlayPicture Overlay, int Level) {
+  const Picture24& base = Base.picture;
+  const Picture24& overlay = Overlay.picture;
+  Picture24& screen = Screen();
+  const int width = std::min(base.Width(), screen.Width());
+  const int height = std::min(base.Height(), screen.Height());
+  const ClippedDraw clip = Clip(X, Y, Rect{0, 0, overlay.Width(), overlay.Height()},
+                                overlay.Width(), overlay.Height(), width, height);
+  if (base.Empty() || overlay.Empty() || clip.Empty()) return;
+  const BlendRowFn blend = BlendRowFor(Level);
+  const std::size_t left = Bytes(clip.destX);
+  const std::size_t middle = Bytes(clip.width);
+  const std::size_t right = Bytes(width) - left - middle;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* from = base.Row(y);
+    const bool inBand = y >= clip.destY && y < clip.destY + clip.height;
+    if (!inBand) {
+      CopyBytes(screen.Row(y), from, Bytes(width));
+      continue;
+    }
+    if (blend == nullptr) continue;
+    std::uint8_t* to = screen.Row(y);
+    CopyBytes(to, from, left);
+    blend(from + left, overlay.Row(clip.srcY + y - clip.destY) + Bytes(clip.srcX), to + left,
+          middle);
+    CopyBytes(to + left + middle, from + left + middle, right);
+  }
+}
+
+void TJFM::BlendRectToScreen(BasePicture Base, int X, int Y, const Rect& SrcRect,
+                             OverlayPicture Overlay, int Level) {
+  const Picture24& base = Base.picture;
+  const Picture24& overlay = Overlay.picture;
+  const ClippedDraw clip = Clip(X, Y, SrcRect, overlay.Width(), overlay.Height(),
+                                ScreenBoundWidth(), ScreenBoundHeight());
+  if (base.Empty() || overlay.Empty() || clip.Empty()) return;
+  const BlendRowFn blend = BlendRowFor(Level);
+  if (blend != nullptr) BlendRectOver(Screen(), base, clip, overlay, blend);
+}
+
+void TJFM::BlendInto(Picture24& Dest, BasePicture Base, int X, int Y, const Rect& SrcRect,
+                     OverlayPicture Overlay, int Level) {
+  const Picture24& base = Base.picture;
+  const Picture24& overlay = Overlay.picture;
+  // Dest takes Base's size, so Base's size bounds it.
+  const ClippedDraw clip =
+      Clip(X, Y, SrcRect, overlay.Width(), overlay.Height(), std::min(kScreenWidth, base.Width()),
+           std::min(kScreenHeight, base.Height()));
+  if (base.Empty() || overlay.Empty() || clip.Empty()) return;
+  Resize(Dest, base.Width(), base.Height());
+  const BlendRowFn blend = BlendRowFor(Level);
+  if (blend != nullptr) BlendRectOver(Dest, base, clip, overlay, blend);
+}
+
+void TJFM::BlendRegionToScreen(OverlayPicture Overlay, BasePicture Base, int X, int Y, int W, int H,
+                               int Level) {
+  const Picture24& base = Base.picture;
+  const Picture24& overlay = Overlay.picture;
+  const ClippedDraw clip =
+      RegionClip(X, Y, W, H, base, overlay, ScreenBoundWidth(), ScreenBoundHeight());
+  const BlendRowFn blend = BlendRowFor(Level);
+  if (clip.Empty() || blend == nullptr) return;
+  BlendRegion(Screen(), base, overlay, clip, blend);
+}
+
+void TJFM::BlendRegionInto(Picture24& Dest, OverlayPicture Overlay, BasePicture Base, int X, int Y,
+                           int W, int H, int Level) {
+  const Picture24& base = Base.picture;
+  const Picture24& overlay = Overlay.picture;
+  const ClippedDraw clip =
+      RegionClip(X, Y, W, H, base, overlay, std::min(kScreenWidth, Dest.Width()),
+                 std::min(kScreenHeight, Dest.Height()));
+  const BlendRowFn blend = BlendRowFor(Level);
+  if (clip.Empty() || blend == nullptr) return;
+  BlendRegion(Dest, base, overlay, clip, blend);
+}
+
+void TJFM::DissolveToScreen(int X, int Y, const Rect& SrcRect, const Picture24& Src, int Phase) {
+  if (Phase < 1 || Phase > 16) return;
+  const ClippedDraw clip =
+      Clip(X, Y, SrcRect, Src.Width(), Src.Height(), ScreenBoundWidth(), ScreenBoundHeight());
+  if (clip.Empty()) return;
+  Picture24& screen = Screen();
+  // The blocks start at the clipped corner.
+  for (int y = kPhaseRow[Phase - 1]; y < clip.height; y += 4) {
+    const std::uint8_t* from = Src.Row(clip.srcY + y) + Bytes(clip.srcX);
+    std::uint8_t* to = screen.Row(clip.destY + y) + Bytes(clip.destX);
+    for (int x = kPhaseColumn[Phase - 1]; x < clip.width; x += 4) {
+      std::memcpy(to + Bytes(x), from + Bytes(x), 3);
+    }
+  }
+}
+
+void TJFM::ShowFlipCell(const Picture24& Sheet, int Cell) { EnlargeCell(Sheet, Cell, Screen()); }
+
+void TJFM::FlipCellToBack(Picture24& Sheet, int Cell) {
+  const auto [width, height] = EnlargeCell(Sheet, Cell, WorkBitmap);
+  // Only what was just drawn: the rest of the work picture is stale.
+  const int rows = std::min(height, Sheet.Height());
+  const std::size_t bytes = Bytes(std::min(width, Sheet.Width()));
+  for (int y = 0; y < rows; ++y) std::memcpy(Sheet.Row(y), std::as_const(WorkBitmap).Row(y), bytes);
+}
+
+}  // namespace murek

@@ -17,17 +17,13 @@
 namespace murek {
 namespace {
 
-// Index of the command whose keyword equals `token`, after the flag signs; 0 for none.
+// A token beginning with a flag sign is an assignment, whatever the table holds; else the
+// command whose keyword equals it; 0 for none.
 int FindCommand(std::string_view token) {
-  const auto& table = TQSN::CommandTable;
-  const auto found = std::find_if(table.begin() + 1, table.end(), [token](std::string_view word) {
-    return KeywordEquals(word, token);
-  });
-  int command = found == table.end() ? 0 : static_cast<int>(found - table.begin());
-  if (token.starts_with('$')) command = 13;
-  if (token.starts_with('%')) command = 14;
-  if (token.starts_with('&')) command = 15;
-  return command;
+  if (token.starts_with('$')) return 13;
+  if (token.starts_with('%')) return 14;
+  if (token.starts_with('&')) return 15;
+  return FindKeyword(TQSN::CommandTable, token);
 }
 
 constexpr int kMessageFlagCount = TMainform::kMessageFlagCount;

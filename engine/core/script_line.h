@@ -2,6 +2,7 @@
 // and the label search that both interpreters share.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ void FirstScriptToken(std::string_view line, std::string& token);
 // Keywords and labels: equal length, bytes equal once 0x61-0x7A are folded to upper
 // case on both sides (trail bytes of double-byte characters included).
 bool KeywordEquals(std::string_view a, std::string_view b);
+
+// Command tables list their keywords from index 1 on, a keyword's index being its number:
+// the number of the first keyword equal to `token`, or 0 for none.
+int FindKeyword(std::span<const std::string_view> table, std::string_view token);
 
 // Index of the first line whose token 0 equals `label`, or -1.
 int FindLabelLine(const LineList& lines, std::string_view label);

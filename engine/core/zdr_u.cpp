@@ -34,15 +34,6 @@ constexpr std::array<std::string_view, 6> kSystemPictures = {
     "system\\save.bmp", "system\\cafe.bmp", "system\\select.bmp",
     "system\\page.bmp", "system\\next.bmp", "system\\mita.bmp"};
 
-// Index of the command whose keyword equals `token`; 0 for none.
-int FindCommand(std::string_view token) {
-  const auto& table = TZDR::CommandTable;
-  const auto found = std::find_if(table.begin() + 1, table.end(), [token](std::string_view word) {
-    return KeywordEquals(word, token);
-  });
-  return found == table.end() ? 0 : static_cast<int>(found - table.begin());
-}
-
 // Arguments each command requires; 0 for none and for those that check nothing.
 constexpr std::array<int, 73> kArguments = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1,
                                             0, 1, 2, 1, 1, 2, 0, 0, 4, 4, 4, 0, 7, 7, 0, 1, 0, 0, 1,
@@ -162,7 +153,7 @@ void TZDR::ExecuteLine() {
     return;
   }
   SplitScriptLine(Lines[static_cast<std::size_t>(LineIndex)], Tokens);
-  const int command = FindCommand(Tokens[0]);
+  const int command = FindKeyword(CommandTable, Tokens[0]);
   if (command == 0) {
     TokenError(105, "PELOR : 定義されていない命令です . ");
     return;

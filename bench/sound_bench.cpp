@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/sdl_sound.h"
+#include "platform/sound.h"
 #include "support/test_support.h"
 
 namespace murek {
@@ -12,21 +13,13 @@ namespace {
 
 // A 0.1 s 16-bit mono tone.
 std::string ShortWave() {
-  const std::uint32_t samples = 4410;
-  std::string wave = "RIFF";
-  const auto put = [&wave](std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) wave += static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  put(36 + samples * 2, 4);
-  wave += "WAVEfmt ";
-  for (const auto& [value, size] :
-       {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {44100u, 4}, {88200u, 4}, {2u, 2}, {16u, 2}}) {
-    put(value, size);
+  std::string samples;
+  for (int i = 0; i < 4410; ++i) {
+    const std::uint16_t sample = i % 100 < 50 ? 8000 : 0xFFFF - 8000;
+    samples += static_cast<char>(sample & 0xFF);
+    samples += static_cast<char>(sample >> 8);
   }
-  wave += "data";
-  put(samples * 2, 4);
-  for (std::uint32_t i = 0; i < samples; ++i) put(i % 100 < 50 ? 8000 : 0xFFFF - 8000, 2);
-  return wave;
+  return platform::PcmWaveFile(44100, 1, 16, samples);
 }
 
 void BM_PlayNamedWave(benchmark::State& state) {

@@ -52,34 +52,19 @@ struct Sound {
   int milliseconds = 0;
 };
 
-void AppendLittleEndian(std::string& bytes, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // The sound of a slot never filled: a short decaying click, as a wave file of 1578 samples,
 // 8-bit mono at 22050 Hz.
 std::string ClickWave() {
   constexpr int kRate = 22050;
   constexpr int kSamples = 1578;
-  std::string wave = "RIFF";
-  AppendLittleEndian(wave, 36 + kSamples, 4);
-  wave += "WAVEfmt ";
-  AppendLittleEndian(wave, 16, 4);
-  AppendLittleEndian(wave, 1, 2);  // PCM
-  AppendLittleEndian(wave, 1, 2);
-  AppendLittleEndian(wave, kRate, 4);
-  AppendLittleEndian(wave, kRate, 4);
-  AppendLittleEndian(wave, 1, 2);
-  AppendLittleEndian(wave, 8, 2);
-  wave += "data";
-  AppendLittleEndian(wave, kSamples, 4);
+  std::string samples;
   for (int i = 0; i < kSamples; ++i) {
     const double seconds = static_cast<double>(i) / kRate;
     const double level =
         100.0 * std::exp(-seconds / 0.01) * std::sin(2.0 * std::numbers::pi * 1200.0 * seconds);
-    wave.push_back(static_cast<char>(128 + std::lround(level)));
+    samples.push_back(static_cast<char>(128 + std::lround(level)));
   }
-  return wave;
+  return PcmWaveFile(kRate, 1, 8, samples);
 }
 
 int MillisecondsOf(std::size_t bytes, SDL_AudioFormat format, int channels, int frequency) {

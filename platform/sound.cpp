@@ -12,6 +12,28 @@ std::string Named(std::string_view what, std::string_view name) {
 
 }  // namespace
 
+std::string PcmWaveFile(int rate, int channels, int bits, std::string_view samples,
+                        std::optional<std::uint32_t> statedBytes) {
+  const auto put = [](std::string& out, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const std::uint32_t dataBytes = statedBytes.value_or(static_cast<std::uint32_t>(samples.size()));
+  const auto frameBytes = static_cast<std::uint32_t>(channels * bits / 8);
+  std::string wave = "RIFF";
+  put(wave, 36 + dataBytes, 4);
+  wave += "WAVEfmt ";
+  put(wave, 16, 4);
+  put(wave, 1, 2);  // PCM
+  put(wave, static_cast<std::uint32_t>(channels), 2);
+  put(wave, static_cast<std::uint32_t>(rate), 4);
+  put(wave, static_cast<std::uint32_t>(rate) * frameBytes, 4);
+  put(wave, frameBytes, 2);
+  put(wave, static_cast<std::uint32_t>(bits), 2);
+  wave += "data";
+  put(wave, dataBytes, 4);
+  return wave += samples;
+}
+
 double GainOf(int hundredthsOfDecibel) {
   if (hundredthsOfDecibel <= -10000) return 0.0;
   return std::pow(10.0, std::min(hundredthsOfDecibel, 0) / 2000.0);

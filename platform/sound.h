@@ -2,7 +2,9 @@
 // media player for music files. Tests swap in recording doubles. Called on the GUI thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,12 @@ namespace murek::platform {
 // A volume in hundredths of a decibel (0 full, below 0 quieter) as a linear gain,
 // 10^(volume / 2000); -10000 and below is silence, and above 0 counts as 0.
 double GainOf(int hundredthsOfDecibel);
+
+// A PCM wave file (RIFF) of `samples`: little-endian frames of `channels` samples of `bits`
+// bits at `rate` Hz. `statedBytes` is the data length the header claims, when it must differ
+// from the real one (a file cut short).
+std::string PcmWaveFile(int rate, int channels, int bits, std::string_view samples,
+                        std::optional<std::uint32_t> statedBytes = std::nullopt);
 
 // Named sound slots, found by name without regard to ASCII case. A slot that was never
 // filled holds a short built-in click.

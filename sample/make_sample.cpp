@@ -10,6 +10,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/files.h"
+#include "platform/sound.h"
 #include "platform/text.h"
 
 namespace {
@@ -46,19 +47,7 @@ int Tone(const char* out, double hertz, int milliseconds) {
     const double value = 0.3 * edge * std::sin(2 * M_PI * hertz * i / kRate);
     PutLittleEndian(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(value * 32767)), 2);
   }
-  std::string wave = "RIFF";
-  PutLittleEndian(wave, static_cast<std::uint32_t>(36 + data.size()), 4);
-  wave += "WAVEfmt ";
-  PutLittleEndian(wave, 16, 4);
-  PutLittleEndian(wave, 1, 2);  // PCM
-  PutLittleEndian(wave, 1, 2);  // mono
-  PutLittleEndian(wave, kRate, 4);
-  PutLittleEndian(wave, kRate * 2, 4);
-  PutLittleEndian(wave, 2, 2);
-  PutLittleEndian(wave, 16, 2);
-  wave += "data";
-  PutLittleEndian(wave, static_cast<std::uint32_t>(data.size()), 4);
-  murek::platform::WriteFileAtomic(out, wave + data);
+  murek::platform::WriteFileAtomic(out, murek::platform::PcmWaveFile(kRate, 1, 16, data));
   return 0;
 }
 

@@ -31,31 +31,19 @@ constexpr std::int16_t kAmplitude = 16000;
 // 200 ms at the mixer's rate: long enough that copies started together overlap.
 constexpr int kFrames = 8820;
 
-void Append(std::string& bytes, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // A 16-bit stereo wave file at the mixer's rate, so it plays unconverted: a square wave at
 // +-kAmplitude, `frames` long. `statedFrames` is the length its header claims.
 std::string SquareWave(int frames, int statedFrames) {
-  std::string wave = "RIFF";
-  Append(wave, 36 + statedFrames * 4, 4);
-  wave += "WAVEfmt ";
-  Append(wave, 16, 4);
-  Append(wave, 1, 2);
-  Append(wave, 2, 2);
-  Append(wave, kRate, 4);
-  Append(wave, kRate * 4, 4);
-  Append(wave, 4, 2);
-  Append(wave, 16, 2);
-  wave += "data";
-  Append(wave, statedFrames * 4, 4);
+  std::string samples;
   for (int frame = 0; frame < frames; ++frame) {
-    const auto sample = static_cast<std::int16_t>(frame / 50 % 2 == 0 ? kAmplitude : -kAmplitude);
-    Append(wave, static_cast<std::uint16_t>(sample), 2);
-    Append(wave, static_cast<std::uint16_t>(sample), 2);
+    const auto sample = static_cast<std::uint16_t>(
+        static_cast<std::int16_t>(frame / 50 % 2 == 0 ? kAmplitude : -kAmplitude));
+    for (int channel = 0; channel < 2; ++channel) {
+      samples += static_cast<char>(sample & 0xFF);
+      samples += static_cast<char>(sample >> 8);
+    }
   }
-  return wave;
+  return PcmWaveFile(kRate, 2, 16, samples, static_cast<std::uint32_t>(statedFrames) * 4);
 }
 
 std::string SquareWave(int frames) { return SquareWave(frames, frames); }

@@ -14,6 +14,8 @@
 
 #include <jpeglib.h>
 
+#include "support/bmp8_writer.h"
+
 namespace murek::test {
 
 struct PngLayout {
@@ -111,29 +113,9 @@ inline std::string WriteJpeg(int width, int height, int components,
 // stored bottom-up, or top-down (negative height) when `topDown`.
 inline std::string WriteBmp24(int width, int height, const std::vector<std::uint8_t>& pixels,
                               bool topDown = false) {
-  const auto put = [](std::string& out, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  const std::uint32_t used = static_cast<std::uint32_t>(width) * 3;
-  const std::uint32_t stride = (used + 3) / 4 * 4;
-  const std::uint32_t offset = 14 + 40;
-  std::string out = "BM";
-  put(out, offset + stride * height, 4);
-  put(out, 0, 4);
-  put(out, offset, 4);
-  put(out, 40, 4);
-  put(out, static_cast<std::uint32_t>(width), 4);
-  put(out, static_cast<std::uint32_t>(topDown ? -height : height), 4);
-  put(out, 1, 2);
-  put(out, 24, 2);
-  for (int i = 0; i < 6; ++i) put(out, 0, 4);
-  for (int row = 0; row < height; ++row) {
-    const int y = topDown ? row : height - 1 - row;
-    out.append(reinterpret_cast<const char*>(pixels.data()) + static_cast<std::size_t>(y) * used,
-               used);
-    out.append(stride - used, '\0');
-  }
-  return out;
+  return BmpFile(width, height, 24, "",
+                 std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()),
+                 topDown);
 }
 
 }  // namespace murek::test

@@ -157,26 +157,17 @@ bool TENZAN::PartFlagNumber(std::string_view part, std::int32_t defaultNumber,
 int TENZAN::Evaluate(int position, std::string_view text, std::int32_t& value) {
   std::string operand;
   ScanFirstOperand(text, position, operand);
-  if (operand.empty()) {
-    Fail(kNoOperand);
-    return -1;
-  }
+  if (operand.empty()) return Fail(kNoOperand);
   std::int32_t result = 0;
   if (!OperandValue(operand, result)) return -1;
   std::string op;
   while (!IsPastEnd(text, position)) {
     op.clear();
     ScanOperator(text, position, op);
-    if (op.empty()) {
-      Fail(kNoOperator);
-      return -1;
-    }
+    if (op.empty()) return Fail(kNoOperator);
     operand.clear();
     ScanOperand(text, position, operand);
-    if (operand.empty()) {
-      Fail(kNoOperandAfterOperator);
-      return -1;
-    }
+    if (operand.empty()) return Fail(kNoOperandAfterOperator);
     std::int32_t right = 0;
     if (!OperandValue(operand, right)) return -1;
     // Only the first byte of an operator run counts: "3 * -2" is 3 * 2.
@@ -193,10 +184,7 @@ int TENZAN::EvalText(int position, std::string_view text, std::string& result) {
   while (!IsPastEnd(text, position)) {
     part.clear();
     CollectPart(text, position, part);
-    if (part.empty()) {
-      Fail(kEmptyPart);
-      return -1;
-    }
+    if (part.empty()) return Fail(kEmptyPart);
     if (IsFlagSign(part.front())) {
       std::int32_t number = 0;
       if (!PartFlagNumber(part, 1, number)) return -1;
@@ -225,20 +213,14 @@ int TENZAN::EvalMark(int position, std::string_view text) {
   while (!IsPastEnd(text, position)) {
     part.clear();
     CollectPart(text, position, part);
-    if (part.empty()) {
-      Fail(kEmptyPart);
-      return -1;
-    }
+    if (part.empty()) return Fail(kEmptyPart);
     std::int32_t number = 0;
     if (!PartFlagNumber(part, 0, number)) return -1;
     if (part.front() == '%') {
       any = any || Mainform->MessageFlags[static_cast<std::size_t>(number)] == 1;
     } else {
       const auto value = platform::ParseInteger(part);
-      if (value != 0 && value != 1) {
-        Fail(kNotAMark);
-        return -1;
-      }
+      if (value != 0 && value != 1) return Fail(kNotAMark);
       any = any || value == 1;
     }
     ++position;
@@ -250,27 +232,15 @@ int TENZAN::Assign(std::string_view line) {
   int position = 1;
   std::string left;
   ScanOperand(line, position, left);
-  if (left.empty()) {
-    Fail(kNoOperand);
-    return -1;
-  }
+  if (left.empty()) return Fail(kNoOperand);
   const char kind = left.front();
-  if (!IsFlagSign(kind)) {
-    Fail("左辺の文字はフラグ書式( ＄ ％ ＆ )にしてください.");
-    return -1;
-  }
+  if (!IsFlagSign(kind)) return Fail("左辺の文字はフラグ書式( ＄ ％ ＆ )にしてください.");
   // A bare sign, and a left side such as &1&2, name flag 1.
   const std::int32_t number = ToInt(std::string_view(left).substr(1), 1);
-  if (!IndexInRange(kind, number)) {
-    Fail("添え字の範囲が定義外です.");
-    return -1;
-  }
+  if (!IndexInRange(kind, number)) return Fail("添え字の範囲が定義外です.");
   std::string equals;
   ScanEquals(line, position, equals);
-  if (equals.empty()) {
-    Fail("= がありません.");
-    return -1;
-  }
+  if (equals.empty()) return Fail("= がありません.");
   const auto n = static_cast<std::size_t>(number);
   TMainform& form = *Mainform;
   if (kind == '%') {

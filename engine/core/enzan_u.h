@@ -49,7 +49,11 @@ class TENZAN {
   bool OperandValue(std::string_view operand, std::int32_t& value);
   // The flag named by a part of EvalText or EvalMark; false (with ErrorText) out of range.
   bool PartFlagNumber(std::string_view part, std::int32_t defaultNumber, std::int32_t& number);
-  void Fail(std::string_view message) { ErrorText = message; }
+  // Keeps the message; the -1 every failing operation answers.
+  int Fail(std::string_view message) {
+    ErrorText = message;
+    return -1;
+  }
 };
 
 inline TENZAN* ENZAN = nullptr;

@@ -7,6 +7,8 @@
 
 #include "engine/core/main_u.h"
 #include "engine/display/jfm_u.h"
+#include "engine/display/jfm_u_blend.h"
+#include "engine/display/simd_path.h"
 #include "support/engine_harness.h"
 
 namespace murek {
@@ -47,6 +49,30 @@ void BM_BlendFrame(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFrameBytes));
 }
 
+// The same frame blend on each path's row kernel: arguments are the path and the level.
+void BM_BlendFramePath(benchmark::State& state) {
+  const auto path = static_cast<SimdPath>(state.range(0));
+  const BlendRowFn blend = BlendRowFor(static_cast<int>(state.range(1)), path);
+  const Picture24 base = Gradient(3);
+  const Picture24 overlay = Gradient(5);
+  Picture24 screen(640, 480);
+  for (auto _ : state) {
+    for (int y = 0; y < 480; ++y) blend(base.Row(y), overlay.Row(y), screen.Row(y), 1920);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFrameBytes));
+  state.SetLabel(path == SimdPath::kAvx2 ? "avx2" : path == SimdPath::kSse2 ? "sse2" : "portable");
+}
+
+// Only the paths this processor has.
+void PathsAndLevels(benchmark::internal::Benchmark* bench) {
+  bench->ArgNames({"path", "level"});
+  for (const SimdPath path : {SimdPath::kAvx2, SimdPath::kSse2, SimdPath::kPortable}) {
+    if (!PathAvailable(path)) continue;
+    for (const int level : {8, 7, 3}) bench->Args({static_cast<int>(path), level});
+  }
+}
+
 void BM_DissolvePhase(benchmark::State& state) {
   test::EngineHarness engine;
   engine.Start();
@@ -74,6 +100,7 @@ void BM_FlipCell(benchmark::State& state) {
 
 BENCHMARK(BM_FrameMemcpy);
 BENCHMARK(BM_BlendFrame)->Arg(8)->Arg(7)->Arg(3);
+BENCHMARK(BM_BlendFramePath)->Apply(PathsAndLevels);
 BENCHMARK(BM_DissolvePhase);
 BENCHMARK(BM_FlipCell);
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "engine/core/main_u.h"
@@ -77,8 +77,6 @@ void TowardsRowPortable(const std::uint8_t* from, const std::uint8_t* to, std::u
 }
 
 #if defined(__SSE2__)
-constexpr bool kHaveSse2 = true;
-
 // Each byte shifted right by J. Vector shifts run on few ports, so a halving averages with
 // zero instead: a byte whose low bit is cleared halves exactly.
 template <int J>
@@ -126,8 +124,6 @@ void TowardsRowSse2(const std::uint8_t* from, const std::uint8_t* to, std::uint8
   TowardsRowPortable<K>(from + i, to + i, out + i, count - i);
 }
 #else
-constexpr bool kHaveSse2 = false;
-
 template <int K>
 void TowardsRowSse2(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* out,
                     std::size_t count) {
@@ -135,35 +131,101 @@ void TowardsRowSse2(const std::uint8_t* from, const std::uint8_t* to, std::uint8
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+// The same terms 32 bytes at a time. These functions alone are built for AVX2, so the
+// program still runs where only SSE2 is; they are reached only once the processor has it.
+template <int J>
+__attribute__((target("avx2"))) __m256i ShiftBytes(__m256i bytes) {
+  if constexpr (J == 1) {
+    return _mm256_avg_epu8(_mm256_and_si256(bytes, _mm256_set1_epi8(static_cast<char>(0xFE))),
+                           _mm256_setzero_si256());
+  } else {
+    return _mm256_and_si256(_mm256_srli_epi16(bytes, J),
+                            _mm256_set1_epi8(static_cast<char>(0xFF >> J)));
+  }
+}
+
+template <int K, int J>
+__attribute__((target("avx2"))) void AddVectorTerm(__m256i& result, __m256i from, __m256i to) {
+  if constexpr (kTerms[K][J] != 0) {
+    const __m256i step = _mm256_sub_epi8(ShiftBytes<J>(to), ShiftBytes<J>(from));
+    result = kTerms[K][J] > 0 ? _mm256_add_epi8(result, step) : _mm256_sub_epi8(result, step);
+  }
+}
+
+template <int K>
+__attribute__((target("avx2"))) __m256i TowardsVector(__m256i from, __m256i to) {
+  __m256i result = from;
+  if constexpr (kTerms[K][1] > 0) {
+    result = _mm256_add_epi8(_mm256_avg_epu8(from, _mm256_setzero_si256()), ShiftBytes<1>(to));
+  } else {
+    AddVectorTerm<K, 1>(result, from, to);
+  }
+  AddVectorTerm<K, 2>(result, from, to);
+  AddVectorTerm<K, 3>(result, from, to);
+  AddVectorTerm<K, 4>(result, from, to);
+  return result;
+}
+
+template <int K>
+__attribute__((target("avx2"))) void TowardsRowAvx2(const std::uint8_t* from,
+                                                    const std::uint8_t* to, std::uint8_t* out,
+                                                    std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const __m256i fromVector = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+    const __m256i toVector = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        TowardsVector<K>(fromVector, toVector));
+  }
+  // The tail runs code built for SSE2, which pays for upper halves left dirty.
+  _mm256_zeroupper();
+  TowardsRowSse2<K>(from + i, to + i, out + i, count - i);
+}
+#else
+template <int K>
+void TowardsRowAvx2(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* out,
+                    std::size_t count) {
+  TowardsRowSse2<K>(from, to, out, count);
+}
+#endif
+
 void CopyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
   if (to != from) std::memmove(to, from, count);
 }
 
-template <int Level, bool Sse2>
+// Levels 9-15 are levels 7-1 seen from the overlay.
+template <int Level, SimdPath Path>
 void BlendRow(const std::uint8_t* base, const std::uint8_t* overlay, std::uint8_t* out,
               std::size_t count) {
-  if constexpr (Level == 0) {
-    CopyBytes(out, base, count);
-  } else if constexpr (Level == 16) {
-    CopyBytes(out, overlay, count);
-  } else if constexpr (Level <= 8 && Sse2) {
-    TowardsRowSse2<Level>(base, overlay, out, count);
-  } else if constexpr (Level <= 8) {
-    TowardsRowPortable<Level>(base, overlay, out, count);
-  } else if constexpr (Sse2) {
-    TowardsRowSse2<16 - Level>(overlay, base, out, count);
+  constexpr int kLevel = Level <= 8 ? Level : 16 - Level;
+  const std::uint8_t* const from = Level <= 8 ? base : overlay;
+  const std::uint8_t* const to = Level <= 8 ? overlay : base;
+  if constexpr (kLevel == 0) {
+    CopyBytes(out, from, count);
+  } else if constexpr (Path == SimdPath::kAvx2) {
+    TowardsRowAvx2<kLevel>(from, to, out, count);
+  } else if constexpr (Path == SimdPath::kSse2) {
+    TowardsRowSse2<kLevel>(from, to, out, count);
   } else {
-    TowardsRowPortable<16 - Level>(overlay, base, out, count);
+    TowardsRowPortable<kLevel>(from, to, out, count);
   }
 }
 
-template <bool Sse2, std::size_t... Levels>
+template <SimdPath Path, std::size_t... Levels>
 constexpr std::array<BlendRowFn, sizeof...(Levels)> BlendRows(std::index_sequence<Levels...>) {
-  return {&BlendRow<static_cast<int>(Levels), Sse2>...};
+  return {&BlendRow<static_cast<int>(Levels), Path>...};
 }
 
-constexpr auto kFastestRows = BlendRows<kHaveSse2>(std::make_index_sequence<17>{});
-constexpr auto kPortableRows = BlendRows<false>(std::make_index_sequence<17>{});
+template <SimdPath Path>
+constexpr auto kBlendRows = BlendRows<Path>(std::make_index_sequence<17>{});
+
+// The path itself if available here, else the next narrower one that is.
+SimdPath AvailablePath(SimdPath path) {
+  if (path == SimdPath::kAvx2 && !PathAvailable(path)) path = SimdPath::kSse2;
+  if (path == SimdPath::kSse2 && !PathAvailable(path)) path = SimdPath::kPortable;
+  return path;
+}
 
 std::size_t Bytes(int pixels) { return static_cast<std::size_t>(pixels) * 3; }
 
@@ -290,9 +352,17 @@ std::pair<int, int> EnlargeCell(const Picture24& sheet, int cell, Picture24& tar
 
 }  // namespace
 
-BlendRowFn BlendRowFor(int Level, BlendPath path) {
+BlendRowFn BlendRowFor(int Level, SimdPath path) {
   if (Level < 0 || Level > 16) return nullptr;
-  return (path == BlendPath::kPortable ? kPortableRows : kFastestRows)[Level];
+  switch (AvailablePath(path)) {
+    case SimdPath::kAvx2:
+      return kBlendRows<SimdPath::kAvx2>[Level];
+    case SimdPath::kSse2:
+      return kBlendRows<SimdPath::kSse2>[Level];
+    case SimdPath::kPortable:
+      break;
+  }
+  return kBlendRows<SimdPath::kPortable>[Level];
 }
 
 void TJFM::BlendToScreen(BasePicture Base, int X, int Y, OverlayPicture Overlay, int Level) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/display/simd_path.h"
+
 namespace murek {
 
 // out[i] := the blend at one level of base[i] and overlay[i], for i < count. out may be base
@@ -12,12 +14,8 @@ namespace murek {
 using BlendRowFn = void (*)(const std::uint8_t* base, const std::uint8_t* overlay,
                             std::uint8_t* out, std::size_t count);
 
-enum class BlendPath {
-  kFastest,   // SSE2 where the target has it
-  kPortable,  // 64-bit words, for targets without SSE2
-};
-
-// The kernel of Level 0-16; nullptr for any other level.
-BlendRowFn BlendRowFor(int Level, BlendPath path = BlendPath::kFastest);
+// The kernel of Level 0-16 on `path`; nullptr for any other level. Every path gives the same
+// bytes. A path this build or processor lacks gives the kernel of the next narrower one.
+BlendRowFn BlendRowFor(int Level, SimdPath path = FastestPath());
 
 }  // namespace murek

@@ -1,0 +1,43 @@
+// Which vector unit the pixel engines run on. SSE2 is the x86-64 floor; AVX2 is used when
+// the processor running us has it; the portable path serves every other target and the
+// tests that compare the paths with each other.
+#pragma once
+
+namespace murek {
+
+enum class SimdPath {
+  kAvx2,
+  kSse2,
+  kPortable,
+};
+
+// Whether this build and this processor can run `path`.
+inline bool PathAvailable(SimdPath path) {
+  switch (path) {
+    case SimdPath::kAvx2:
+#if defined(__x86_64__) || defined(__i386__)
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+    case SimdPath::kSse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
+#endif
+    case SimdPath::kPortable:
+      return true;
+  }
+  return false;
+}
+
+// The widest path available here, decided once.
+inline SimdPath FastestPath() {
+  static const SimdPath fastest = PathAvailable(SimdPath::kAvx2)   ? SimdPath::kAvx2
+                                  : PathAvailable(SimdPath::kSse2) ? SimdPath::kSse2
+                                                                   : SimdPath::kPortable;
+  return fastest;
+}
+
+}  // namespace murek

@@ -138,9 +138,10 @@ void TMainform::FormCreate() {
   selecty_ = Create(SELECTY);
   loop_ = Create(LOOP);
   enzan_ = Create(ENZAN);
+  // Before the first reset, which may read the scrambled window graphic.
+  ScrambleKey = kGameScrambleKey;
   ResetGame();
   Phase = 100;
-  ScrambleKey = kGameScrambleKey;
   FrameCharCount = 0;
   SaveMarkVisible = false;
   if (!fontSheetMissing_) LoadFontBitmap();

@@ -10,6 +10,7 @@
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
 #include "engine/core/script_file.h"
+#include "engine/display/bmp8.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
 #include "platform/ini_file.h"
@@ -19,7 +20,6 @@ namespace murek {
 namespace {
 
 constexpr std::string_view kNotSupported = "この命令は murek システムでサポートしません .";
-constexpr std::string_view kSystemFileMissing = "システムファイルが見つかりません.\n\r";
 constexpr std::string_view kFontFileMissing =
     "ファイルが見つかりません .\n\r\n\r"
     "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r"
@@ -29,7 +29,7 @@ constexpr std::string_view kBadUrl =
 // A string flag that names itself again would otherwise spin inside one tick for ever.
 constexpr int kReplaceChainLimit = 1000;
 
-// The system pictures of the program folder, in the order the creation checks them.
+// The system pictures of the program folder, in the order the creation loads them.
 constexpr std::array<std::string_view, 6> kSystemPictures = {
     "system\\save.bmp", "system\\cafe.bmp", "system\\select.bmp",
     "system\\page.bmp", "system\\next.bmp", "system\\mita.bmp"};
@@ -76,23 +76,36 @@ TZDR::TZDR()
       StockPage(kScreenWidth, kScreenHeight) {
   // An object made outside the engine has no program folder to look in.
   if (Mainform == nullptr) return;
-  // Picture files cannot be read yet: the pictures stay empty, only their presence counts.
-  for (const std::string_view picture : kSystemPictures) {
-    CheckSystemPicture(picture, 101, kSystemFileMissing);
+  for (std::size_t index = 0; index < kSystemPictures.size(); ++index) {
+    LoadSystemBitmap(kSystemPictures[index], SystemPicture(index));
   }
-  CheckSystemPicture("font\\font.bmp", 102, kFontFileMissing);
-  CheckSystemPicture("font\\gaiji.bmp", 101, kFontFileMissing);
+  // The sheet in use is chosen by the settings; this only proves the standard one usable.
+  LoadSheet("font\\font.bmp", kFontSheetWidth, kFontSheetHeight, 102, FontBitmap);
+  LoadSheet("font\\gaiji.bmp", kGaijiSheetSide, kGaijiSheetSide, 101, GaijiBitmap);
 }
 
-void TZDR::CheckSystemPicture(std::string_view relative, int code, std::string_view message) {
+Picture24& TZDR::SystemPicture(std::size_t index) {
+  const std::array<Picture24*, kSystemPictures.size()> pictures = {
+      &SaveIcon, &CafeIcon, &SelectPicture, &PageIcon, &NextIcon, &SeenMark};
+  return *pictures[index];
+}
+
+void TZDR::LoadSheet(std::string_view relative, int width, int height, int code, Picture8& into) {
   const std::string path = Mainform->Files().Folder().system + std::string(relative);
-  if (Mainform->Files().FileExists(path)) return;
-  Mainform->Errors().Set(code, std::string(message) + path);
+  std::string error;
+  std::optional<Picture8> sheet;
+  if (Mainform->Files().FileExists(path))
+    sheet = ReadBmp8File(Mainform->Files().Resolve(path), error);
+  if (sheet && sheet->Width() >= width && sheet->Height() >= height) {
+    into = std::move(*sheet);
+    return;
+  }
+  Mainform->Errors().Set(code, std::string(kFontFileMissing) + path);
 }
 
 void TZDR::ReloadSystemPictures() {
   for (const std::size_t index : {1u, 2u, 3u, 4u, 5u, 0u}) {
-    CheckSystemPicture(kSystemPictures[index], 101, kSystemFileMissing);
+    LoadSystemBitmap(kSystemPictures[index], SystemPicture(index));
   }
 }
 

@@ -121,6 +121,10 @@ class TZDR {
   };
 
   static constexpr int kWindowGraphicWidth = 2 * kScreenWidth;  // colour left, mask right
+  // The smallest sheets holding every character and every custom glyph.
+  static constexpr int kFontSheetWidth = 3780;
+  static constexpr int kFontSheetHeight = 1200;
+  static constexpr int kGaijiSheetSide = 200;
 
   TokenList Tokens;  // of the line being run
   LineList Lines;
@@ -149,20 +153,24 @@ class TZDR {
   int WindowY = 0;
   int WindowWidth = 100;
   int WindowHeight = 100;
-  int Indent = 0;                    // hanging indent of message text, pixels
-  int TimerWaitActive = 0;           // 1 while a @WAIT2 runs
-  std::uint32_t TimerWaitStart = 0;  // timeGetTime at its start
-  std::uint32_t TimerWaitLength =
-      0;                       // ms, compared unsigned: a negative script value never runs out
-  int TimerWaitClickable = 0;  // 1 when an advance ends the @WAIT2
+  int Indent = 0;                     // hanging indent of message text, pixels
+  int TimerWaitActive = 0;            // 1 while a @WAIT2 runs
+  std::uint32_t TimerWaitStart = 0;   // timeGetTime at its start
+  std::uint32_t TimerWaitLength = 0;  // ms; a negative script value counts as 0
+  int TimerWaitClickable = 0;         // 1 when an advance ends the @WAIT2
+
+  // The page on show, and the one that receives new pictures.
+  Picture24& FrontPage() { return ShownPage == 1 ? PageA : PageB; }
+  Picture24& BackPage() { return ShownPage == 1 ? PageB : PageA; }
 
  private:
   void TokenError(int code, std::string_view message);
   void PathError(int code, const std::string& path, std::string_view message);
-  void CheckSystemPicture(std::string_view relative, int code, std::string_view message);
+  Picture24& SystemPicture(std::size_t index);
+  // An 8-bit sheet of the program folder at least width x height; else error `code`.
+  void LoadSheet(std::string_view relative, int width, int height, int code, Picture8& into);
   void RunCommand(int command);
   bool SeenAndFast() const;
-  Picture24& FrontPage() { return ShownPage == 1 ? PageA : PageB; }
   void SetMoziSpeed();
   void EndSection();
   void StartMessage();

@@ -3,29 +3,59 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/display/picture.h"
 
 namespace murek {
 
+struct PlaceKind;
+
 class TJFM {
  public:
-  // Draws SrcRect of Src at (X, Y) of the screen; with UseKey, pixels of Src's (0,0) colour
-  // are left out.
-  void DrawToScreen(int X, int Y, const Rect& SrcRect, const Picture24& Src, bool UseKey);
-  // Each row of Picture is copied into the same row of the screen.
+  // Whole-picture copies: rows 0-479, 1920 bytes each; every picture at least 640x480.
+  void CopyScreenTo(Picture24& Picture);
   void CopyToScreen(const Picture24& Picture);
-  // The screen becomes the composed window screen, erasing text and icons.
-  void RestoreScreen();
-  void LoadSystemPictures();
-  // Read a whole picture file into Picture; false when it is missing or cannot be decoded.
-  bool LoadPngFile(const std::string& Path, Picture24& Picture);
-  bool LoadPnxFile(const std::string& Path, int Key, Picture24& Picture);
+  void CopyPicture(Picture24& Dest, const Picture24& Source);
+  // Each row of Source goes to the screen, then into Keep.
+  void ShowAndKeep(Picture24& Keep, const Picture24& Source);
+
+  // Rectangle draws: SrcRect of the source drawn pixel for pixel with its top-left corner at
+  // (X, Y), clipped to both pictures. With UseKey, pixels of the colour of the source's
+  // (0,0) are left out.
+  void PutPicture(int X, int Y, const Rect& SrcRect, Picture24& Dest, const Picture24& Src,
+                  bool UseKey);
+  void DrawToScreen(int X, int Y, const Rect& SrcRect, const Picture24& Src, bool UseKey);
+  void CopyFromScreen(int X, int Y, const Rect& SrcRect, Picture24& Dest, bool UseKey);
+  // SrcRect of Src through the mask that lies SrcRect.Right columns to its right (blue byte:
+  // 0 draws the source, 255 keeps Dest).
+  void PutMaskedPicture(int X, int Y, const Rect& SrcRect, Picture24& Dest, const Picture24& Src);
+
   // The window graphic composed over Page into the window screen, and onto the screen too.
   void ComposeWindow(const Picture24& Page);
   void ComposeWindowOnly(const Picture24& Page);
   // The window screen becomes the front page again, the screen shows it, the cursor goes home.
   void ClearWindowLayer();
+  // The screen becomes the composed window screen, erasing text and icons.
+  void RestoreScreen();
+
+  // Picture files. Path is a system path; the PNG and JPEG/BMP readers alike answer false,
+  // leaving Picture as it was, when the file is missing or cannot be decoded.
+  bool LoadPngFile(const std::string& Path, Picture24& Picture);
+  bool LoadPnxFile(const std::string& Path, int Key, Picture24& Picture);
+  bool LoadJpegFile(const std::string& Path, Picture24& Picture);
+  bool LoadJpxFile(const std::string& Path, int Key, Picture24& Picture);
+  bool LoadBmpFile(const std::string& Path, Picture24& Picture);
+  bool LoadBmxFile(const std::string& Path, int Key, Picture24& Picture);
+  // Kind 1 PNG, 2 JPEG, 3 BMP, 4 PNG with its mask in the right half; drawn on the back page.
+  void PlacePicture(const std::string& Path, int X, int Y, int UseKey, int Kind);
+  bool PlacePng(const std::string& Path, int X, int Y, int UseKey);
+  bool PlaceJpeg(const std::string& Path, int X, int Y, int UseKey);
+  bool PlaceBmp(const std::string& Path, int X, int Y, int UseKey);
+  bool PlacePngMasked(const std::string& Path, int X, int Y);
+  // The title, the choice highlight and the default window graphic, at every reset.
+  void LoadSystemPictures();
+
   // One step of the running screen transition.
   void TransitionStep();
 
@@ -79,8 +109,16 @@ class TJFM {
   int ChoiceFade = 0;  // closing fade of the chosen choice line; 0 idle
   int ChoiceY = 0;     // top of the 20-pixel band of the chosen choice line
   Picture24 SelAlpha;  // system\SelAlpha.bmp: highlight bar and cursor frames of the choice box
+
+ private:
+  bool Place(const PlaceKind& kind, const std::string& Path, int X, int Y, int UseKey);
 };
 
 inline TJFM* JFM = nullptr;
+
+// Reads the bitmap `relative` of the program folder into `into`. A file that is missing,
+// cannot be decoded or (when a size is given) is not of that size leaves `into` as it was
+// and is pending error 101 with its path.
+bool LoadSystemBitmap(std::string_view relative, Picture24& into, int width = 0, int height = 0);
 
 }  // namespace murek

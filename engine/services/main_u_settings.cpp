@@ -33,8 +33,6 @@ static_assert(TMainform::kMessageFlagCount == kMesFlagCount);
 
 constexpr std::string_view kSection = "SYSTEM";
 constexpr std::string_view kStandardFont = "標準";
-constexpr int kFontSheetWidth = 3780;
-constexpr int kFontSheetHeight = 1200;
 constexpr std::size_t kMemoLimit = 32767;
 constexpr std::size_t kMaxMidiItems = 20;
 constexpr std::size_t kDeviceNameLength = 31;
@@ -459,7 +457,7 @@ bool TMainform::LoadFontSheet(const std::string& nativePath) {
   std::string error;
   std::optional<Picture8> sheet = ReadBmp8File(nativePath, error);
   if (!sheet) return refuse(error);
-  if (sheet->Width() < kFontSheetWidth || sheet->Height() < kFontSheetHeight) {
+  if (sheet->Width() < TZDR::kFontSheetWidth || sheet->Height() < TZDR::kFontSheetHeight) {
     return refuse("\"" + nativePath + "\" is smaller than a font sheet");
   }
   ZDR->FontBitmap = std::move(*sheet);

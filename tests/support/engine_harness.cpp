@@ -2,19 +2,64 @@
 
 #include <filesystem>
 
+#include "engine/core/zdr_u.h"
+#include "engine/display/jfm_u.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "support/picture_writers.h"
 
 namespace murek::test {
 
+namespace {
+
+// A 24-bit picture whose bytes follow a pattern of its own, so that copies can be told apart.
+std::string PatternBmp(int width, int height, int seed) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = static_cast<std::uint8_t>(i * 7 / 3 + static_cast<std::size_t>(seed));
+  }
+  return WriteBmp24(width, height, pixels);
+}
+
+std::string GreySheet(int width, int height) {
+  std::string palette;
+  for (int i = 0; i < 256; ++i) palette += {char(i), char(i), char(i), '\0'};
+  return BmpFile(width, height, 8, palette,
+                 std::string(static_cast<std::size_t>(width) * height, '\x40'), false);
+}
+
+// The window's colour is dark blue; its mask shows the page above row 360 and the window
+// below it, with a translucent band between.
+std::string WindowGraphicPng() {
+  PngLayout layout;
+  layout.width = 2 * kScreenWidth;
+  layout.height = kScreenHeight;
+  return WritePng(layout, [](int x, int y, int channel) {
+    if (x < kScreenWidth) return channel == 2 ? 0x60 : 0x10;
+    return y < 340 ? 255 : y < 360 ? 128 : 0;
+  });
+}
+
+}  // namespace
+
 EngineHarness::EngineHarness() {
   EnsureQtApplication();
+  // Built once: every engine test lays them out again.
+  static const std::string fontSheet = GreySheet(TZDR::kFontSheetWidth, TZDR::kFontSheetHeight);
+  static const std::string gaijiSheet = GreySheet(TZDR::kGaijiSheetSide, TZDR::kGaijiSheetSide);
+  static const std::string title = PatternBmp(kScreenWidth, kScreenHeight, 11);
+  static const std::string selAlpha = PatternBmp(TJFM::kSelAlphaWidth, TJFM::kSelAlphaHeight, 23);
+  static const std::string window = WindowGraphicPng();
   WriteProgramFile("font/tovanik.bin", "");
-  WriteProgramFile("font/font.bmp", "BM");
-  WriteProgramFile("font/gaiji.bmp", "BM");
+  WriteProgramFile("font/font.bmp", fontSheet);
+  WriteProgramFile("font/gaiji.bmp", gaijiSheet);
+  int seed = 0;
   for (const char* picture : {"save", "cafe", "select", "page", "next", "mita"}) {
-    WriteProgramFile(std::string("system/") + picture + ".bmp", "BM");
+    WriteProgramFile(std::string("system/") + picture + ".bmp", PatternBmp(20, 20, ++seed));
   }
+  WriteProgramFile("system/title.bmp", title);
+  WriteProgramFile("system/SelAlpha.bmp", selAlpha);
+  WriteProgramFile("system/window.png", window);
   for (const char* wave : {"beep", "ng", "ok", "select", "true", "save"}) {
     WriteProgramFile(std::string("system/") + wave + ".wav", "RIFF");
   }

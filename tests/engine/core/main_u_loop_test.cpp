@@ -111,11 +111,12 @@ TEST_F(MainLoopTest, SaveMarkRunsItsCellsBackwardsFor176Ticks) {
   form_.SaveMarkVisible = true;
   form_.SaveMarkTicks = TMainform::kSaveMarkTicksPerSave;
   const int expected[] = {0, 7, 6, 5, 4, 3, 2, 1, 0, 7};
+  const std::uint8_t outside = form_.ScreenBitmap->Row(25)[25 * 3];
   for (const int cell : expected) {
     engine_.Tick();
     EXPECT_EQ(CellAt(5, 5), cell);
     EXPECT_EQ(CellAt(24, 24), cell);
-    EXPECT_EQ(form_.ScreenBitmap->Row(25)[25 * 3], 0) << "the cell is 20x20 at (5, 5)";
+    EXPECT_EQ(form_.ScreenBitmap->Row(25)[25 * 3], outside) << "the cell is 20x20 at (5, 5)";
   }
   for (int tick = 10; tick < 176; ++tick) engine_.Tick();
   EXPECT_FALSE(form_.SaveMarkVisible);

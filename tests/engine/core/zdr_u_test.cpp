@@ -10,10 +10,13 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
+#include "engine/core/scramble.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
 #include "platform/ini_file.h"
+#include "support/bmp8_writer.h"
 #include "support/engine_harness.h"
+#include "support/picture_writers.h"
 
 namespace murek {
 namespace {
@@ -198,20 +201,46 @@ TEST_F(PelorTest, ErrorTexts) {
   }
 }
 
+// A window graphic of the given size, colour and mask bytes alike.
+std::string WindowPng(int width, int height, unsigned value) {
+  test::PngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  return test::WritePng(layout, [value](int, int, int) { return value; });
+}
+
 TEST_F(PelorTest, WindowGraphicThatCannotBeLoadedKeepsTheOldOne) {
   engine_.WriteProgramFile("murek/win.png", "not a picture");
+  engine_.WriteProgramFile("murek/small.png", WindowPng(1279, 480, 9));
   TMainform& form = Ready();
   ZDR->WindowGraphic.Row(0)[0] = 7;
-  for (const std::string_view name : {"win.png", "win", "missing"}) {
+  for (const std::string_view name : {"win.png", "win", "missing", "small"}) {
     SCOPED_TRACE(name);
     Execute("@CHANGE_SYSTEM_WINGRAPH " + std::string(name));
-    const std::string tried = form.DataDir + std::string(name) + (name == "win" ? ".png" : "");
+    const bool found = name == "win" || name == "small";
+    const std::string tried = form.DataDir + std::string(name) + (found ? ".png" : "");
     EXPECT_EQ(form.ErrorCode, 306);
     EXPECT_EQ(form.ErrorText,
               Talk() + "\n0 行\n" + tried + "\nPELOR : チェンジ対象のファイルが見つかりません . ");
     EXPECT_EQ(ZDR->LineIndex, 0);
     EXPECT_EQ(ZDR->WindowGraphic.Width(), 1280);
     EXPECT_EQ(ZDR->WindowGraphic.Row(0)[0], 7);
+  }
+}
+
+TEST_F(PelorTest, WindowGraphicChangesFromPngOrScrambledPng) {
+  engine_.WriteProgramFile("murek/blue.png", WindowPng(1280, 480, 40));
+  std::string scrambled = WindowPng(1300, 500, 50);
+  Scramble(scrambled, kGameScrambleKey);
+  engine_.WriteProgramFile("murek/red.pnx", scrambled);
+  TMainform& form = Ready();
+  for (const auto& [name, value, width] : {std::tuple{"blue", 40, 1280}, {"red", 50, 1300}}) {
+    SCOPED_TRACE(name);
+    Execute("@CHANGE_SYSTEM_WINGRAPH " + std::string(name));
+    EXPECT_EQ(form.ErrorCode, 0) << form.ErrorText;
+    EXPECT_EQ(ZDR->LineIndex, 1);
+    EXPECT_EQ(ZDR->WindowGraphic.Width(), width);
+    EXPECT_EQ(ZDR->WindowGraphic.Row(0)[0], value);
   }
 }
 
@@ -563,27 +592,44 @@ TEST_F(PelorTest, StringFlagOutOfRangeAndEndlessChains) {
 }
 
 TEST_F(PelorTest, StartUpErrorsWaitForTheFirstTick) {
+  const std::string_view system = "システムファイルが見つかりません.\n\r";
+  const std::string_view font =
+      "ファイルが見つかりません .\n\r\n\r"
+      "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r"
+      "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .\n\r";
   struct Case {
-    std::vector<std::string_view> missing;
+    std::vector<std::pair<std::string_view, std::string>> changed;  // empty bytes: removed
     int code;
     std::string_view message;
     std::string_view named;
   };
-  const std::string_view system = "システムファイルが見つかりません.\n\r";
+  const std::string grey(4 * 256, '\0');
   const Case cases[] = {
-      {{"system/mita.bmp"}, 101, system, "system\\mita.bmp"},
-      {{"system/save.bmp", "system/cafe.bmp"}, 101, system, "system\\cafe.bmp"},
-      {{"font/gaiji.bmp"},
+      {{{"system/mita.bmp", ""}}, 101, system, "system\\mita.bmp"},
+      {{{"system/save.bmp", ""}, {"system/cafe.bmp", ""}}, 101, system, "system\\cafe.bmp"},
+      {{{"system/next.bmp", "BM cut short"}}, 101, system, "system\\next.bmp"},
+      {{{"font/gaiji.bmp", ""}}, 101, font, "font\\gaiji.bmp"},
+      {{{"font/gaiji.bmp", test::BmpFile(199, 200, 8, grey, std::string(199 * 200, '\1'), false)}},
        101,
-       "ファイルが見つかりません .\n\r\n\r"
-       "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r"
-       "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .\n\r",
+       font,
        "font\\gaiji.bmp"},
+      {{{"font/font.bmp",
+         test::BmpFile(3780, 1199, 8, grey, std::string(3780 * 1199, '\1'), false)}},
+       102,
+       font,
+       "font\\font.bmp"},
+      {{{"font/font.bmp", "BM"}}, 102, font, "font\\font.bmp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
     test::EngineHarness engine;
-    for (const std::string_view file : c.missing) engine.RemoveProgramFile(file);
+    for (const auto& [file, bytes] : c.changed) {
+      if (bytes.empty()) {
+        engine.RemoveProgramFile(file);
+      } else {
+        engine.WriteProgramFile(file, bytes);
+      }
+    }
     TMainform& form = engine.Start();
     EXPECT_EQ(form.ErrorCode, c.code);
     EXPECT_EQ(form.ErrorText, std::string(c.message) + engine.System(c.named));
@@ -593,6 +639,18 @@ TEST_F(PelorTest, StartUpErrorsWaitForTheFirstTick) {
     EXPECT_FALSE(form.Running);
     ASSERT_EQ(engine.boxes.shown.size(), 1u);
   }
+}
+
+TEST_F(PelorTest, CreationReadsTheSystemPicturesAndSheets) {
+  TMainform& form = engine_.Start();
+  EXPECT_EQ(form.ErrorCode, 0) << form.ErrorText;
+  for (const Picture24* icon : {&ZDR->SaveIcon, &ZDR->CafeIcon, &ZDR->SelectPicture, &ZDR->PageIcon,
+                                &ZDR->NextIcon, &ZDR->SeenMark}) {
+    EXPECT_EQ(icon->Width(), 20);
+  }
+  EXPECT_NE(ZDR->SaveIcon, ZDR->CafeIcon) << "each from its own file";
+  EXPECT_EQ(ZDR->GaijiBitmap.Width(), TZDR::kGaijiSheetSide);
+  EXPECT_EQ(ZDR->FontBitmap.Width(), TZDR::kFontSheetWidth);
 }
 
 TEST_F(PelorTest, ReloadChecksTheSystemPicturesInItsOwnOrder) {

@@ -10,7 +10,9 @@
 #include "engine/core/main_u.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/jfm_u_blend.h"
+#include "engine/display/simd_path.h"
 #include "support/engine_harness.h"
+#include "support/picture_checks.h"
 
 namespace murek {
 namespace {
@@ -57,140 +59,117 @@ int ReferenceBlend(int level, int d, int s) {
   return -1;
 }
 
-constexpr BlendPath kPaths[] = {BlendPath::kFastest, BlendPath::kPortable};
-
-const char* PathName(BlendPath path) {
-  return path == BlendPath::kFastest ? "fastest" : "portable";
+const char* PathName(SimdPath path) {
+  switch (path) {
+    case SimdPath::kAvx2:
+      return "Avx2";
+    case SimdPath::kSse2:
+      return "Sse2";
+    case SimdPath::kPortable:
+      return "Portable";
+  }
+  return "?";
 }
 
-TEST(BlendFormula, GivesThePinnedValues) {
+// Each path's kernels on their own, on the paths this processor has.
+class BlendKernelTest : public testing::TestWithParam<SimdPath> {
+ protected:
+  void SetUp() override {
+    if (!PathAvailable(GetParam())) GTEST_SKIP() << "no " << PathName(GetParam()) << " here";
+  }
+
+  BlendRowFn Kernel(int level) const { return BlendRowFor(level, GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, BlendKernelTest,
+                         testing::Values(SimdPath::kAvx2, SimdPath::kSse2, SimdPath::kPortable),
+                         [](const testing::TestParamInfo<SimdPath>& info) {
+                           return std::string(PathName(info.param));
+                         });
+
+TEST_P(BlendKernelTest, GivesThePinnedValues) {
   struct Case {
     int level, d, s, expected;
   };
   const Case cases[] = {{8, 255, 0, 128}, {8, 0, 255, 127},  {8, 1, 0, 1},     {8, 0, 1, 0},
                         {1, 255, 0, 240}, {15, 0, 255, 240}, {7, 0, 255, 112}, {9, 0, 255, 143},
                         {13, 255, 0, 46}, {3, 255, 0, 209},  {0, 17, 200, 17}, {16, 17, 200, 200}};
-  for (const BlendPath path : kPaths) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message()
-                   << PathName(path) << " level " << c.level << " d " << c.d << " s " << c.s);
-      EXPECT_EQ(ReferenceBlend(c.level, c.d, c.s), c.expected);
-      const std::uint8_t d = static_cast<std::uint8_t>(c.d);
-      const std::uint8_t s = static_cast<std::uint8_t>(c.s);
-      std::uint8_t out = 0;
-      BlendRowFor(c.level, path)(&d, &s, &out, 1);
-      EXPECT_EQ(out, c.expected);
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " d " << c.d << " s " << c.s);
+    EXPECT_EQ(ReferenceBlend(c.level, c.d, c.s), c.expected);
+    const std::uint8_t d = static_cast<std::uint8_t>(c.d);
+    const std::uint8_t s = static_cast<std::uint8_t>(c.s);
+    std::uint8_t out = 0;
+    Kernel(c.level)(&d, &s, &out, 1);
+    EXPECT_EQ(out, c.expected);
   }
 }
 
-TEST(BlendKernel, MatchesTheReferenceForEveryBytePairAtEveryLevel) {
+TEST_P(BlendKernelTest, MatchesTheReferenceForEveryBytePairAtEveryLevel) {
   std::vector<std::uint8_t> base(65536), overlay(65536);
   for (int i = 0; i < 65536; ++i) {
     base[i] = static_cast<std::uint8_t>(i);
     overlay[i] = static_cast<std::uint8_t>(i >> 8);
   }
-  for (const BlendPath path : kPaths) {
-    for (int level = 0; level <= 16; ++level) {
-      SCOPED_TRACE(testing::Message() << PathName(path) << " level " << level);
-      std::vector<std::uint8_t> out(65536);
-      BlendRowFor(level, path)(base.data(), overlay.data(), out.data(), out.size());
-      int wrong = 0;
-      for (int i = 0; i < 65536 && wrong < 5; ++i) {
-        const int expected = ReferenceBlend(level, base[i], overlay[i]);
-        if (out[i] != expected) {
-          ++wrong;
-          ADD_FAILURE() << "d " << int{base[i]} << " s " << int{overlay[i]} << ": " << int{out[i]}
-                        << ", not " << expected;
-        }
+  for (int level = 0; level <= 16; ++level) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    std::vector<std::uint8_t> out(65536);
+    Kernel(level)(base.data(), overlay.data(), out.data(), out.size());
+    int wrong = 0;
+    for (int i = 0; i < 65536 && wrong < 5; ++i) {
+      const int expected = ReferenceBlend(level, base[i], overlay[i]);
+      if (out[i] != expected) {
+        ++wrong;
+        ADD_FAILURE() << "d " << int{base[i]} << " s " << int{overlay[i]} << ": " << int{out[i]}
+                      << ", not " << expected;
       }
-      // In place over either input, as the engines blend over their target.
-      std::vector<std::uint8_t> inBase = base, inOverlay = overlay;
-      BlendRowFor(level, path)(inBase.data(), overlay.data(), inBase.data(), inBase.size());
-      BlendRowFor(level, path)(base.data(), inOverlay.data(), inOverlay.data(), inOverlay.size());
-      EXPECT_EQ(inBase, out);
-      EXPECT_EQ(inOverlay, out);
     }
+    // In place over either input, as the engines blend over their target.
+    std::vector<std::uint8_t> inBase = base, inOverlay = overlay;
+    Kernel(level)(inBase.data(), overlay.data(), inBase.data(), inBase.size());
+    Kernel(level)(base.data(), inOverlay.data(), inOverlay.data(), inOverlay.size());
+    EXPECT_EQ(inBase, out);
+    EXPECT_EQ(inOverlay, out);
   }
 }
 
-TEST(BlendKernel, WritesSegmentsOfAnyLengthUpToTheirLastByte) {
+TEST_P(BlendKernelTest, WritesSegmentsOfAnyLengthUpToTheirLastByte) {
   constexpr std::uint8_t kGuard = 0xA5;
-  for (const BlendPath path : kPaths) {
-    for (int level = 0; level <= 16; ++level) {
-      for (int length = 1; length <= 40; ++length) {
-        for (int shift = 0; shift < 3; ++shift) {
-          SCOPED_TRACE(testing::Message() << PathName(path) << " level " << level << " length "
-                                          << length << " at offset " << shift);
-          std::vector<std::uint8_t> base(64), overlay(64);
-          for (int i = 0; i < 64; ++i) {
-            base[i] = static_cast<std::uint8_t>(255 - i * 7);
-            overlay[i] = static_cast<std::uint8_t>(i * 13);
-          }
-          std::vector<std::uint8_t> out(shift + length + 1, kGuard);
-          BlendRowFor(level, path)(base.data() + shift, overlay.data() + shift, out.data() + shift,
-                                   length);
-          for (int i = 0; i < shift; ++i) EXPECT_EQ(out[i], kGuard) << "before, byte " << i;
-          for (int i = shift; i < shift + length; ++i) {
-            EXPECT_EQ(out[i], ReferenceBlend(level, base[i], overlay[i])) << "byte " << i;
-          }
-          EXPECT_EQ(out.back(), kGuard) << "the byte after the segment";
+  // Up to two of the widest vectors less a byte, so that every tail of every path is run.
+  constexpr int kLongest = 63;
+  std::vector<std::uint8_t> base(kLongest + 3), overlay(kLongest + 3);
+  for (int i = 0; i < kLongest + 3; ++i) {
+    base[i] = static_cast<std::uint8_t>(255 - i * 7);
+    overlay[i] = static_cast<std::uint8_t>(i * 13);
+  }
+  for (int level = 0; level <= 16; ++level) {
+    for (int length = 1; length <= kLongest; ++length) {
+      for (int shift = 0; shift < 3; ++shift) {
+        SCOPED_TRACE(testing::Message()
+                     << "level " << level << " length " << length << " at offset " << shift);
+        std::vector<std::uint8_t> out(shift + length + 1, kGuard);
+        Kernel(level)(base.data() + shift, overlay.data() + shift, out.data() + shift, length);
+        for (int i = 0; i < shift; ++i) EXPECT_EQ(out[i], kGuard) << "before, byte " << i;
+        for (int i = shift; i < shift + length; ++i) {
+          EXPECT_EQ(out[i], ReferenceBlend(level, base[i], overlay[i])) << "byte " << i;
         }
+        EXPECT_EQ(out.back(), kGuard) << "the byte after the segment";
       }
     }
   }
 }
 
-TEST(BlendKernel, HasNoKernelOutsideLevels0To16) {
-  for (const int level : {-1, 17, INT_MIN, INT_MAX}) {
-    for (const BlendPath path : kPaths) EXPECT_EQ(BlendRowFor(level, path), nullptr) << level;
-  }
+TEST_P(BlendKernelTest, HasNoKernelOutsideLevels0To16) {
+  for (const int level : {-1, 17, INT_MIN, INT_MAX}) EXPECT_EQ(Kernel(level), nullptr) << level;
 }
 
 // Pictures and models.
 
-Picture24 Noise(int width, int height, std::uint32_t seed) {
-  Picture24 picture(width, height);
-  std::uint32_t state = seed * 2654435761u + 12345u;
-  for (int y = 0; y < picture.Height(); ++y) {
-    std::uint8_t* row = picture.Row(y);
-    for (std::size_t i = 0; i < picture.Stride(); ++i) {
-      state = state * 1664525u + 1013904223u;
-      row[i] = static_cast<std::uint8_t>(state >> 24);
-    }
-  }
-  return picture;
-}
-
-std::uint8_t At(const Picture24& picture, int x, int y, int byte) {
-  return picture.Row(y)[x * 3 + byte];
-}
-void Set(Picture24& picture, int x, int y, int byte, int value) {
-  picture.Row(y)[x * 3 + byte] = static_cast<std::uint8_t>(value);
-}
-void CopyPixel(Picture24& to, int x, int y, const Picture24& from, int fromX, int fromY) {
-  for (int c = 0; c < 3; ++c) Set(to, x, y, c, At(from, fromX, fromY, c));
-}
-
-// Where two pictures first differ, for a readable failure.
-testing::AssertionResult SamePicture(const Picture24& actual, const Picture24& expected) {
-  if (actual.Width() != expected.Width() || actual.Height() != expected.Height()) {
-    return testing::AssertionFailure() << actual.Width() << "x" << actual.Height() << ", not "
-                                       << expected.Width() << "x" << expected.Height();
-  }
-  for (int y = 0; y < actual.Height(); ++y) {
-    for (int x = 0; x < actual.Width(); ++x) {
-      for (int c = 0; c < 3; ++c) {
-        if (At(actual, x, y, c) != At(expected, x, y, c)) {
-          return testing::AssertionFailure()
-                 << "pixel (" << x << ", " << y << ") byte " << c << ": "
-                 << int{At(actual, x, y, c)} << ", not " << int{At(expected, x, y, c)};
-        }
-      }
-    }
-  }
-  return testing::AssertionSuccess();
-}
+using test::At;
+using test::CopyPixel;
+using test::Noise;
+using test::SamePicture;
+using test::Set;
 
 bool ValidLevel(int level) { return level >= 0 && level <= 16; }
 

@@ -1,0 +1,55 @@
+// Pictures for the pixel tests: noise that differs from picture to picture, byte access,
+// and a comparison that names the first differing byte.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/display/picture.h"
+
+namespace murek::test {
+
+inline Picture24 Noise(int width, int height, std::uint32_t seed) {
+  Picture24 picture(width, height);
+  std::uint32_t state = seed * 2654435761u + 12345u;
+  for (int y = 0; y < picture.Height(); ++y) {
+    std::uint8_t* row = picture.Row(y);
+    for (std::size_t i = 0; i < picture.Stride(); ++i) {
+      state = state * 1664525u + 1013904223u;
+      row[i] = static_cast<std::uint8_t>(state >> 24);
+    }
+  }
+  return picture;
+}
+
+inline std::uint8_t At(const Picture24& picture, int x, int y, int byte) {
+  return picture.Row(y)[x * 3 + byte];
+}
+inline void Set(Picture24& picture, int x, int y, int byte, int value) {
+  picture.Row(y)[x * 3 + byte] = static_cast<std::uint8_t>(value);
+}
+inline void CopyPixel(Picture24& to, int x, int y, const Picture24& from, int fromX, int fromY) {
+  for (int c = 0; c < 3; ++c) Set(to, x, y, c, At(from, fromX, fromY, c));
+}
+
+inline testing::AssertionResult SamePicture(const Picture24& actual, const Picture24& expected) {
+  if (actual.Width() != expected.Width() || actual.Height() != expected.Height()) {
+    return testing::AssertionFailure() << actual.Width() << "x" << actual.Height() << ", not "
+                                       << expected.Width() << "x" << expected.Height();
+  }
+  for (int y = 0; y < actual.Height(); ++y) {
+    for (int x = 0; x < actual.Width(); ++x) {
+      for (int c = 0; c < 3; ++c) {
+        if (At(actual, x, y, c) != At(expected, x, y, c)) {
+          return testing::AssertionFailure()
+                 << "pixel (" << x << ", " << y << ") byte " << c << ": "
+                 << int{At(actual, x, y, c)} << ", not " << int{At(expected, x, y, c)};
+        }
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+}  // namespace murek::test

@@ -2,7 +2,9 @@
 # Starts the engine for real on a copy of the laid-out sample game, on a private Xvfb display,
 # and checks what a player sees on a first start: the font sheet made by the font maker, the
 # main window, the box the sample's END brings up with the string flags its scenario saved,
-# the black frame, and that a second start only says so and leaves the first alone.
+# the title picture around it, and that a second start only says so and leaves the first
+# alone. Then the player closes the box and the window: the engine ends and leaves the
+# player's files, and a restart plays the scenario again without losing them.
 # usage: engine_e2e.sh GAME_DIR GRAB_WINDOW [SHOTS_DIR]
 set -euo pipefail
 
@@ -211,25 +213,45 @@ actualIni=$(od -An -tx1 "$tmp/game/murek/save/game.ini" 2>/dev/null) || Fail "no
 [ "$actualIni" = "$expectedIni" ] || Fail "save/game.ini does not hold the sample's STRFLAG entries"
 Pass "(3) the scenario wrote its STRFLAG entries to save/game.ini"
 
-# ---- (4) The frame is black around the box -------------------------------------------------
+# ---- (4) The title picture around the box --------------------------------------------------
 
 shot=$shots/engine_main_window.png
 rm -f "$shot"
-corners=(10 10 630 10 10 470 630 470)
-# The box over the middle also shows that the grab is the screen, not an empty picture.
+# Off the box: three of the title's panes, the sky beside the box, the meadow's corner.
+points=(120 100 320 100 520 100 40 300 630 470)
+titlePicture=$gameSource/system/title.bmp
+wantedColours=$("$grab" --pixel "$titlePicture" "${points[@]}") || Fail "cannot read $titlePicture"
+# Colours all different, so that no plain frame can pass for the title.
+[ "$(sort -u <<<"$wantedColours" | wc -l)" = $((${#points[@]} / 2)) ] ||
+  Fail "$titlePicture is not the sample's title design: $(echo "$wantedColours" | tr '\n' ' ')"
+# The box over the middle also shows that the grab is the screen, not the picture alone.
 middle=(320 200)
-FrameBlack() {
+titleMiddle=$("$grab" --pixel "$titlePicture" "${middle[@]}") || Fail "cannot read $titlePicture"
+
+# Each line "r g b" of $1 within 2 per channel of the same line of $2.
+ColoursNear() {
+  [ "$(wc -l <<<"$1")" = "$(wc -l <<<"$2")" ] || return 1
+  paste -d ' ' <(echo "$1") <(echo "$2") | awk '
+    { for (i = 1; i <= 3; i++) { d = $i - $(i + 3); if (d > 2 || d < -2) far = 1 } }
+    END { exit far }'
+}
+TitleShown() {
   local size pixels
   size=$("$grab" "$mainWindow" "$shot" 2>>"$tmp/grab.log") || return 1
   [ "$size" = 640x480 ] || Fail "the grab of the main window is $size, want 640x480"
-  pixels=$("$grab" --pixel "$shot" "${corners[@]}" 2>>"$tmp/grab.log") || return 1
-  [ "$(echo "$pixels" | sort -u)" = "0 0 0" ] || return 1
+  pixels=$("$grab" --pixel "$shot" "${points[@]}" 2>>"$tmp/grab.log") || return 1
+  if ! ColoursNear "$pixels" "$wantedColours"; then
+    echo "have $(echo "$pixels" | tr '\n' ' '), want $(echo "$wantedColours" | tr '\n' ' ')" \
+      >"$tmp/title.log"
+    return 1
+  fi
   pixels=$("$grab" --pixel "$shot" "${middle[@]}" 2>>"$tmp/grab.log") || return 1
-  [ "$pixels" != "0 0 0" ]
+  ! ColoursNear "$pixels" "$titleMiddle"
 }
-WaitFor "a black frame at (10,10) (630,10) (10,470) (630,470) around the box at (320,200)" \
-  FrameBlack
-Pass "(4) frame black at (10,10) (630,10) (10,470) (630,470), box at (320,200); picture in $shot"
+WaitFor "the title's colours at (120,100) (320,100) (520,100) (40,300) (630,470) around the box" \
+  TitleShown
+Pass "(4) the title picture at (120,100) (320,100) (520,100) (40,300) (630,470)," \
+  "box at (320,200); picture in $shot"
 
 # ---- (5) A second start only says so -------------------------------------------------------
 
@@ -254,9 +276,84 @@ Pass "(5) second start shows \"$singleInstanceTitle\" ($secondBox), no main wind
 
 StopGroup "$secondPid"
 ! Alive "$secondPid" || Fail "the second engine does not end"
-StopGroup "$enginePid"
-! Alive "$enginePid" || Fail "the first engine does not end"
+
+# ---- (6) Closed by the player, the engine leaves the player's files ------------------------
+
+BoxGone() {
+  ! Windows "$title" | awk -v pid="$enginePid" '$4 == pid && $5 != "-" { found = 1 }
+    END { exit !found }'
+}
+Gone() { ! Alive "$1"; }
+# As the player does: OK on the END box, then the main window's close button. The engine
+# writes the player's files as it ends, and must end by itself and well.
+CloseEngine() {
+  local pid=$enginePid status=0
+  "$grab" --close "$endBox" 2>>"$tmp/grab.log" || Fail "cannot close the box $endBox"
+  WaitFor "the box $endBox closes" BoxGone
+  "$grab" --close "$mainWindow" 2>>"$tmp/grab.log" || Fail "cannot close the main window"
+  # Its end is awaited now, no longer a failure.
+  enginePid=""
+  WaitFor "the engine ends once its window is closed" Gone "$pid"
+  wait "$pid" || status=$?
+  stopped[$pid]=1
+  [ "$status" = 0 ] || Fail "the engine ended with status $status"
+}
+Bytes() { od -An -tx1 "$@"; }
+# The bytes of UTF-8 text read from the input, in CP932.
+Cp932Bytes() { iconv -f UTF-8 -t CP932 | Bytes; }
+
+CloseEngine
+save=$tmp/game/murek/save
+# @MAKE_URL writes its shortcut into the game folder's url/.
+shortcut=$tmp/game/murek/url/home.url
+playerFiles=("$save/game.ini" "$save/screen.ini" "$save/mesflag.mfg" "$save/usermemo.txt"
+  "$shortcut")
+for file in "${playerFiles[@]}"; do
+  [ -s "$file" ] || Fail "no ${file#"$tmp/game/"} once the engine ended"
+done
+readonly memoLine='サンプルを始めました'
+[ "$(Bytes "$save/usermemo.txt")" = "$(printf '%s' "$memoLine" | Cp932Bytes)" ] ||
+  Fail "save/usermemo.txt does not hold just the line of the sample's @MEMO"
+# Runs of set and clear flags, 16 bits each: flag 1 set, the 9999 others clear.
+[ "$(Bytes "$save/mesflag.mfg")" = "$(printf '\x01\x00\x0f\x27' | Bytes)" ] ||
+  Fail "save/mesflag.mfg does not mark the sample's PELOR section (flag 1) seen"
+wantedShortcut=$(printf '[InternetShortcut]\r\nURL=http://example.com/\r\n' | Bytes)
+[ "$(Bytes "$shortcut")" = "$wantedShortcut" ] ||
+  Fail "url/home.url is not the shortcut of the sample's @MAKE_URL"
+ini=$(iconv -f CP932 -t UTF-8 "$save/game.ini") || Fail "save/game.ini is not CP932"
+for line in '[STRFLAG]' '1="五回まわりました"' '2="はじめましてです"' '[SYSTEM]' 'MITAFAST=0'; do
+  grep -qxF "$line"$'\r' <<<"$ini" || Fail "save/game.ini lacks the line $line"
+done
+grep -qxF 'SCREEN=0'$'\r' "$save/screen.ini" || Fail "save/screen.ini does not say SCREEN=0"
+Pass "(6) the engine ended when closed; it left save/game.ini (flags and options)," \
+  "save/screen.ini, save/mesflag.mfg (section 1 seen), save/usermemo.txt (the @MEMO line)" \
+  "and url/home.url"
+
+# ---- (7) A restart keeps them --------------------------------------------------------------
+
+mkdir "$tmp/first"
+cp -p "${playerFiles[@]}" "$tmp/first/"
+StartEngine restart
+enginePid=$lastPid
+WaitFor "the restart's 640x480 window \"$title\"" MainWindow
+WaitFor "the restart's err_no box" EndBox
+CloseEngine
+for file in "$save/screen.ini" "$save/mesflag.mfg" "$shortcut"; do
+  cmp -s "$tmp/first/${file##*/}" "$file" || Fail "the restart changed ${file#"$tmp/game/"}"
+done
+# The scenario's STR_LOAD read flag 2 back from the first run and added "です" once more;
+# nothing else in game.ini changes.
+wantedIni=$(iconv -f CP932 -t UTF-8 "$tmp/first/game.ini" |
+  sed 's/^2="はじめましてです"/2="はじめましてですです"/')
+[ "$(iconv -f CP932 -t UTF-8 "$save/game.ini")" = "$wantedIni" ] ||
+  Fail "save/game.ini after the restart is not the first run's with flag 2 grown by \"です\""
+# The restart's @MEMO adds its line once more below the one the first run left.
+[ "$(Bytes "$save/usermemo.txt")" = "$(printf '%s\r\n%s' "$memoLine" "$memoLine" | Cp932Bytes)" ] ||
+  Fail "save/usermemo.txt after the restart is not the first run's memo and the line once more"
+Pass "(7) the restart played to END: screen.ini, mesflag.mfg, home.url kept byte for byte;" \
+  "game.ini kept, its flag 2 read back and grown; the memo kept its line and gained it again"
+
 if grep -lE 'ERROR: AddressSanitizer|runtime error:' "$tmp"/*.log; then
   Fail "a sanitizer reported an error"
 fi
-Pass "both engines ended, no sanitizer report"
+Pass "every engine ended, no sanitizer report"

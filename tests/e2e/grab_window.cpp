@@ -1,20 +1,28 @@
-// The end-to-end test's eye on the X display.
+// The end-to-end test's eye and hand on the X display.
 //   grab_window WINDOW_ID OUT.png        saves what the window shows; prints its size "WxH"
 //   grab_window --pixel PNG X Y [X Y]... prints "r g b" of each pixel, one line each
+//   grab_window --close WINDOW_ID        asks the window to close, as a window manager would
 #include <QGuiApplication>
 #include <QImage>
+#include <QLibrary>
 #include <QPixmap>
 #include <QScreen>
 #include <QString>
 
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
 int Usage() {
   std::fputs(
       "usage: grab_window WINDOW_ID OUT.png\n"
-      "       grab_window --pixel PNG X Y [X Y]...\n",
+      "       grab_window --pixel PNG X Y [X Y]...\n"
+      "       grab_window --close WINDOW_ID\n",
       stderr);
   return 2;
 }
@@ -69,11 +77,59 @@ int Grab(int argc, char** argv) {
   return 0;
 }
 
+// The window manager's close button: a WM_DELETE_WINDOW message, which the program may
+// answer as it likes. No X library is linked in, so libxcb, which the xcb platform has
+// loaded anyway, is reached at run time.
+int Close(int argc, char** argv) {
+  if (argc != 3) return Usage();
+  bool ok = false;
+  const auto window = static_cast<xcb_window_t>(QString::fromLocal8Bit(argv[2]).toUInt(&ok, 16));
+  if (!ok || window == 0) return Usage();
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  const QGuiApplication application(argc, argv);
+  auto* const x11 = application.nativeInterface<QNativeInterface::QX11Application>();
+  QLibrary xcb(QStringLiteral("xcb"), 1);
+  const auto internAtom =
+      reinterpret_cast<decltype(&xcb_intern_atom)>(xcb.resolve("xcb_intern_atom"));
+  const auto internAtomReply =
+      reinterpret_cast<decltype(&xcb_intern_atom_reply)>(xcb.resolve("xcb_intern_atom_reply"));
+  const auto sendEvent = reinterpret_cast<decltype(&xcb_send_event)>(xcb.resolve("xcb_send_event"));
+  const auto flush = reinterpret_cast<decltype(&xcb_flush)>(xcb.resolve("xcb_flush"));
+  if (x11 == nullptr || !internAtom || !internAtomReply || !sendEvent || !flush) {
+    std::fputs("grab_window: no xcb connection\n", stderr);
+    return 1;
+  }
+  xcb_connection_t* const connection = x11->connection();
+  const auto atom = [&](const char* name) -> xcb_atom_t {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        internAtomReply(connection, internAtom(connection, 0, std::strlen(name), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  };
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = atom("WM_PROTOCOLS");
+  message.data.data32[0] = atom("WM_DELETE_WINDOW");
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  if (message.type == XCB_ATOM_NONE || message.data.data32[0] == XCB_ATOM_NONE) {
+    std::fputs("grab_window: the display knows no WM_DELETE_WINDOW\n", stderr);
+    return 1;
+  }
+  sendEvent(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+            reinterpret_cast<const char*>(&message));
+  return flush(connection) > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--pixel")) {
     return PrintPixels(argc, argv);
+  }
+  if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--close")) {
+    return Close(argc, argv);
   }
   return Grab(argc, argv);
 }

@@ -16,6 +16,8 @@ packages=(
   libpng-dev libjpeg62-turbo-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # decoder fuzz tests: clang++, its libFuzzer and sanitizer runtimes, llvm-symbolizer for stacks
+  clang libclang-rt-14-dev llvm-14
   # end-to-end tests
   xvfb x11-utils xauth
 )

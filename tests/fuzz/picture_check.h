@@ -1,0 +1,48 @@
+// What every 24-bit picture decoder promises, checked on each fuzz input: a picture within the
+// engine's size limit on success; on failure a reason and the caller's picture untouched.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "engine/display/picture.h"
+#include "engine/display/picture_files.h"
+
+namespace murek::fuzz {
+
+// An abort is a crash to libFuzzer, which then keeps the input.
+inline void Require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "broken promise: %s\n", what);
+  std::abort();
+}
+
+// The decoders allocate the whole picture their header claims before reading any pixel, so a
+// few bytes can cost 805 MB and seconds of filling in; inputs claiming more than this are
+// skipped lest a short run spend itself on a handful of them. Sides beyond the engine's limit
+// still go through: the decoders must refuse those cheaply.
+inline constexpr std::uint64_t kMaxFuzzedPixels = 1 << 20;
+
+inline bool TooLargeToFuzz(std::uint64_t width, std::uint64_t height) {
+  return width <= kMaxPictureSide && height <= kMaxPictureSide && width * height > kMaxFuzzedPixels;
+}
+
+inline void CheckDecoder(PictureDecoder decode, std::string_view bytes) {
+  Picture24 picture(2, 1);
+  picture.Bits()[4] = 0x5A;
+  const Picture24 before = picture;
+  std::string reason;
+  if (!decode(bytes, picture, reason)) {
+    Require(!reason.empty(), "a refusal says why");
+    Require(picture == before, "a refusal leaves the picture as it was");
+    return;
+  }
+  Require(picture.Width() > 0 && picture.Height() > 0, "a decoded picture has pixels");
+  Require(picture.Width() <= kMaxPictureSide && picture.Height() <= kMaxPictureSide,
+          "a decoded picture is within the size limit");
+}
+
+}  // namespace murek::fuzz

@@ -18,8 +18,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # decoder fuzz tests: clang++, its libFuzzer and sanitizer runtimes, llvm-symbolizer for stacks
   clang libclang-rt-14-dev llvm-14
-  # end-to-end tests
-  xvfb x11-utils xauth
+  # end-to-end tests (libxcb: the window-close request)
+  xvfb x11-utils xauth libxcb1-dev
 )
 
 missing=()

@@ -4,7 +4,6 @@
 //   grab_window --close WINDOW_ID        asks the window to close, as a window manager would
 #include <QGuiApplication>
 #include <QImage>
-#include <QLibrary>
 #include <QPixmap>
 #include <QScreen>
 #include <QString>
@@ -78,8 +77,7 @@ int Grab(int argc, char** argv) {
 }
 
 // The window manager's close button: a WM_DELETE_WINDOW message, which the program may
-// answer as it likes. No X library is linked in, so libxcb, which the xcb platform has
-// loaded anyway, is reached at run time.
+// answer as it likes.
 int Close(int argc, char** argv) {
   if (argc != 3) return Usage();
   bool ok = false;
@@ -88,21 +86,15 @@ int Close(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   const QGuiApplication application(argc, argv);
   auto* const x11 = application.nativeInterface<QNativeInterface::QX11Application>();
-  QLibrary xcb(QStringLiteral("xcb"), 1);
-  const auto internAtom =
-      reinterpret_cast<decltype(&xcb_intern_atom)>(xcb.resolve("xcb_intern_atom"));
-  const auto internAtomReply =
-      reinterpret_cast<decltype(&xcb_intern_atom_reply)>(xcb.resolve("xcb_intern_atom_reply"));
-  const auto sendEvent = reinterpret_cast<decltype(&xcb_send_event)>(xcb.resolve("xcb_send_event"));
-  const auto flush = reinterpret_cast<decltype(&xcb_flush)>(xcb.resolve("xcb_flush"));
-  if (x11 == nullptr || !internAtom || !internAtomReply || !sendEvent || !flush) {
+  if (x11 == nullptr) {
     std::fputs("grab_window: no xcb connection\n", stderr);
     return 1;
   }
   xcb_connection_t* const connection = x11->connection();
   const auto atom = [&](const char* name) -> xcb_atom_t {
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        internAtomReply(connection, internAtom(connection, 0, std::strlen(name), name), nullptr),
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name),
+                              nullptr),
         &std::free);
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   };
@@ -117,9 +109,9 @@ int Close(int argc, char** argv) {
     std::fputs("grab_window: the display knows no WM_DELETE_WINDOW\n", stderr);
     return 1;
   }
-  sendEvent(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
-            reinterpret_cast<const char*>(&message));
-  return flush(connection) > 0 ? 0 : 1;
+  xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&message));
+  return xcb_flush(connection) > 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -50,16 +50,6 @@ std::vector<std::uint8_t> WindowGraphic(MaskKind kind) {
   return graphic;
 }
 
-void BM_MaskFrameMemcpy(benchmark::State& state) {
-  const std::vector<std::uint8_t> from(kFrameBytes, 7);
-  std::vector<std::uint8_t> to(kFrameBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kFrameBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFrameBytes));
-}
-
 // Arguments: the path (index into kPaths) and the mask kind.
 void BM_MaskCompose(benchmark::State& state) {
   const auto path = static_cast<std::size_t>(state.range(0));
@@ -87,7 +77,6 @@ void BM_MaskCompose(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFrameBytes));
 }
 
-BENCHMARK(BM_MaskFrameMemcpy);
 BENCHMARK(BM_MaskCompose)->ArgsProduct({{0, 1, 2}, {kWindowMask, kRandomMask}});
 
 }  // namespace

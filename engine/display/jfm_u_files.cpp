@@ -119,12 +119,11 @@ bool TJFM::PlacePngMasked(const std::string& Path, int X, int Y) {
 bool TJFM::Place(const PlaceKind& kind, const std::string& Path, int X, int Y, int UseKey) {
   // The cache is a plain comparison: the same file named in other letter case is read anew.
   if (Path != LoadedName) {
-    const std::optional<int> key = KeywordEquals(FileExtension(Path), kind.scrambledExtension)
-                                       ? std::optional<int>(Mainform->ScrambleKey)
-                                       : std::nullopt;
+    const bool scrambled = KeywordEquals(FileExtension(Path), kind.scrambledExtension);
     // A failed read leaves the cache as it was.
     Picture24 picture;
-    if (!LoadAt(Path, key, kind.decode, picture)) {
+    if (!(scrambled ? LoadAt(Path, Mainform->ScrambleKey, kind.decode, picture)
+                    : LoadAt(Path, std::nullopt, kind.decode, picture))) {
       Mainform->Errors().Set(kind.failureCode,
                              Path + "\n\r\n\r" + std::string(kind.failureMessage));
       return false;

@@ -73,12 +73,26 @@ void SetTransforms(png_structp png, png_infop info) {
   png_read_update_info(png, info);
 }
 
+// Deflate expands its input at most 1032 times, so a file too short for the pixels its
+// header claims is refused before the picture is allocated.
+bool CouldHoldPixels(png_structp png, png_infop info, std::size_t fileSize) {
+  constexpr std::uint64_t kMaxDeflateRatio = 1032;
+  const std::uint64_t bits = std::uint64_t{png_get_image_width(png, info)} *
+                             png_get_image_height(png, info) * png_get_channels(png, info) *
+                             png_get_bit_depth(png, info);
+  return bits / 8 <= (fileSize + 1) * kMaxDeflateRatio;
+}
+
 // Only trivially destructible locals here: an error jumps over this frame.
-bool ReadPng(png_structp png, png_infop info, Picture24& decoded, std::vector<png_bytep>& rows,
-             std::string& reason) {
+bool ReadPng(png_structp png, png_infop info, std::size_t fileSize, Picture24& decoded,
+             std::vector<png_bytep>& rows, std::string& reason) {
   png_set_sig_bytes(png, static_cast<int>(kSignatureSize));
   png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
   png_read_info(png, info);
+  if (!CouldHoldPixels(png, info, fileSize)) {
+    reason = "PNG file too short for its picture size";
+    return false;
+  }
   SetTransforms(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
@@ -100,7 +114,7 @@ bool DecodePngInto(PngReader& reader, PngSource& source, Picture24& decoded,
     reason = "PNG: " + source.message;
     return false;
   }
-  return ReadPng(reader.Png(), reader.Info(), decoded, rows, reason);
+  return ReadPng(reader.Png(), reader.Info(), source.bytes.size(), decoded, rows, reason);
 }
 
 }  // namespace

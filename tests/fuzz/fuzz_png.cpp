@@ -37,19 +37,10 @@ std::string WithCrcsMended(std::string bytes) {
   return bytes;
 }
 
-// libpng takes the size from the header chunk, which must come first.
-bool ClaimsTooMuch(const std::string& bytes) {
-  constexpr std::size_t kHeaderEnd = kSignatureSize + 16;
-  if (bytes.size() < kHeaderEnd || bytes.compare(kSignatureSize + 4, 4, "IHDR") != 0) return false;
-  return murek::fuzz::TooLargeToFuzz(BigEndian32(bytes, kSignatureSize + 8),
-                                     BigEndian32(bytes, kSignatureSize + 12));
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (ClaimsTooMuch(bytes)) return 0;
   murek::fuzz::CheckDecoder(murek::DecodePng, bytes);
   const std::string mended = WithCrcsMended(bytes);
   if (mended != bytes) murek::fuzz::CheckDecoder(murek::DecodePng, mended);

@@ -20,10 +20,10 @@ inline void Require(bool holds, const char* what) {
   std::abort();
 }
 
-// The decoders allocate the whole picture their header claims before reading any pixel, so a
-// few bytes can cost 805 MB and seconds of filling in; inputs claiming more than this are
-// skipped lest a short run spend itself on a handful of them. Sides beyond the engine's limit
-// still go through: the decoders must refuse those cheaply.
+// A JPEG stream cut short still loads, the rest filled in, so a few bytes can claim 805 MB
+// and seconds of filling; inputs claiming more than this are skipped lest a short run spend
+// itself on a handful of them. Sides beyond the engine's limit still go through: the decoder
+// must refuse those cheaply. (PNG needs no such cap: it refuses a file too short for its size.)
 inline constexpr std::uint64_t kMaxFuzzedPixels = 1 << 20;
 
 inline bool TooLargeToFuzz(std::uint64_t width, std::uint64_t height) {

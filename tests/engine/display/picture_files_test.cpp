@@ -1,6 +1,7 @@
 #include "engine/display/picture_files.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <array>
 #include <cmath>
@@ -312,6 +313,21 @@ TEST(PictureFiles, FailuresLeaveTheCallersPictureUntouched) {
     EXPECT_FALSE(reason.empty());
     EXPECT_EQ(picture, before);
   }
+}
+
+TEST(PictureFilesPng, AFileTooShortForItsClaimedSizeIsRefusedBeforeAllocating) {
+  // A small picture whose header claims the largest size, its checksum mended.
+  std::string png = Png(kWidth, kHeight);
+  constexpr std::size_t kIhdrData = 16, kIhdrCrc = 29;
+  png = Patched(Patched(png, kIhdrData, kMaxPictureSide, 4, true), kIhdrData + 4, kMaxPictureSide,
+                4, true);
+  const auto crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(png.data() + kIhdrData - 4), 17));
+  png = Patched(png, kIhdrCrc, crc, 4, true);
+  Picture24 picture;
+  std::string reason;
+  EXPECT_FALSE(DecodePng(png, picture, reason));
+  EXPECT_EQ(reason, "PNG file too short for its picture size");
 }
 
 using FileLoader = bool (*)(const std::string&, Picture24&, std::string&);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/atomic_file.h"
+#include "platform/bitmap_file.h"
 #include "platform/text.h"
 
 namespace murek::fontmaker {
@@ -141,16 +142,6 @@ class GlyphPainter {
   int baseline_ = 0;
 };
 
-void PutU16(std::string& out, std::uint16_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
-void PutU32(std::string& out, std::uint32_t value) {
-  PutU16(out, static_cast<std::uint16_t>(value & 0xFFFF));
-  PutU16(out, static_cast<std::uint16_t>(value >> 16));
-}
-
 }  // namespace
 
 std::optional<CellOrigin> CellOf(unsigned char lead, unsigned char trail) {
@@ -178,42 +169,14 @@ Sheet RenderSheet(const FontFile& font) {
 }
 
 std::string EncodeBmp8(const Sheet& sheet) {
-  constexpr std::uint32_t kHeadersSize = 14 + 40;
-  constexpr std::uint32_t kPaletteSize = 256 * 4;
-  const auto width = static_cast<std::uint32_t>(sheet.width);
-  const auto height = static_cast<std::uint32_t>(sheet.height);
-  const std::uint32_t stride = (width + 3) / 4 * 4;
-  const std::uint32_t imageSize = stride * height;
-  const std::uint32_t pixelsOffset = kHeadersSize + kPaletteSize;
-
-  std::string out;
-  out.reserve(pixelsOffset + imageSize);
-  out += "BM";
-  PutU32(out, pixelsOffset + imageSize);
-  PutU32(out, 0);
-  PutU32(out, pixelsOffset);
-  PutU32(out, 40);
-  PutU32(out, width);
-  PutU32(out, height);  // positive: rows are stored bottom-up
-  PutU16(out, 1);
-  PutU16(out, 8);
-  PutU32(out, 0);  // uncompressed
-  PutU32(out, imageSize);
-  PutU32(out, 0);
-  PutU32(out, 0);
-  PutU32(out, 256);
-  PutU32(out, 0);
+  std::string palette;
   for (int i = 0; i < 256; ++i) {
     const auto grey = static_cast<char>(std::min(i * 17, 255));
-    out.append(3, grey);
-    out += '\0';
+    palette += std::string{grey, grey, grey, '\0'};
   }
-  for (std::uint32_t row = height; row-- > 0;) {
-    const auto* first = sheet.pixels.data() + static_cast<std::size_t>(row) * width;
-    out.append(reinterpret_cast<const char*>(first), width);
-    out.append(stride - width, '\0');
-  }
-  return out;
+  return platform::BitmapFile(
+      sheet.width, sheet.height, 8, palette,
+      std::string_view(reinterpret_cast<const char*>(sheet.pixels.data()), sheet.pixels.size()));
 }
 
 void MakeFontFile(const std::string& path) {

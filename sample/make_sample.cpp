@@ -20,6 +20,7 @@
 #include <jpeglib.h>
 
 #include "platform/atomic_file.h"
+#include "platform/bitmap_file.h"
 #include "platform/files.h"
 #include "platform/sound.h"
 #include "platform/text.h"
@@ -101,33 +102,6 @@ struct Picture {
   std::vector<Rgb> pixels;  // rows from the top
 };
 
-// An uncompressed bitmap: `rows` holds its rows from the top, unpadded; `palette` its
-// entries (blue, green, red, 0). Stored bottom-up, as most readers expect.
-std::string BmpFile(int width, int height, int bits, std::string_view palette,
-                    std::string_view rows) {
-  const auto used = static_cast<std::uint32_t>(width * bits / 8);
-  const std::uint32_t stride = (used + 3) / 4 * 4;
-  const auto offset = static_cast<std::uint32_t>(14 + 40 + palette.size());
-  std::string out = "BM";
-  PutLittleEndian(out, offset + stride * static_cast<std::uint32_t>(height), 4);
-  PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, offset, 4);
-  PutLittleEndian(out, 40, 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(width), 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(height), 4);
-  PutLittleEndian(out, 1, 2);
-  PutLittleEndian(out, static_cast<std::uint32_t>(bits), 2);
-  for (int i = 0; i < 6; ++i) {
-    PutLittleEndian(out, i == 4 ? static_cast<std::uint32_t>(palette.size() / 4) : 0, 4);
-  }
-  out += palette;
-  for (int y = height - 1; y >= 0; --y) {
-    out.append(rows.substr(static_cast<std::size_t>(y) * used, used));
-    out.append(stride - used, '\0');
-  }
-  return out;
-}
-
 // The picture's bytes, three a pixel, in the order blue, green, red or red, green, blue.
 std::string Channels(const Picture& picture, bool blueFirst) {
   std::string bytes;
@@ -141,7 +115,8 @@ std::string Channels(const Picture& picture, bool blueFirst) {
 }
 
 std::string Bmp24File(const Picture& picture) {
-  return BmpFile(picture.width, picture.height, 24, "", Channels(picture, true));
+  return murek::platform::BitmapFile(picture.width, picture.height, 24, "",
+                                     Channels(picture, true));
 }
 
 // On a failed encoding libpng and libjpeg end the program with their own message; this
@@ -432,7 +407,8 @@ int WriteGlyphs(const std::string& out) {
     const char grey = static_cast<char>(std::min(255, i * 17));
     palette += std::string{grey, grey, grey, '\0'};
   }
-  murek::platform::WriteFileAtomic(out, BmpFile(kSize, kSize, 8, palette, coverage));
+  murek::platform::WriteFileAtomic(out,
+                                   murek::platform::BitmapFile(kSize, kSize, 8, palette, coverage));
   return 0;
 }
 

@@ -136,7 +136,7 @@ void WriteBmpSeeds(const fs::path& folder) {
   Save(folder, "rgb24_top_down.bmp", murek::test::WriteBmp24(5, 3, pixels, true));
   const std::string fourColours("\x10\x20\x30\0\x40\x50\x60\0\x70\x80\x90\0\xA0\xB0\xC0\0", 16);
   const std::string indices("\0\1\2\3\0\1\2\3\0\1\2\3", 12);
-  Save(folder, "palette4_used.bmp", murek::test::BmpFile(6, 2, 8, fourColours, indices, false));
+  Save(folder, "palette4_used.bmp", murek::platform::BitmapFile(6, 2, 8, fourColours, indices));
   Save(folder, "core8.bmp", CoreBmp8(3, 2));
 }
 

@@ -22,10 +22,7 @@ std::string PatternBmp(int width, int height, int seed) {
 }
 
 std::string GreySheet(int width, int height) {
-  std::string palette;
-  for (int i = 0; i < 256; ++i) palette += {char(i), char(i), char(i), '\0'};
-  return BmpFile(width, height, 8, palette,
-                 std::string(static_cast<std::size_t>(width) * height, '\x40'), false);
+  return Bmp8(width, height, std::string(static_cast<std::size_t>(width) * height, '\x40'));
 }
 
 // The window's colour is dark blue; its mask shows the page above row 360 and the window

@@ -113,9 +113,9 @@ inline std::string WriteJpeg(int width, int height, int components,
 // stored bottom-up, or top-down (negative height) when `topDown`.
 inline std::string WriteBmp24(int width, int height, const std::vector<std::uint8_t>& pixels,
                               bool topDown = false) {
-  return BmpFile(width, height, 24, "",
-                 std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()),
-                 topDown);
+  return platform::BitmapFile(
+      width, height, 24, "",
+      std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()), topDown);
 }
 
 }  // namespace murek::test

@@ -603,18 +603,16 @@ TEST_F(PelorTest, StartUpErrorsWaitForTheFirstTick) {
     std::string_view message;
     std::string_view named;
   };
-  const std::string grey(4 * 256, '\0');
   const Case cases[] = {
       {{{"system/mita.bmp", ""}}, 101, system, "system\\mita.bmp"},
       {{{"system/save.bmp", ""}, {"system/cafe.bmp", ""}}, 101, system, "system\\cafe.bmp"},
       {{{"system/next.bmp", "BM cut short"}}, 101, system, "system\\next.bmp"},
       {{{"font/gaiji.bmp", ""}}, 101, font, "font\\gaiji.bmp"},
-      {{{"font/gaiji.bmp", test::BmpFile(199, 200, 8, grey, std::string(199 * 200, '\1'), false)}},
+      {{{"font/gaiji.bmp", test::Bmp8(199, 200, std::string(199 * 200, '\1'))}},
        101,
        font,
        "font\\gaiji.bmp"},
-      {{{"font/font.bmp",
-         test::BmpFile(3780, 1199, 8, grey, std::string(3780 * 1199, '\1'), false)}},
+      {{{"font/font.bmp", test::Bmp8(3780, 1199, std::string(3780 * 1199, '\1'))}},
        102,
        font,
        "font\\font.bmp"},

@@ -412,6 +412,19 @@ TEST_F(BlendRegionTest, ToScreenBlendsOnlyTheClippedRegion) {
   }
 }
 
+// The cross-fade may run on either engine: over the whole screen they agree.
+TEST_F(BlendRegionTest, OverTheWholeScreenItGivesTheWholeScreenBlend) {
+  const Picture24 overlay = Noise(640, 480, 3);
+  for (int level = 0; level <= 16; ++level) {
+    SCOPED_TRACE(level);
+    JFM->BlendRegionToScreen(Overlay(overlay), Base(page_), 0, 0, 640, 480, level);
+    const Picture24 region = screen_;
+    screen_ = earlier_;
+    JFM->BlendToScreen(Base(page_), 0, 0, Overlay(overlay), level);
+    EXPECT_TRUE(SamePicture(screen_, region));
+  }
+}
+
 TEST_F(BlendRegionTest, IntoBlendsOnlyTheClippedRegionOfDest) {
   const Picture24 overlay = Noise(640, 480, 3);
   const Picture24 work = Noise(640, 480, 6);

@@ -105,7 +105,13 @@ void TJFM::CopyFromScreen(int X, int Y, const Rect& SrcRect, Picture24& Dest, bo
 
 void TJFM::PutMaskedPicture(int X, int Y, const Rect& SrcRect, Picture24& Dest,
                             const Picture24& Src) {
-  if (Src.Empty() || &Dest == &Src) return;
+  if (Src.Empty()) return;
+  // The row kernel reads the mask beside the colour while it writes: a picture drawn into
+  // itself goes through a copy.
+  if (&Dest == &Src) {
+    const Picture24 source = Src;
+    return PutMaskedPicture(X, Y, SrcRect, Dest, source);
+  }
   // The mask column lies SrcRect.Right columns to the right, so it too must be inside Src.
   const long long maskOffset = SrcRect.Right;
   const ClippedDraw draw = Clip(X, Y, SrcRect, Src.Width() - std::max(maskOffset, 0LL),

@@ -149,6 +149,14 @@ TEST_F(JfmTest, MaskedDrawReadsTheMaskSrcRectRightColumnsAway) {
   }
 }
 
+TEST_F(JfmTest, MaskedDrawIntoItsOwnSourceReadsTheSourceAsItWas) {
+  Picture24 picture = Noise(100, 40, 4);
+  const Picture24 expected = ExpectDraw(picture, Picture24(picture), 3, 2, Rect{0, 0, 50, 40},
+                                        false, Draw::kMasked, 100, 40);
+  JFM->PutMaskedPicture(3, 2, Rect{0, 0, 50, 40}, picture, picture);
+  EXPECT_TRUE(SamePicture(picture, expected));
+}
+
 TEST_F(JfmTest, MaskedDrawAtThePinnedMaskValues) {
   struct Case {
     int mask, dest, src, result;

@@ -11,7 +11,6 @@
 #include "engine/display/QmUtG.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/picture_files.h"
-#include "platform/text.h"
 
 namespace murek {
 namespace {

@@ -144,7 +144,7 @@ bool LoadPngToBitmap(const std::string& path, Picture24& picture, std::string& r
 
 bool LoadScrambledPngToBitmap(const std::string& path, Picture24& picture, int key,
                               std::string& reason) {
-  return LoadPictureFile(path, static_cast<std::uint8_t>(key & 0xFF), DecodePng, picture, reason);
+  return LoadPictureFile(path, key, DecodePng, picture, reason);
 }
 
 }  // namespace murek

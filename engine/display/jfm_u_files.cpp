@@ -21,9 +21,7 @@ constexpr std::string_view kSystemFileMissing = "システムファイルが見�
 bool LoadAt(const std::string& Path, std::optional<int> key, PictureDecoder decode,
             Picture24& Picture) {
   std::string reason;
-  const std::optional<std::uint8_t> keyByte =
-      key ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*key & 0xFF)) : std::nullopt;
-  return LoadPictureFile(Mainform->Files().Resolve(Path), keyByte, decode, Picture, reason);
+  return LoadPictureFile(Mainform->Files().Resolve(Path), key, decode, Picture, reason);
 }
 
 }  // namespace
@@ -61,10 +59,12 @@ const PlaceKind kPlacePngMasked{DecodePng, ".PNX", 302, kPngFailed, true};
 }  // namespace
 
 bool TJFM::LoadPngFile(const std::string& Path, Picture24& Picture) {
-  return LoadAt(Path, std::nullopt, DecodePng, Picture);
+  std::string reason;
+  return LoadPngToBitmap(Mainform->Files().Resolve(Path), Picture, reason);
 }
 bool TJFM::LoadPnxFile(const std::string& Path, int Key, Picture24& Picture) {
-  return LoadAt(Path, Key, DecodePng, Picture);
+  std::string reason;
+  return LoadScrambledPngToBitmap(Mainform->Files().Resolve(Path), Picture, Key, reason);
 }
 bool TJFM::LoadJpegFile(const std::string& Path, Picture24& Picture) {
   return LoadAt(Path, std::nullopt, DecodeJpeg, Picture);

@@ -125,8 +125,8 @@ std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view bytes,
 
 }  // namespace
 
-bool LoadPictureFile(const std::string& path, std::optional<std::uint8_t> key,
-                     PictureDecoder decode, Picture24& picture, std::string& reason) {
+bool LoadPictureFile(const std::string& path, std::optional<int> key, PictureDecoder decode,
+                     Picture24& picture, std::string& reason) {
   std::string bytes;
   switch (platform::ReadWholeFile(path, bytes, &reason)) {
     case platform::ReadStatus::Missing:
@@ -137,7 +137,7 @@ bool LoadPictureFile(const std::string& path, std::optional<std::uint8_t> key,
     case platform::ReadStatus::Ok:
       break;
   }
-  if (key) Scramble(bytes, *key);
+  if (key) Scramble(bytes, static_cast<std::uint8_t>(*key & 0xFF));
   return decode(bytes, picture, reason);
 }
 
@@ -203,24 +203,6 @@ bool DecodeBmp(std::string_view bytes, Picture24& picture, std::string& reason) 
   }
   picture = std::move(decoded);
   return true;
-}
-
-bool LoadJpegToBitmap(const std::string& path, Picture24& picture, std::string& reason) {
-  return LoadPictureFile(path, std::nullopt, DecodeJpeg, picture, reason);
-}
-
-bool LoadScrambledJpegToBitmap(const std::string& path, Picture24& picture, int key,
-                               std::string& reason) {
-  return LoadPictureFile(path, static_cast<std::uint8_t>(key & 0xFF), DecodeJpeg, picture, reason);
-}
-
-bool LoadBmpToBitmap(const std::string& path, Picture24& picture, std::string& reason) {
-  return LoadPictureFile(path, std::nullopt, DecodeBmp, picture, reason);
-}
-
-bool LoadScrambledBmpToBitmap(const std::string& path, Picture24& picture, int key,
-                              std::string& reason) {
-  return LoadPictureFile(path, static_cast<std::uint8_t>(key & 0xFF), DecodeBmp, picture, reason);
 }
 
 }  // namespace murek

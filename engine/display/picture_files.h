@@ -18,9 +18,10 @@ inline constexpr int kMaxPictureSide = 16384;
 
 using PictureDecoder = bool (*)(std::string_view bytes, Picture24& picture, std::string& reason);
 
-// Reads the file at the native `path`, unscrambles it with `key` when given and decodes it.
-bool LoadPictureFile(const std::string& path, std::optional<std::uint8_t> key,
-                     PictureDecoder decode, Picture24& picture, std::string& reason);
+// Reads the file at the native `path`, unscrambles it with the low byte of `key` when given
+// and decodes it.
+bool LoadPictureFile(const std::string& path, std::optional<int> key, PictureDecoder decode,
+                     Picture24& picture, std::string& reason);
 
 // A JPEG stream, grey or colour. One that the decoder only warns about (cut short, say)
 // counts as read, with the missing part as the decoder fills it.
@@ -28,13 +29,5 @@ bool DecodeJpeg(std::string_view bytes, Picture24& picture, std::string& reason)
 
 // An uncompressed 24-bit bitmap or an 8-bit one with palette, rows stored either way.
 bool DecodeBmp(std::string_view bytes, Picture24& picture, std::string& reason);
-
-// The files; the scrambled forms use the low byte of `key`.
-bool LoadJpegToBitmap(const std::string& path, Picture24& picture, std::string& reason);
-bool LoadScrambledJpegToBitmap(const std::string& path, Picture24& picture, int key,
-                               std::string& reason);
-bool LoadBmpToBitmap(const std::string& path, Picture24& picture, std::string& reason);
-bool LoadScrambledBmpToBitmap(const std::string& path, Picture24& picture, int key,
-                              std::string& reason);
 
 }  // namespace murek

@@ -330,23 +330,16 @@ TEST(PictureFilesPng, AFileTooShortForItsClaimedSizeIsRefusedBeforeAllocating) {
   EXPECT_EQ(reason, "PNG file too short for its picture size");
 }
 
-using FileLoader = bool (*)(const std::string&, Picture24&, std::string&);
-using ScrambledLoader = bool (*)(const std::string&, Picture24&, int, std::string&);
-
 TEST(PictureFilesLoad, ReadsPlainAndScrambledFiles) {
   const test::TempDir dir;
   const struct {
     const char* what;
     std::string bytes;
     PictureDecoder decode;
-    FileLoader load;
-    ScrambledLoader loadScrambled;
   } cases[] = {
-      {"png", Png(kWidth, kHeight), DecodePng, LoadPngToBitmap, LoadScrambledPngToBitmap},
-      {"jpeg", test::WriteJpeg(16, 8, 3, SmoothBgr(16, 8)), DecodeJpeg, LoadJpegToBitmap,
-       LoadScrambledJpegToBitmap},
-      {"bmp", test::WriteBmp24(kWidth, kHeight, PatternBgr()), DecodeBmp, LoadBmpToBitmap,
-       LoadScrambledBmpToBitmap},
+      {"png", Png(kWidth, kHeight), DecodePng},
+      {"jpeg", test::WriteJpeg(16, 8, 3, SmoothBgr(16, 8)), DecodeJpeg},
+      {"bmp", test::WriteBmp24(kWidth, kHeight, PatternBgr()), DecodeBmp},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -358,21 +351,28 @@ TEST(PictureFilesLoad, ReadsPlainAndScrambledFiles) {
     test::WriteFile(dir / "plain", c.bytes);
     test::WriteFile(dir / "scrambled", scrambled);
 
+    const auto load = [&](const std::string& path, Picture24& picture, std::string& reason) {
+      return LoadPictureFile(path, std::nullopt, c.decode, picture, reason);
+    };
+    const auto loadScrambled = [&](const std::string& path, Picture24& picture, int key,
+                                   std::string& reason) {
+      return LoadPictureFile(path, key, c.decode, picture, reason);
+    };
     Picture24 picture;
-    ASSERT_TRUE(c.load(dir / "plain", picture, reason)) << reason;
+    ASSERT_TRUE(load(dir / "plain", picture, reason)) << reason;
     EXPECT_EQ(picture, expected);
     picture = Picture24();
     // Only the key's low byte counts.
-    ASSERT_TRUE(c.loadScrambled(dir / "scrambled", picture, kGameScrambleKey + 0x300, reason))
+    ASSERT_TRUE(loadScrambled(dir / "scrambled", picture, kGameScrambleKey + 0x300, reason))
         << reason;
     EXPECT_EQ(picture, expected);
 
     const Picture24 before = picture;
-    EXPECT_FALSE(c.load(dir / "scrambled", picture, reason));
-    EXPECT_FALSE(c.loadScrambled(dir / "plain", picture, kGameScrambleKey, reason));
-    EXPECT_FALSE(c.load(dir / "missing", picture, reason));
+    EXPECT_FALSE(load(dir / "scrambled", picture, reason));
+    EXPECT_FALSE(loadScrambled(dir / "plain", picture, kGameScrambleKey, reason));
+    EXPECT_FALSE(load(dir / "missing", picture, reason));
     EXPECT_NE(reason.find("missing"), std::string::npos) << reason;
-    EXPECT_FALSE(c.loadScrambled(dir / "missing", picture, kGameScrambleKey, reason));
+    EXPECT_FALSE(loadScrambled(dir / "missing", picture, kGameScrambleKey, reason));
     EXPECT_EQ(picture, before);
   }
 }

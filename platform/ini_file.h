@@ -30,6 +30,9 @@ class IniFile {
   // refuses to replace it.
   explicit IniFile(std::string nativePath);
 
+  // Why the file exists but could not be read; empty when it was read or is missing.
+  const std::string& ReadError() const { return readError_; }
+
   // The value without the blanks around it and then one pair of enclosing double quotes,
   // at most 2047 bytes; `defaultValue` when the key is missing.
   std::string ReadString(std::string_view section, std::string_view key,

@@ -62,15 +62,6 @@ bool ReadBool(const platform::IniFile& ini, std::string_view key, bool defaultVa
   return ini.ReadInteger(kSection, key, defaultValue ? 1 : 0) != 0;
 }
 
-// Why the file at `native` exists but cannot be read; empty when it reads or is missing.
-std::string ReadErrorOf(const std::string& native) {
-  std::string bytes;
-  std::string error;
-  return platform::ReadWholeFile(native, bytes, &error) == platform::ReadStatus::Unreadable
-             ? error
-             : std::string();
-}
-
 // A file the player keeps is not replaced when it could not be read: its data would be lost.
 bool MayReplace(const std::string& native, const std::string& readError) {
   if (readError.empty()) return true;
@@ -192,8 +183,8 @@ std::string TMainform::SaveFolder() const {
 
 void TMainform::LoadScreenSettings() {
   const std::string path = files_.Resolve(SaveFolder() + "screen.ini");
-  screenIniReadError_ = ReadErrorOf(path);
   const platform::IniFile ini(path);
+  screenIniReadError_ = ini.ReadError();
   const ItemGroup depth{&mn_16Bit, &mn_24Bit, &mn_32Bit};
   SetRadio(mn_16Bit, ReadBool(ini, "BITCOUNT16", true), depth);
   SetRadio(mn_24Bit, ReadBool(ini, "BITCOUNT24", false), depth);
@@ -227,8 +218,8 @@ void TMainform::SaveScreenSettings() {
 void TMainform::LoadSettings() {
   const std::string folder = SaveFolder();
   const std::string iniPath = files_.Resolve(folder + "game.ini");
-  gameIniReadError_ = ReadErrorOf(iniPath);
   const platform::IniFile ini(iniPath);
+  gameIniReadError_ = ini.ReadError();
   const ItemGroup drawing{&mn_DrawNomal, &mn_DrawDot};
   const ItemGroup keys{&mn_keymurek, &mn_keyMIRSK};
   SetRadio(mn_DrawNomal, ReadBool(ini, "NOMALPAINT", true), drawing);
@@ -371,8 +362,8 @@ void TMainform::BuildMidiMenu() {
     MidiItems.push_back({caption, std::move(item)});
   }
   const std::string iniPath = files_.Resolve(SaveFolder() + "game.ini");
-  gameIniReadError_ = ReadErrorOf(iniPath);
   const platform::IniFile ini(iniPath);
+  gameIniReadError_ = ini.ReadError();
   const bool notPlay = ReadBool(ini, "MIDI_NOTPLAY", false);
   const auto device = static_cast<std::uint32_t>(ini.ReadInteger(kSection, "MIDI_DEVNO", 0));
   const ItemGroup group = GroupOf(nmmidiNone, MidiItems);
@@ -429,8 +420,9 @@ void TMainform::FindFontFiles(const std::string& Folder, int Attributes, int Cle
 void TMainform::BuildFontMenu() {
   FontItems.clear();
   const std::string iniPath = files_.Resolve(SaveFolder() + "game.ini");
-  gameIniReadError_ = ReadErrorOf(iniPath);
-  FontName = platform::IniFile(iniPath).ReadString(kSection, "FONT_NAME", kStandardFont);
+  const platform::IniFile ini(iniPath);
+  gameIniReadError_ = ini.ReadError();
+  FontName = ini.ReadString(kSection, "FONT_NAME", kStandardFont);
   constexpr int kEveryAttribute = 63;
   std::vector<std::string> found;
   FindFontFiles(ProgramPath("font\\"), kEveryAttribute, 0, found, 1);

@@ -5,14 +5,14 @@
 
 #include <QMetaObject>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <stdexcept>
+
+#include "platform/midi_devices.h"
 
 namespace murek::platform {
 namespace {
@@ -20,13 +20,6 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kMixerChannels = 32;
 constexpr int kBufferFrames = 1024;
-
-constexpr std::array kSoundFonts = {
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-    "/usr/share/soundfonts/default.sf2",
-};
 
 // SDL_mixer's end-of-music hook takes no argument, so the one player it serves is kept here.
 std::atomic<SdlMediaPlayer*> hookOwner{nullptr};
@@ -151,14 +144,10 @@ bool Readable(const std::string& path) {
   return file && file.peek() != std::ifstream::traits_type::eof();
 }
 
+// MIDI files play through the synthesiser the device list offers, on its soundfont.
 void SetSoundFont() {
-  for (const char* font : kSoundFonts) {
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(font, ignored)) {
-      Mix_SetSoundFonts(font);
-      return;
-    }
-  }
+  const std::vector<MidiOutputDevice> devices = MidiOutputDevices();
+  if (!devices.empty()) Mix_SetSoundFonts(devices.front().soundFont.c_str());
 }
 
 void ReportSilence(const char* reason) { std::fprintf(stderr, "murek: no sound: %s\n", reason); }

@@ -314,7 +314,7 @@ bool TMainform::RunPhase() {
     }
     case 210:
       QSN->ExecuteLine();
-      if (++linesThisTick_ >= kLinesPerTick) YieldNow = 1;
+      CountLine();
       return true;
     case 300:
       ZDR->FindLabel();
@@ -322,6 +322,7 @@ bool TMainform::RunPhase() {
       return true;
     case 310:
       ZDR->ExecuteLine();
+      CountLine();
       return true;
     case 320:
       if (JFM->WaitCount < JFM->StepWait) {
@@ -335,10 +336,15 @@ bool TMainform::RunPhase() {
       return true;
     case 330:
       KOTO->Step();
+      CountLine();
       return true;
     default:
       return false;
   }
+}
+
+void TMainform::CountLine() {
+  if (++linesThisTick_ >= kLinesPerTick) YieldNow = 1;
 }
 
 void TMainform::ClosingSteps() {

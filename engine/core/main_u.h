@@ -265,6 +265,8 @@ class TMainform : public QMainWindow {
   bool RunPass();
   bool RunPhase();
   void ClosingSteps();
+  // One script line (either language's, or a message line) handled in this tick.
+  void CountLine();
   void ShowErrorBox();
   void ReportError();
   void ReportException(const std::exception* exception);

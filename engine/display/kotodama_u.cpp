@@ -1,13 +1,42 @@
 #include "engine/display/kotodama_u.h"
 
 #include "engine/core/main_u.h"
+#include "engine/core/zdr_u.h"
 
 namespace murek {
 
-// The message text renderer is not built yet: a message block ends at once.
 void TKOTO::Reset() { WaitState = 0; }
+// The cursor moves only once text is typed, which is not built yet.
 void TKOTO::HomeCursor() {}
-void TKOTO::Step() { Mainform->Phase = 310; }
+
+// Typing is not built yet: every line of a message block is passed untyped, so the block
+// ends at once and the section goes on after it.
+void TKOTO::Step() {
+  NextLine();
+  LineActive = 0;
+}
+
+void TKOTO::NextLine() {
+  TZDR& zdr = *ZDR;
+  CharPos = 0;
+  ++zdr.LineIndex;
+  if (static_cast<std::size_t>(zdr.LineIndex) >= zdr.Lines.size()) {
+    Mainform->Errors().Set(401, zdr.FileName + "\n" + std::to_string(zdr.LineIndex) +
+                                    " 行\n\n"
+                                    "解析がファイルの末端まで達しました. ( PELOR@WIN ) .\n\r"
+                                    "@WIN のあと文を書いていないか、｝ を定義し忘れています .");
+    return;
+  }
+  SplitScriptLine(zdr.Lines[static_cast<std::size_t>(zdr.LineIndex)], Tokens);
+  if (Tokens.empty()) Tokens.push_back("//");
+  if (Tokens[0].starts_with("}")) {
+    ++zdr.LineIndex;
+    Mainform->Phase = 310;
+  } else if (!Tokens[0].starts_with("//")) {
+    LineActive = 1;
+  }
+}
+
 void TKOTO::AnimateWaitIcon() {}
 void TKOTO::EraseWaitIcon() {}
 

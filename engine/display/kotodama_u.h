@@ -12,6 +12,8 @@ class TKOTO {
   void HomeCursor();
   // Types text of the message block (phase 330).
   void Step();
+  // Moves to the block's next line: a line to type, a comment passed, or the block's end.
+  void NextLine();
   void AnimateWaitIcon();
   void EraseWaitIcon();
 

@@ -16,6 +16,8 @@
 #include <optional>
 
 #include "engine/core/main_u.h"
+#include "engine/core/script_file.h"
+#include "engine/core/script_line.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/bmp8.h"
 #include "engine/services/mesflag_file.h"
@@ -121,14 +123,7 @@ std::string FileNameOf(std::string_view path) {
   return std::string(path.substr(start));
 }
 
-bool IsFontFileName(std::string_view name) {
-  constexpr std::string_view kExtension = ".mft";
-  if (name.size() < kExtension.size()) return false;
-  const std::string_view tail = name.substr(name.size() - kExtension.size());
-  return std::equal(tail.begin(), tail.end(), kExtension.begin(), [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b;
-  });
-}
+bool IsFontFileName(std::string_view name) { return KeywordEquals(FileExtension(name), ".mft"); }
 
 void AddToSubmenu(const platform::MenuItem& submenu, const platform::MenuItem& item) {
   if (QMenu* menu = submenu.Action()->menu<QMenu*>()) menu->addAction(item.Action());
@@ -192,9 +187,6 @@ void TMainform::LoadScreenSettings() {
   // A depth the display does not offer falls back to 16 bits.
   for (platform::MenuItem* item : {&mn_32Bit, &mn_24Bit}) {
     if (item->Checked() && !item->Enabled()) SetRadio(mn_16Bit, true, depth);
-  }
-  if (ReadBool(ini, "SCREEN", false)) {
-    // No window and full-screen switch exists yet: the game starts in its window.
   }
 }
 
@@ -488,11 +480,10 @@ void TMainform::FontMenuClick(platform::MenuItem& Sender) {
   LoadFontBitmap();
 }
 
-void TMainform::mn_fontnomalClick(platform::MenuItem& Sender) {
+void TMainform::mn_fontnomalClick(platform::MenuItem&) {
   PlaySound("beep");
-  LoadFontSheet(files_.Resolve(ProgramPath("font\\font.bmp")));
-  SetRadio(Sender, true, GroupOf(mn_fontnomal, FontItems));
   FontName = kStandardFont;
+  LoadFontBitmap();
 }
 
 void TMainform::DepthClick(platform::MenuItem& clicked) {

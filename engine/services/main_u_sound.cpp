@@ -2,7 +2,6 @@
 // script-loaded effect, the looped "bgm" wave with its fades, and the media player's end
 // notification that loops media-player music.
 #include <algorithm>
-#include <array>
 #include <optional>
 
 #include "engine/core/main_u.h"
@@ -25,10 +24,8 @@ constexpr std::pair<std::string_view, std::string_view> kSystemSounds[] = {
 
 // The slots that scripts may name: "effect" and "bgm" are not among them.
 std::optional<std::string_view> SystemSlot(std::string_view name) {
-  constexpr std::array<std::string_view, 6> kNames = {"BEEP", "NG", "OK", "SELECT", "TRUE", "SAVE"};
-  constexpr std::array<std::string_view, 6> kSlots = {"beep", "ng", "ok", "select", "true", "save"};
-  for (std::size_t i = 0; i < kNames.size(); ++i) {
-    if (KeywordEquals(name, kNames[i])) return kSlots[i];
+  for (const std::string_view slot : {"beep", "ng", "ok", "select", "true", "save"}) {
+    if (KeywordEquals(name, slot)) return slot;
   }
   return std::nullopt;
 }

@@ -381,6 +381,25 @@ TEST_F(PelorTest, MessageStartAndMemo) {
   EXPECT_EQ(form.UMEMO->toPlainText(), "first\nsecond");
 }
 
+// Until text is typed, a message block is passed line by line and the section goes on
+// after its closing line; a block that never closes runs into the end of the file.
+TEST_F(PelorTest, MessageBlockHandsBackAfterItsClosingLine) {
+  TMainform& form = Run({"#A", "@WIN x", "こんにちは", "", "// note", "} ", "@WIN_OPEN", "}"});
+  EXPECT_EQ(form.ErrorCode, 204) << "the scenario reached its END: " << form.ErrorText;
+  EXPECT_EQ(ZDR->WindowOpen, 1) << "the line after the block ran";
+
+  test::EngineHarness engine;
+  engine.WriteProgramFile("murek/talk.zdr", Script({"#A", "@WIN x", "text"}));
+  engine.WriteProgramFile("murek/START.qsn", Script({"#START", "PELOR talk #A *", "END"}));
+  TMainform& unclosed = engine.Start();
+  engine.RunUntilStopped(50);
+  EXPECT_EQ(unclosed.ErrorCode, 401);
+  EXPECT_EQ(unclosed.ErrorText,
+            engine.System("murek\\talk.zdr") +
+                "\n3 行\n\n解析がファイルの末端まで達しました. ( PELOR@WIN ) .\n\r"
+                "@WIN のあと文を書いていないか、｝ を定義し忘れています .");
+}
+
 TEST_F(PelorTest, WaitArguments) {
   struct Case {
     std::string_view line;

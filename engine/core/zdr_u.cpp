@@ -20,10 +20,6 @@ namespace murek {
 namespace {
 
 constexpr std::string_view kNotSupported = "この命令は murek システムでサポートしません .";
-constexpr std::string_view kFontFileMissing =
-    "ファイルが見つかりません .\n\r\n\r"
-    "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r"
-    "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .\n\r";
 constexpr std::string_view kBadUrl =
     "PELOR : _URL で開けるのは http:// , または mailto: のみです. ";
 // A string flag that names itself again would otherwise spin inside one tick for ever.
@@ -79,28 +75,26 @@ TZDR::TZDR()
   for (std::size_t index = 0; index < kSystemPictures.size(); ++index) {
     LoadSystemBitmap(kSystemPictures[index], SystemPicture(index));
   }
-  // The sheet in use is chosen by the settings; this only proves the standard one usable.
-  LoadSheet("font\\font.bmp", kFontSheetWidth, kFontSheetHeight, 102, FontBitmap);
-  LoadSheet("font\\gaiji.bmp", kGaijiSheetSide, kGaijiSheetSide, 101, GaijiBitmap);
+  // The sheet in use is loaded by the settings, which report one that cannot be read.
+  const std::string fontSheet = Mainform->Files().Folder().system + "font\\font.bmp";
+  if (!Mainform->Files().FileExists(fontSheet)) {
+    Mainform->Errors().Set(102, std::string(kFontFileMissing) + fontSheet);
+  }
+  const std::string gaiji = Mainform->Files().Folder().system + "font\\gaiji.bmp";
+  std::string error;
+  std::optional<Picture8> glyphs =
+      ReadSheetFile(Mainform->Files().Resolve(gaiji), kGaijiSheetSide, kGaijiSheetSide, error);
+  if (glyphs) {
+    GaijiBitmap = std::move(*glyphs);
+  } else {
+    Mainform->Errors().Set(101, std::string(kFontFileMissing) + gaiji);
+  }
 }
 
 Picture24& TZDR::SystemPicture(std::size_t index) {
   const std::array<Picture24*, kSystemPictures.size()> pictures = {
       &SaveIcon, &CafeIcon, &SelectPicture, &PageIcon, &NextIcon, &SeenMark};
   return *pictures[index];
-}
-
-void TZDR::LoadSheet(std::string_view relative, int width, int height, int code, Picture8& into) {
-  const std::string path = Mainform->Files().Folder().system + std::string(relative);
-  std::string error;
-  std::optional<Picture8> sheet;
-  if (Mainform->Files().FileExists(path))
-    sheet = ReadBmp8File(Mainform->Files().Resolve(path), error);
-  if (sheet && sheet->Width() >= width && sheet->Height() >= height) {
-    into = std::move(*sheet);
-    return;
-  }
-  Mainform->Errors().Set(code, std::string(kFontFileMissing) + path);
 }
 
 void TZDR::ReloadSystemPictures() {

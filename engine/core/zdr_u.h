@@ -125,6 +125,11 @@ class TZDR {
   static constexpr int kFontSheetWidth = 3780;
   static constexpr int kFontSheetHeight = 1200;
   static constexpr int kGaijiSheetSide = 200;
+  // The message of a font sheet that is missing or cannot be read; its path follows.
+  static constexpr std::string_view kFontFileMissing =
+      "ファイルが見つかりません .\n\r\n\r"
+      "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r"
+      "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .\n\r";
 
   TokenList Tokens;  // of the line being run
   LineList Lines;
@@ -167,8 +172,6 @@ class TZDR {
   void TokenError(int code, std::string_view message);
   void PathError(int code, const std::string& path, std::string_view message);
   Picture24& SystemPicture(std::size_t index);
-  // An 8-bit sheet of the program folder at least width x height; else error `code`.
-  void LoadSheet(std::string_view relative, int width, int height, int code, Picture8& into);
   void RunCommand(int command);
   bool SeenAndFast() const;
   void SetMoziSpeed();

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/display/bmp_header.h"
-#include "platform/files.h"
+#include "engine/display/picture_files.h"
 
 namespace murek {
 namespace {
@@ -41,18 +41,21 @@ std::optional<Picture8> DecodeBmp8(std::string_view bytes) {
 
 std::optional<Picture8> ReadBmp8File(const std::string& path, std::string& error) {
   std::string bytes;
-  switch (platform::ReadWholeFile(path, bytes, &error)) {
-    case platform::ReadStatus::Missing:
-      error = "\"" + path + "\" does not exist";
-      return std::nullopt;
-    case platform::ReadStatus::Unreadable:
-      return std::nullopt;
-    case platform::ReadStatus::Ok:
-      break;
-  }
+  if (!ReadPictureBytes(path, bytes, error)) return std::nullopt;
   std::optional<Picture8> picture = DecodeBmp8(bytes);
   if (!picture) error = "\"" + path + "\" is no uncompressed 8-bit bitmap";
   return picture;
+}
+
+std::optional<Picture8> ReadSheetFile(const std::string& path, int width, int height,
+                                      std::string& error) {
+  std::optional<Picture8> sheet = ReadBmp8File(path, error);
+  if (sheet && (sheet->Width() < width || sheet->Height() < height)) {
+    error =
+        "\"" + path + "\" is smaller than " + std::to_string(width) + "x" + std::to_string(height);
+    return std::nullopt;
+  }
+  return sheet;
 }
 
 }  // namespace murek

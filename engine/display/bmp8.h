@@ -19,4 +19,8 @@ std::optional<Picture8> DecodeBmp8(std::string_view bytes);
 // read or is no such bitmap.
 std::optional<Picture8> ReadBmp8File(const std::string& path, std::string& error);
 
+// ReadBmp8File of a sheet at least `width` x `height`; nothing (and `error` set) when smaller.
+std::optional<Picture8> ReadSheetFile(const std::string& path, int width, int height,
+                                      std::string& error);
+
 }  // namespace murek

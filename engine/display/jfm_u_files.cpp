@@ -29,7 +29,7 @@ bool LoadAt(const std::string& Path, std::optional<int> key, PictureDecoder deco
 bool LoadSystemBitmap(std::string_view relative, Picture24& into, int width, int height) {
   const std::string path = Mainform->Files().Folder().system + std::string(relative);
   Picture24 picture;
-  if (Mainform->Files().FileExists(path) && LoadAt(path, std::nullopt, DecodeBmp, picture) &&
+  if (LoadAt(path, std::nullopt, DecodeBmp, picture) &&
       (width == 0 || (picture.Width() == width && picture.Height() == height))) {
     into = std::move(picture);
     return true;

@@ -125,9 +125,7 @@ std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view bytes,
 
 }  // namespace
 
-bool LoadPictureFile(const std::string& path, std::optional<int> key, PictureDecoder decode,
-                     Picture24& picture, std::string& reason) {
-  std::string bytes;
+bool ReadPictureBytes(const std::string& path, std::string& bytes, std::string& reason) {
   switch (platform::ReadWholeFile(path, bytes, &reason)) {
     case platform::ReadStatus::Missing:
       reason = "\"" + path + "\" does not exist";
@@ -137,6 +135,13 @@ bool LoadPictureFile(const std::string& path, std::optional<int> key, PictureDec
     case platform::ReadStatus::Ok:
       break;
   }
+  return true;
+}
+
+bool LoadPictureFile(const std::string& path, std::optional<int> key, PictureDecoder decode,
+                     Picture24& picture, std::string& reason) {
+  std::string bytes;
+  if (!ReadPictureBytes(path, bytes, reason)) return false;
   if (key) Scramble(bytes, static_cast<std::uint8_t>(*key & 0xFF));
   return decode(bytes, picture, reason);
 }

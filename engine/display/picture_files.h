@@ -18,6 +18,10 @@ inline constexpr int kMaxPictureSide = 16384;
 
 using PictureDecoder = bool (*)(std::string_view bytes, Picture24& picture, std::string& reason);
 
+// The bytes of the picture file at the native `path`; false, with `reason` set, when it is
+// missing or cannot be read.
+bool ReadPictureBytes(const std::string& path, std::string& bytes, std::string& reason);
+
 // Reads the file at the native `path`, unscrambles it with the low byte of `key` when given
 // and decodes it.
 bool LoadPictureFile(const std::string& path, std::optional<int> key, PictureDecoder decode,

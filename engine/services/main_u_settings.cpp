@@ -434,15 +434,12 @@ void TMainform::BuildFontMenu() {
 // when it is missing, unreadable, no 8-bit bitmap or too small for every character.
 bool TMainform::LoadFontSheet(const std::string& nativePath) {
   if (ZDR == nullptr) return false;
-  const auto refuse = [](const std::string& why) {
-    std::fprintf(stderr, "murek: font sheet not loaded: %s\n", why.c_str());
-    return false;
-  };
   std::string error;
-  std::optional<Picture8> sheet = ReadBmp8File(nativePath, error);
-  if (!sheet) return refuse(error);
-  if (sheet->Width() < TZDR::kFontSheetWidth || sheet->Height() < TZDR::kFontSheetHeight) {
-    return refuse("\"" + nativePath + "\" is smaller than a font sheet");
+  std::optional<Picture8> sheet =
+      ReadSheetFile(nativePath, TZDR::kFontSheetWidth, TZDR::kFontSheetHeight, error);
+  if (!sheet) {
+    std::fprintf(stderr, "murek: font sheet not loaded: %s\n", error.c_str());
+    return false;
   }
   ZDR->FontBitmap = std::move(*sheet);
   return true;
@@ -457,7 +454,11 @@ void TMainform::LoadFontBitmap() {
     loaded = chosen && LoadFontSheet(*chosen);
   }
   if (!loaded) {
-    LoadFontSheet(files_.Resolve(ProgramPath("font\\font.bmp")));
+    const std::string standard = ProgramPath("font\\font.bmp");
+    // Only at start-up can no sheet at all be in place: a game cannot run without one.
+    if (!LoadFontSheet(files_.Resolve(standard)) && ZDR != nullptr && ZDR->FontBitmap.Empty()) {
+      Errors().Set(102, std::string(TZDR::kFontFileMissing) + standard);
+    }
     FontName = kStandardFont;
   }
   const ItemGroup group = GroupOf(mn_fontnomal, FontItems);

@@ -1,9 +1,11 @@
 // Playing a named wave that is already loaded, as a tick does: no file is read or decoded.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "platform/little_endian.h"
 #include "platform/sdl_sound.h"
 #include "platform/sound.h"
 #include "support/test_support.h"
@@ -16,8 +18,7 @@ std::string ShortWave() {
   std::string samples;
   for (int i = 0; i < 4410; ++i) {
     const std::uint16_t sample = i % 100 < 50 ? 8000 : 0xFFFF - 8000;
-    samples += static_cast<char>(sample & 0xFF);
-    samples += static_cast<char>(sample >> 8);
+    platform::AppendLittleEndian(samples, sample, 2);
   }
   return platform::PcmWaveFile(44100, 1, 16, samples);
 }

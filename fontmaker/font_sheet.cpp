@@ -36,13 +36,8 @@ void Check(FT_Error error, const std::string& what) {
 // The single code point `utf8` spells, or nothing.
 std::optional<char32_t> SingleCodePoint(std::string_view utf8) {
   if (utf8.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(utf8[0]);
-  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  const auto [code, length] = platform::DecodeUtf8(utf8);
   if (length != utf8.size()) return std::nullopt;
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-  }
   return code;
 }
 

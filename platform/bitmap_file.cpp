@@ -2,14 +2,9 @@
 
 #include <cstdint>
 
+#include "platform/little_endian.h"
+
 namespace murek::platform {
-namespace {
-
-void PutLittleEndian(std::string& out, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-}  // namespace
 
 std::string BitmapFile(int width, int height, int bits, std::string_view palette,
                        std::string_view rows, bool topDown) {
@@ -21,20 +16,20 @@ std::string BitmapFile(int width, int height, int bits, std::string_view palette
   std::string out;
   out.reserve(offset + imageSize);
   out += "BM";
-  PutLittleEndian(out, offset + imageSize, 4);
-  PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, offset, 4);
-  PutLittleEndian(out, 40, 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(width), 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(topDown ? -height : height), 4);
-  PutLittleEndian(out, 1, 2);
-  PutLittleEndian(out, static_cast<std::uint32_t>(bits), 2);
-  PutLittleEndian(out, 0, 4);  // uncompressed
-  PutLittleEndian(out, imageSize, 4);
-  PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, 0, 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(palette.size() / 4), 4);
-  PutLittleEndian(out, 0, 4);
+  AppendLittleEndian(out, offset + imageSize, 4);
+  AppendLittleEndian(out, 0, 4);
+  AppendLittleEndian(out, offset, 4);
+  AppendLittleEndian(out, 40, 4);
+  AppendLittleEndian(out, static_cast<std::uint32_t>(width), 4);
+  AppendLittleEndian(out, static_cast<std::uint32_t>(topDown ? -height : height), 4);
+  AppendLittleEndian(out, 1, 2);
+  AppendLittleEndian(out, static_cast<std::uint32_t>(bits), 2);
+  AppendLittleEndian(out, 0, 4);  // uncompressed
+  AppendLittleEndian(out, imageSize, 4);
+  AppendLittleEndian(out, 0, 4);
+  AppendLittleEndian(out, 0, 4);
+  AppendLittleEndian(out, static_cast<std::uint32_t>(palette.size() / 4), 4);
+  AppendLittleEndian(out, 0, 4);
   out += palette;
   for (int row = 0; row < height; ++row) {
     const int y = topDown ? row : height - 1 - row;

@@ -186,17 +186,6 @@ bool PathResolver::DirectoryExists(std::string_view systemPath) const {
   return stat(Resolve(systemPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool PathResolver::IsConfinedName(std::string_view cp932Name) {
-  if (cp932Name.empty() || IsSeparator(cp932Name.front()) || HasForbiddenByte(cp932Name)) {
-    return false;
-  }
-  bool confined = true;
-  ForEachComponent(cp932Name, [&](std::string_view part) {
-    confined = confined && !part.empty() && part != "." && part != "..";
-  });
-  return confined;
-}
-
 std::optional<std::string> PathResolver::ResolveInside(std::string_view systemRoot,
                                                        std::string_view name) const {
   if (name.empty() || IsSeparator(name.front()) || HasForbiddenByte(name)) return std::nullopt;

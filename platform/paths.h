@@ -55,11 +55,6 @@ class PathResolver {
   bool FileExists(std::string_view systemPath) const;
   bool DirectoryExists(std::string_view systemPath) const;
 
-  // True when `cp932Name`, which came from outside the game's scripts, names something
-  // inside whatever folder it is joined to: not empty, no leading separator, no ':' at
-  // all (drives and alternate streams), no NUL, and no empty, "." or ".." component.
-  static bool IsConfinedName(std::string_view cp932Name);
-
   // Resolves `name` inside the folder `systemRoot`, or nothing when it would leave it.
   // "." and ".." in `name` are folded before anything reaches the disk; a ".." that
   // climbs above the root, a leading separator, a ':' or a NUL gives nothing, and so

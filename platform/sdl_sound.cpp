@@ -184,11 +184,17 @@ struct SdlWaveOutput::Slot {
   // Read by the channel effect on the audio thread; outlives every channel that plays it.
   std::atomic<double> gain{1.0};
   bool looped = false;
-  std::unique_ptr<Sound> sound;
+  // The slots never filled share the output's click: copies are told apart by their slot,
+  // not their chunk, and Load and Clear stop them rather than rely on freeing the chunk.
+  std::shared_ptr<const Sound> sound;
 };
 
-SdlWaveOutput::SdlWaveOutput(const SdlAudio& audio) : audio_(audio) {
+SdlWaveOutput::SdlWaveOutput(const SdlAudio& audio)
+    : audio_(audio), blank_(std::make_unique<Slot>()) {
   if (audio_.Audible()) channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(-1)));
+  const std::string click = ClickWave();
+  blank_->sound =
+      ReadWave(SDL_RWFromConstMem(click.data(), static_cast<int>(click.size())), audio_.Audible());
 }
 
 SdlWaveOutput::~SdlWaveOutput() {
@@ -202,13 +208,18 @@ bool SdlWaveOutput::Load(std::string_view name, const std::string& path) {
   auto sound = ReadWave(SDL_RWFromFile(path.c_str(), "rb"), audio_.Audible());
   if (!sound) return false;
   Slot& slot = SlotFor(name);
+  StopCopies(slot);
   slot.sound = std::move(sound);
   slot.looped = false;
   slot.gain = 1.0;
   return true;
 }
 
-void SdlWaveOutput::Clear(std::string_view name) { SlotFor(name).sound.reset(); }
+void SdlWaveOutput::Clear(std::string_view name) {
+  Slot& slot = SlotFor(name);
+  StopCopies(slot);
+  slot.sound.reset();
+}
 
 void SdlWaveOutput::SetLooped(std::string_view name, bool looped) { SlotFor(name).looped = looped; }
 
@@ -243,9 +254,7 @@ SdlWaveOutput::Slot& SdlWaveOutput::SlotFor(std::string_view name) {
   std::string key = AsciiLower(name);
   if (const auto found = slots_.find(key); found != slots_.end()) return *found->second;
   auto slot = std::make_unique<Slot>();
-  const std::string click = ClickWave();
-  slot->sound =
-      ReadWave(SDL_RWFromConstMem(click.data(), static_cast<int>(click.size())), audio_.Audible());
+  slot->sound = blank_->sound;
   return *slots_.emplace(std::move(key), std::move(slot)).first->second;
 }
 

@@ -71,6 +71,8 @@ class SdlWaveOutput final : public WaveOutput {
   void StopCopies(const Slot& slot);
 
   const SdlAudio& audio_;
+  // A slot as each new one starts: holding the click, made once for all of them.
+  const std::unique_ptr<Slot> blank_;
   std::map<std::string, std::unique_ptr<Slot>, std::less<>> slots_;
   std::vector<Channel> channels_;
   std::uint64_t plays_ = 0;

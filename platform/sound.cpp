@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/little_endian.h"
+
 namespace murek::platform {
 namespace {
 
@@ -14,23 +16,20 @@ std::string Named(std::string_view what, std::string_view name) {
 
 std::string PcmWaveFile(int rate, int channels, int bits, std::string_view samples,
                         std::optional<std::uint32_t> statedBytes) {
-  const auto put = [](std::string& out, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
   const std::uint32_t dataBytes = statedBytes.value_or(static_cast<std::uint32_t>(samples.size()));
   const auto frameBytes = static_cast<std::uint32_t>(channels * bits / 8);
   std::string wave = "RIFF";
-  put(wave, 36 + dataBytes, 4);
+  AppendLittleEndian(wave, 36 + dataBytes, 4);
   wave += "WAVEfmt ";
-  put(wave, 16, 4);
-  put(wave, 1, 2);  // PCM
-  put(wave, static_cast<std::uint32_t>(channels), 2);
-  put(wave, static_cast<std::uint32_t>(rate), 4);
-  put(wave, static_cast<std::uint32_t>(rate) * frameBytes, 4);
-  put(wave, frameBytes, 2);
-  put(wave, static_cast<std::uint32_t>(bits), 2);
+  AppendLittleEndian(wave, 16, 4);
+  AppendLittleEndian(wave, 1, 2);  // PCM
+  AppendLittleEndian(wave, static_cast<std::uint32_t>(channels), 2);
+  AppendLittleEndian(wave, static_cast<std::uint32_t>(rate), 4);
+  AppendLittleEndian(wave, static_cast<std::uint32_t>(rate) * frameBytes, 4);
+  AppendLittleEndian(wave, frameBytes, 2);
+  AppendLittleEndian(wave, static_cast<std::uint32_t>(bits), 2);
   wave += "data";
-  put(wave, dataBytes, 4);
+  AppendLittleEndian(wave, dataBytes, 4);
   return wave += samples;
 }
 
@@ -60,7 +59,7 @@ void RecordingWaveOutput::Stop(std::string_view name) { events.push_back(Named("
 
 bool RecordingMediaPlayer::Open(const std::string& path) {
   events.push_back("open " + path);
-  return !openFails;
+  return true;
 }
 
 bool RecordingMediaPlayer::Play(bool notify) {

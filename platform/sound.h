@@ -73,7 +73,7 @@ class RecordingWaveOutput final : public WaveOutput {
   std::vector<std::string> unreadable;
 };
 
-// Records the calls as "open PATH", "play notify", "play", "stop"; fails where told to.
+// Records the calls as "open PATH", "play notify", "play", "stop"; Stop fails when told to.
 class RecordingMediaPlayer final : public MediaPlayer {
  public:
   bool Open(const std::string& path) override;
@@ -81,7 +81,6 @@ class RecordingMediaPlayer final : public MediaPlayer {
   bool Stop() override;
 
   std::vector<std::string> events;
-  bool openFails = false;
   bool stopFails = false;
 };
 

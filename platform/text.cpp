@@ -53,21 +53,6 @@ Converter& ToCp932() {
   return converter;
 }
 
-// Decodes the UTF-8 character at the start of `text`; an invalid sequence reads as
-// U+FFFD of length 1.
-std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || length > text.size()) return {U'\uFFFD', 1};
-  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return {U'\uFFFD', 1};
-    code = (code << 6) | (next & 0x3F);
-  }
-  return {code, length};
-}
-
 }  // namespace
 
 std::size_t CharLengthAt(std::string_view text, std::size_t pos) {
@@ -78,6 +63,19 @@ bool IsCharBoundary(std::string_view text, std::size_t pos) {
   std::size_t at = 0;
   while (at < pos) at += CharLengthAt(text, at);
   return at == pos;
+}
+
+std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view utf8) {
+  const auto lead = static_cast<unsigned char>(utf8[0]);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || length > utf8.size()) return {U'\uFFFD', 1};
+  char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(utf8[i]);
+    if ((next & 0xC0) != 0x80) return {U'\uFFFD', 1};
+    code = (code << 6) | (next & 0x3F);
+  }
+  return {code, length};
 }
 
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932) {

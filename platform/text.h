@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace murek::platform {
@@ -25,6 +26,11 @@ std::size_t CharLengthAt(std::string_view text, std::size_t pos);
 // True when `pos` starts a character, i.e. is not the second byte of a double-byte one
 // ("ソ" is 0x83 0x5C: its 0x5C is no backslash). `pos` == size() is a boundary.
 bool IsCharBoundary(std::string_view text, std::size_t pos);
+
+// The UTF-8 character at the start of the non-empty `utf8`: its code point and its length in
+// bytes. A sequence that is not UTF-8 reads as U+FFFD of length 1, so a caller moves on by
+// one byte.
+std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view utf8);
 
 // The text as UTF-8, or nothing when it is not valid CP932.
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932);

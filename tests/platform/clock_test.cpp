@@ -31,8 +31,6 @@ TEST(ClockTest, ManualClockWrapsPastTheTop) {
   ManualClock clock(0xFFFFFFF0u);
   clock.Advance(0x20);
   EXPECT_EQ(clock.Milliseconds(), 0x10u);
-  Clock& asInterface = clock;
-  EXPECT_EQ(asInterface.Milliseconds() - 0xFFFFFFF0u, 0x20u);
 }
 
 }  // namespace

@@ -11,14 +11,13 @@ namespace murek::platform {
 namespace {
 
 using test::TempDir;
+using test::Utf8;
 using test::WriteFile;
 
 // The sources are compiled to CP932, so "ソ" is the double-byte character whose second
 // byte is the backslash.
 constexpr std::string_view kSo = "ソ";
 static_assert(kSo == "\x83\x5C");
-
-std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
 TEST(PathsProgramFolder, CurrentIsTheFolderOfThisTest) {
   const ProgramFolder folder = CurrentProgramFolder();
@@ -153,42 +152,6 @@ TEST(PathsProgramFolderPrefix, UnmappableFolderIsSubstituted) {
   EXPECT_TRUE(resolver.FileExists(resolver.Folder().system + "Murek\\bg\\bg01.png"));
 }
 
-TEST(PathsConfinedName, RejectsEverythingThatCouldLeaveTheFolder) {
-  const struct {
-    std::string_view name;
-    bool confined;
-  } cases[] = {
-      {"001.sav", true},
-      {"save\\001.sav", true},
-      {"save/sub\\001.sav", true},
-      {".hidden", true},
-      {"...", true},
-      {"ソ", true},
-      {"ソ\\x", true},
-      {"", false},
-      {"\\x", false},
-      {"/x", false},
-      {"C:\\x", false},
-      {"C:x", false},
-      {"save\\a:b", false},
-      {"save\\\\001.sav", false},
-      {"save\\", false},
-      {".", false},
-      {"..", false},
-      {".\\x", false},
-      {"save\\.", false},
-      {"save\\..\\001.sav", false},
-      {"..\\x", false},
-      {std::string_view("a\0b", 3), false},
-      // The OS splits at this '/' whatever precedes it.
-      {"\x83/..", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(PathResolver::IsConfinedName(c.name), c.confined);
-  }
-}
-
 TEST_F(PathsResolver, ResolveInsideStaysInsideTheRoot) {
   const struct {
     std::string_view root;
@@ -203,6 +166,11 @@ TEST_F(PathsResolver, ResolveInsideStaysInsideTheRoot) {
       {"murek\\ソ", "X.TXT", u8"murek/ソ/x.txt"},
       {"murek\\Save\\", "new\\002.sav", u8"murek/save/new/002.sav"},
       {"murek\\Save\\", "sub\\", u8"murek/save/sub/"},
+      {"murek\\", "save/sub\\001.sav", u8"murek/save/sub/001.sav"},
+      {"murek\\", "ソ", u8"murek/ソ"},
+      {"murek\\", "ソ\\X.TXT", u8"murek/ソ/x.txt"},
+      {"murek\\Save\\", ".hidden", u8"murek/save/.hidden"},
+      {"murek\\Save\\", "...", u8"murek/save/..."},
       {"murek\\Save\\", "..\\bg\\bg01.png", std::nullopt},
       {"murek\\Save\\", "a\\..\\..\\bg\\bg01.png", std::nullopt},
       {"murek\\Save\\", "\\etc\\passwd", std::nullopt},
@@ -211,6 +179,12 @@ TEST_F(PathsResolver, ResolveInsideStaysInsideTheRoot) {
       {"murek\\Save\\", "", std::nullopt},
       {"murek\\Save\\", ".", std::nullopt},
       {"murek\\Save\\", "a\\..", std::nullopt},
+      {"murek\\Save\\", "..", std::nullopt},
+      {"murek\\Save\\", "C:x", std::nullopt},
+      {"murek\\Save\\", "save\\a:b", std::nullopt},
+      {"murek\\Save\\", std::string_view("a\0b", 3), std::nullopt},
+      // The OS splits at this '/' whatever precedes it.
+      {"murek\\Save\\", "\x83/..", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.root) + " + " + std::string(c.name));

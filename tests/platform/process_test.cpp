@@ -1,25 +1,20 @@
 #include "platform/process.h"
 
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "support/test_support.h"
 
 namespace murek::platform {
 namespace {
-
-long NowMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
 
 TEST(ProcessTest, ReturnsTheExitStatusOr128PlusTheSignal) {
   struct Case {
@@ -61,9 +56,10 @@ TEST(ProcessTest, ArgumentsArriveUnchanged) {
 
 TEST(ProcessTest, CallsWhileWaitingUntilTheProgramEnds) {
   int calls = 0;
-  const long start = NowMilliseconds();
+  SystemClock clock;
+  const std::uint32_t start = clock.Milliseconds();
   EXPECT_EQ(RunAndWait("/bin/sleep", {"0.1"}, [&calls] { ++calls; }), 0);
-  const long elapsed = NowMilliseconds() - start;
+  const auto elapsed = static_cast<int>(clock.Milliseconds() - start);
   EXPECT_GE(elapsed, 100);
   // About every 10 ms; a loaded machine may manage fewer, but never just one or two.
   EXPECT_GE(calls, 3);

@@ -76,7 +76,7 @@ TEST_F(RegistryTest, FallsBackToHomeConfigWhenXdgConfigHomeIsUnsetOrEmpty) {
 TEST_F(RegistryTest, InstallFolderMustBeAnExistingAbsoluteFolder) {
   const TempDir games;
   std::filesystem::create_directory(games / "game");
-  std::filesystem::create_directory(games / reinterpret_cast<const char*>(u8"ゲーム"));
+  std::filesystem::create_directory(games / test::Utf8(u8"ゲーム"));
   WriteFile(games / "file", "");
   const struct {
     const char* name;

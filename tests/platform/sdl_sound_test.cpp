@@ -6,25 +6,25 @@
 #include <QThread>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/little_endian.h"
 #include "support/test_support.h"
 
 namespace murek::platform {
 namespace {
 
+using test::RunEventsFor;
 using test::ScopedEnv;
 using test::TempDir;
+using test::WaitFor;
 
 constexpr int kRate = 44100;
 constexpr std::int16_t kAmplitude = 16000;
@@ -38,35 +38,12 @@ std::string SquareWave(int frames, int statedFrames) {
   for (int frame = 0; frame < frames; ++frame) {
     const auto sample = static_cast<std::uint16_t>(
         static_cast<std::int16_t>(frame / 50 % 2 == 0 ? kAmplitude : -kAmplitude));
-    for (int channel = 0; channel < 2; ++channel) {
-      samples += static_cast<char>(sample & 0xFF);
-      samples += static_cast<char>(sample >> 8);
-    }
+    for (int channel = 0; channel < 2; ++channel) AppendLittleEndian(samples, sample, 2);
   }
   return PcmWaveFile(kRate, 2, 16, samples, static_cast<std::uint32_t>(statedFrames) * 4);
 }
 
 std::string SquareWave(int frames) { return SquareWave(frames, frames); }
-
-// Polls `done` for up to five seconds, running queued Qt events meanwhile.
-bool WaitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
-// Runs queued Qt events for `milliseconds`.
-void RunEventsFor(int milliseconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < until) {
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
 
 int Peak(const std::vector<std::int16_t>& samples) {
   int peak = 0;
@@ -226,6 +203,7 @@ TEST_F(SdlSoundTest, StopEndsEveryCopy) {
   ASSERT_TRUE(waves.Load("ok", square_));
   waves.Play("ok");
   waves.Play("ok");
+  ASSERT_EQ(waves.Copies("ok"), 2);
   waves.Stop("Ok");
   EXPECT_EQ(waves.Copies("ok"), 0);
 }
@@ -246,6 +224,28 @@ TEST_F(SdlSoundTest, UnfilledSlotClicksAndClearedSlotIsSilent) {
     EXPECT_EQ(waves.Copies("beep"), 0);
   }
   EXPECT_GT(Peak(disk.Close()), 0);
+}
+
+TEST_F(SdlSoundTest, LoadingOrClearingStopsOnlyThatSlotsCopies) {
+  DiskAudio disk(dir_ / "out.raw");
+  SdlWaveOutput waves(disk.Audio());
+  // Looped, so the short clicks are still sounding when counted.
+  for (const char* name : {"a", "b"}) {
+    waves.SetLooped(name, true);
+    waves.Play(name);
+    ASSERT_EQ(waves.Copies(name), 1) << name;
+  }
+  ASSERT_TRUE(waves.Load("a", square_));
+  EXPECT_EQ(waves.Copies("a"), 0);
+  EXPECT_EQ(waves.Copies("b"), 1);
+
+  waves.SetLooped("a", true);
+  waves.Play("a");
+  ASSERT_EQ(waves.Copies("a"), 1);
+  waves.Clear("a");
+  EXPECT_EQ(waves.Copies("a"), 0);
+  waves.Clear("b");
+  EXPECT_EQ(waves.Copies("b"), 0);
 }
 
 TEST_F(SdlSoundTest, LoadingGivesAFreshSlotAtFullVolumeNotLooped) {

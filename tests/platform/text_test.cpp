@@ -69,6 +69,28 @@ TEST(TextConversion, InvalidCp932) {
   EXPECT_EQ(Cp932ToUtf8(""), "");
 }
 
+TEST(TextConversion, DecodesOneUtf8Character) {
+  struct Case {
+    std::string text;
+    char32_t code;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"a", U'a', 1},
+      {Utf8(u8"\u00E9x"), U'\u00E9', 2},
+      {Utf8(u8"ソx"), U'\u30BD', 3},
+      {Utf8(u8"\U0001F600"), U'\U0001F600', 4},
+      {"\x80", U'\uFFFD', 1},          // a continuation byte first
+      {"\xFF", U'\uFFFD', 1},          // no UTF-8 byte at all
+      {"\xE3\x82", U'\uFFFD', 1},      // cut short
+      {"\xE3\x41\x41", U'\uFFFD', 1},  // no continuation byte after the lead
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    EXPECT_EQ(DecodeUtf8(c.text), std::make_pair(c.code, c.length));
+  }
+}
+
 TEST(TextBytes, LeadBytesAndCharacterBoundaries) {
   EXPECT_FALSE(IsLeadByte(0x80));
   EXPECT_TRUE(IsLeadByte(0x81));

@@ -17,13 +17,6 @@ namespace {
 class UiTest : public testing::Test {
  protected:
   UiTest() { test::EnsureQtApplication(); }
-
-  // Runs the event loop for about `milliseconds`.
-  static void RunEvents(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
 };
 
 TEST_F(UiTest, IdleDriverWaitsUntilDueButNeverLongerThan16Ms) {
@@ -51,10 +44,10 @@ TEST_F(UiTest, IdleDriverRunsInsideNestedEventLoops) {
   int callsInNestedLoop = 0;
   QTimer::singleShot(0, [&] {
     const int before = calls;
-    RunEvents(30);  // as a modal dialog's loop would
+    test::RunEventsFor(30);  // as a modal dialog's loop would
     callsInNestedLoop = calls - before;
   });
-  RunEvents(50);
+  test::RunEventsFor(50);
   EXPECT_GT(callsInNestedLoop, 3);
 }
 

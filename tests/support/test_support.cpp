@@ -1,11 +1,15 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 // LeakSanitizer: fontconfig, loaded by Qt, keeps caches for the life of the process.
@@ -20,6 +24,22 @@ void EnsureQtApplication() {
   static char name[] = "murek-test";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+}
+
+void RunEventsFor(int milliseconds) {
+  QEventLoop loop;
+  QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
 }
 
 TempDir::TempDir() {

@@ -1,6 +1,7 @@
-// Helpers shared by the tests: temporary folders and whole-file access.
+// Helpers shared by the tests: temporary folders, whole-file access and running Qt events.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,13 @@ class TempDir {
 
 // One Qt application for the whole test program, on the offscreen platform.
 void EnsureQtApplication();
+
+// Runs Qt events for about `milliseconds` in an event loop of its own, as a modal dialog
+// would. Needs the Qt application.
+void RunEventsFor(int milliseconds);
+// Polls `done` for up to five seconds, running queued Qt events meanwhile when there is a Qt
+// application; false when time ran out.
+bool WaitFor(const std::function<bool()>& done);
 
 // The bytes of a UTF-8 literal (plain literals are CP932 in this project).
 inline std::string Utf8(std::u8string_view text) {

@@ -7,6 +7,7 @@
 #include "engine/core/main_u.h"
 #include "engine/services/mesflag_file.h"
 #include "platform/atomic_file.h"
+#include "platform/files.h"
 #include "support/engine_harness.h"
 #include "support/test_support.h"
 
@@ -29,10 +30,12 @@ BENCHMARK(BM_WriteMesFlags)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 void BM_ReadMesFlags(benchmark::State& state) {
   const test::TempDir dir;
   test::WriteFile(dir / "mesflag.mfg", EncodeMesFlags(Alternating()));
+  const std::string path = dir / "mesflag.mfg";
   MesFlags flags{};
-  std::string error;
+  std::string bytes;
   for (auto _ : state) {
-    if (ReadMesFlags(dir / "mesflag.mfg", flags, error) != MesFlagRead::Ok) {
+    if (platform::ReadWholeFile(path, bytes) != platform::ReadStatus::Ok ||
+        DecodeMesFlags(bytes, flags) != MesFlagDecode::Ok) {
       state.SkipWithError("not read");
     }
   }

@@ -4,8 +4,6 @@
 //   make_sample picture NAME OUT    the picture NAME (see kPictures), written as OUT's
 //                                   extension says: .bmp (24 bits), .png or .jpg
 //   make_sample glyphs OUT          the custom-glyph sheet: an 8-bit bitmap of coverages
-#include <png.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "fontmaker/font_sheet.h"
 #include "platform/atomic_file.h"
-#include "platform/bitmap_file.h"
 #include "platform/files.h"
+#include "platform/little_endian.h"
 #include "platform/sound.h"
 #include "platform/text.h"
+#include "support/picture_writers.h"
 
 namespace {
 
@@ -45,10 +43,6 @@ int Text(const char* in, const char* out) {
   return 0;
 }
 
-void PutLittleEndian(std::string& bytes, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 int Tone(const char* out, double hertz, int milliseconds) {
   constexpr int kRate = 22050;
   const int samples = kRate * milliseconds / 1000;
@@ -57,7 +51,8 @@ int Tone(const char* out, double hertz, int milliseconds) {
     // A short fade at both ends keeps the tone from clicking.
     const double edge = std::fmin(1.0, std::fmin(i, samples - i) / (kRate * 0.005));
     const double value = 0.3 * edge * std::sin(2 * M_PI * hertz * i / kRate);
-    PutLittleEndian(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(value * 32767)), 2);
+    murek::platform::AppendLittleEndian(
+        data, static_cast<std::uint16_t>(static_cast<std::int16_t>(value * 32767)), 2);
   }
   murek::platform::WriteFileAtomic(out, murek::platform::PcmWaveFile(kRate, 1, 16, data));
   return 0;
@@ -102,81 +97,33 @@ struct Picture {
   std::vector<Rgb> pixels;  // rows from the top
 };
 
-// The picture's bytes, three a pixel, in the order blue, green, red or red, green, blue.
-std::string Channels(const Picture& picture, bool blueFirst) {
-  std::string bytes;
+// The picture's pixels as blue, green, red bytes, rows from the top.
+std::vector<std::uint8_t> BlueGreenRed(const Picture& picture) {
+  std::vector<std::uint8_t> bytes;
   bytes.reserve(picture.pixels.size() * 3);
-  for (const Rgb& p : picture.pixels) {
-    const std::array<std::uint8_t, 3> ordered =
-        blueFirst ? std::array{p.b, p.g, p.r} : std::array{p.r, p.g, p.b};
-    bytes.append(reinterpret_cast<const char*>(ordered.data()), ordered.size());
-  }
+  for (const Rgb& p : picture.pixels) bytes.insert(bytes.end(), {p.b, p.g, p.r});
   return bytes;
 }
 
 std::string Bmp24File(const Picture& picture) {
-  return murek::platform::BitmapFile(picture.width, picture.height, 24, "",
-                                     Channels(picture, true));
+  return murek::test::WriteBmp24(picture.width, picture.height, BlueGreenRed(picture));
 }
 
 // On a failed encoding libpng and libjpeg end the program with their own message; this
 // tool has no better answer.
 std::string PngFile(const Picture& picture) {
-  struct Writer {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    ~Writer() { png_destroy_write_struct(&png, &info); }
-  } writer;
-  std::string out;
-  png_set_write_fn(
-      writer.png, &out,
-      [](png_structp png, png_bytep data, std::size_t size) {
-        static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), size);
-      },
-      nullptr);
-  png_set_IHDR(writer.png, writer.info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(writer.png, writer.info);
-  std::string rgb = Channels(picture, false);
-  for (int y = 0; y < picture.height; ++y) {
-    png_write_row(writer.png, reinterpret_cast<png_bytep>(rgb.data()) +
-                                  static_cast<std::size_t>(y) * picture.width * 3);
-  }
-  png_write_end(writer.png, nullptr);
-  return out;
+  murek::test::PngLayout layout;
+  layout.width = picture.width;
+  layout.height = picture.height;
+  return murek::test::WritePng(layout, [&picture](int x, int y, int channel) -> unsigned {
+    const Rgb& p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
+    return channel == 0 ? p.r : channel == 1 ? p.g : p.b;
+  });
 }
 
 std::string JpegFile(const Picture& picture) {
-  struct Compressor {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    Compressor() {
-      info.err = jpeg_std_error(&errors);
-      jpeg_create_compress(&info);
-    }
-    ~Compressor() {
-      jpeg_destroy_compress(&info);
-      std::free(buffer);
-    }
-  } jpeg;
-  jpeg_mem_dest(&jpeg.info, &jpeg.buffer, &jpeg.size);
-  jpeg.info.image_width = static_cast<JDIMENSION>(picture.width);
-  jpeg.info.image_height = static_cast<JDIMENSION>(picture.height);
-  jpeg.info.input_components = 3;
-  jpeg.info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&jpeg.info);
-  jpeg_set_quality(&jpeg.info, 90, TRUE);
-  jpeg_start_compress(&jpeg.info, TRUE);
-  std::string rgb = Channels(picture, false);
-  while (jpeg.info.next_scanline < jpeg.info.image_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(rgb.data()) +
-                   static_cast<std::size_t>(jpeg.info.next_scanline) * picture.width * 3;
-    jpeg_write_scanlines(&jpeg.info, &row, 1);
-  }
-  jpeg_finish_compress(&jpeg.info);
-  return {reinterpret_cast<char*>(jpeg.buffer), jpeg.size};
+  constexpr int kQuality = 90;
+  return murek::test::WriteJpeg(picture.width, picture.height, 3, BlueGreenRed(picture), kQuality);
 }
 
 // -- The designs. The screen is 640x480; colours are named by what they show.
@@ -381,14 +328,14 @@ int WriteGlyphs(const std::string& out) {
       "101101111001001", "111100111001111", "111100111101111", "111001001001001",
       "111101111101111", "111101111001111"};
   constexpr int kSize = 200, kCell = 20, kScale = 2;
-  std::string coverage(kSize * kSize, '\0');
+  murek::fontmaker::Sheet sheet{kSize, kSize, std::vector<std::uint8_t>(kSize * kSize)};
   const auto drawDigit = [&](int digit, int left, int top) {
     for (int i = 0; i < 15; ++i) {
       if (kDigits[digit][i] != '1') continue;
       for (int d = 0; d < kScale * kScale; ++d) {
         const int x = left + (i % 3) * kScale + d % kScale;
         const int y = top + (i / 3) * kScale + d / kScale;
-        coverage[static_cast<std::size_t>(y) * kSize + x] = 15;
+        sheet.pixels[static_cast<std::size_t>(y) * kSize + x] = 15;
       }
     }
   };
@@ -402,13 +349,7 @@ int WriteGlyphs(const std::string& out) {
       drawDigit(n % 10, left + 11, top);
     }
   }
-  std::string palette;
-  for (int i = 0; i < 256; ++i) {
-    const char grey = static_cast<char>(std::min(255, i * 17));
-    palette += std::string{grey, grey, grey, '\0'};
-  }
-  murek::platform::WriteFileAtomic(out,
-                                   murek::platform::BitmapFile(kSize, kSize, 8, palette, coverage));
+  murek::platform::WriteFileAtomic(out, murek::fontmaker::EncodeBmp8(sheet));
   return 0;
 }
 

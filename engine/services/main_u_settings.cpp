@@ -31,8 +31,6 @@
 namespace murek {
 namespace {
 
-static_assert(TMainform::kMessageFlagCount == kMesFlagCount);
-
 constexpr std::string_view kSection = "SYSTEM";
 constexpr std::string_view kStandardFont = "標準";
 constexpr std::size_t kMemoLimit = 32767;
@@ -63,6 +61,9 @@ ItemGroup GroupOf(platform::MenuItem& fixed, const std::vector<TMainform::RunTim
 bool ReadBool(const platform::IniFile& ini, std::string_view key, bool defaultValue) {
   return ini.ReadInteger(kSection, key, defaultValue ? 1 : 0) != 0;
 }
+
+// Makes the folder at the native `path` unless it is there; a write into it reports failure.
+void MakeFolder(const std::string& path) { mkdir(path.c_str(), 0777); }
 
 // A file the player keeps is not replaced when it could not be read: its data would be lost.
 bool MayReplace(const std::string& native, const std::string& readError) {
@@ -194,7 +195,7 @@ void TMainform::SaveScreenSettings() {
   const std::string path = files_.Resolve(SaveFolder() + "screen.ini");
   if (!MayReplace(path, screenIniReadError_)) return;
   try {
-    mkdir(files_.Resolve(SaveFolder()).c_str(), 0777);
+    MakeFolder(files_.Resolve(SaveFolder()));
     platform::IniFile ini(path);
     ini.WriteInteger(kSection, "BITCOUNT16", mn_16Bit.Checked() ? 1 : 0);
     ini.WriteInteger(kSection, "BITCOUNT24", mn_24Bit.Checked() ? 1 : 0);
@@ -223,58 +224,45 @@ void TMainform::LoadSettings() {
   SetRadio(mn_keyMIRSK, ReadBool(ini, "KEY_DOS", false), keys);
   pop_seenfast.SetChecked(nm_fast.Checked());
 
-  const std::string flagsPath = files_.Resolve(folder + "mesflag.mfg");
-  if (files_.FileExists(folder + "mesflag.mfg")) {
-    LoadMessageFlags(flagsPath);
-  } else {
-    mesflagReadError_.clear();
-    mkdir(files_.Resolve(folder).c_str(), 0777);
-    WriteKept(flagsPath, {}, EncodeMesFlags(MessageFlags));
-  }
+  // The seen flags and the memo are written at once when missing.
+  MakeFolder(files_.Resolve(folder));
+  LoadMessageFlags(files_.Resolve(folder + "mesflag.mfg"));
 
   if (!memoLimited_) {
     memoLimited_ = true;
     QObject::connect(UMEMO->document(), &QTextDocument::contentsChange,
                      [this](int position, int, int added) { LimitMemo(position, added); });
   }
-  const std::string memoPath = files_.Resolve(folder + "usermemo.txt");
-  if (files_.FileExists(folder + "usermemo.txt")) {
-    LoadMemo(memoPath);
-  } else {
-    LoadMemo({});
-    WriteKept(memoPath, {}, {});
-  }
+  LoadMemo(files_.Resolve(folder + "usermemo.txt"));
 }
 
+// Loads the seen flags from the file at the native `path`, or writes the flags as they are
+// there when it is missing.
 void TMainform::LoadMessageFlags(const std::string& path) {
   mesflagReadError_.clear();
-  std::string error;
-  switch (ReadMesFlags(path, MessageFlags, error)) {
-    case MesFlagRead::Ok:
+  std::string bytes;
+  switch (platform::ReadWholeFile(path, bytes, &mesflagReadError_)) {
+    case platform::ReadStatus::Missing:
+      WriteKept(path, {}, EncodeMesFlags(MessageFlags));
       return;
-    case MesFlagRead::Unreadable:
-      mesflagReadError_ = error;
+    case platform::ReadStatus::Unreadable:
       return;
-    case MesFlagRead::TooMany:
+    case platform::ReadStatus::Ok:
       break;
   }
-  std::string bytes;
-  if (platform::ReadWholeFile(path, bytes, &error) == platform::ReadStatus::Ok) {
-    WriteKept(path + ".bak", {}, bytes);
-  }
+  if (DecodeMesFlags(bytes, MessageFlags) == MesFlagDecode::Ok) return;
+  WriteKept(path + ".bak", {}, bytes);
   platform_.Boxes.Show(applicationTitle_, "Mes Flag Error.", platform::BoxIcon::None,
                        platform::BoxButtons::Ok);
   MessageFlags.fill(0);
 }
 
-// Loads the memo from the file at the native `path`; an empty path clears it.
+// Loads the memo from the file at the native `path`; a missing file is written empty.
 void TMainform::LoadMemo(const std::string& path) {
-  memoBytes_.clear();
   memoReadError_.clear();
-  if (!path.empty() &&
-      platform::ReadWholeFile(path, memoBytes_, &memoReadError_) != platform::ReadStatus::Ok) {
-    memoBytes_.clear();
-  }
+  const platform::ReadStatus status = platform::ReadWholeFile(path, memoBytes_, &memoReadError_);
+  if (status != platform::ReadStatus::Ok) memoBytes_.clear();
+  if (status == platform::ReadStatus::Missing) WriteKept(path, {}, {});
   memoText_ = platform::Cp932ToQString(MemoLines(memoBytes_));
   limitingMemo_ = true;
   UMEMO->setPlainText(memoText_);
@@ -315,7 +303,7 @@ void TMainform::LimitMemo(int position, int added) {
 void TMainform::SaveSettings() {
   if (Phase <= 200) return;
   const std::string folder = SaveFolder();
-  mkdir(files_.Resolve(folder).c_str(), 0777);
+  MakeFolder(files_.Resolve(folder));
   WriteKept(files_.Resolve(folder + "mesflag.mfg"), mesflagReadError_,
             EncodeMesFlags(MessageFlags));
   SaveMemo(files_.Resolve(folder + "usermemo.txt"));
@@ -329,7 +317,7 @@ void TMainform::SaveSettings() {
         {"KEY_DOS", &mn_keyMIRSK}};
     for (const auto& [key, item] : options) ini.WriteInteger(kSection, key, item->Checked());
     ini.WriteString(kSection, "FONT_NAME", "\"" + FontName + "\"");
-    ini.WriteInteger(kSection, "MIDI_DEVNO", MidiPlayer ? MidiPlayer->DeviceID : 0);
+    ini.WriteInteger(kSection, "MIDI_DEVNO", MidiPlayer->DeviceID);
     ini.WriteInteger(kSection, "MIDI_NOTPLAY", nmmidiNone.Checked());
     ini.Save();
   } catch (const std::exception& error) {
@@ -341,7 +329,7 @@ void TMainform::BuildMidiMenu() {
   MidiItems.clear();
   const std::vector<std::string> names =
       MidiDeviceNames ? MidiDeviceNames() : std::vector<std::string>{};
-  if (MidiPlayer) MidiPlayer->NumDevs = static_cast<std::uint32_t>(names.size());
+  MidiPlayer->NumDevs = static_cast<std::uint32_t>(names.size());
   for (std::size_t i = 0; i < names.size() && i < kMaxMidiItems; ++i) {
     const std::string_view name = names[i];
     const std::string caption =
@@ -365,11 +353,11 @@ void TMainform::BuildMidiMenu() {
     return;
   }
   SetRadio(*MidiItems[device].Item, true, group);
-  if (MidiPlayer) MidiPlayer->DeviceID = static_cast<int>(device);
+  MidiPlayer->DeviceID = static_cast<int>(device);
 }
 
 void TMainform::MidiDeviceClick(platform::MenuItem& Sender) {
-  if (MidiPlayer) MidiPlayer->DeviceID = Sender.Tag;
+  MidiPlayer->DeviceID = Sender.Tag;
   SetRadio(Sender, true, GroupOf(nmmidiNone, MidiItems));
   PlaySound("beep");
 }

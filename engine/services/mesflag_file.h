@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace murek {
 
@@ -15,13 +16,11 @@ using MesFlags = std::array<std::uint8_t, kMesFlagCount + 1>;
 // The file's bytes for `flags`; the runs add up to exactly 10000.
 std::string EncodeMesFlags(const MesFlags& flags);
 
-enum class MesFlagRead { Ok, TooMany, Unreadable };
+enum class MesFlagDecode { Ok, TooMany };
 
-// Applies the runs of the file at the native `path` to `flags`, run by run from the open
-// file; flags no run reaches keep their values and a trailing odd byte is ignored. TooMany
-// when the runs pass flag 10000; Unreadable (with `error` set) when the file cannot be
-// opened or read, and then `flags` is unchanged. A missing file is Unreadable too: callers
-// test for it first.
-MesFlagRead ReadMesFlags(const std::string& path, MesFlags& flags, std::string& error);
+// Applies the runs in the file's `bytes` to `flags`; flags no run reaches keep their values
+// and a trailing odd byte is ignored. TooMany, with `flags` unchanged, when the runs pass
+// flag 10000.
+MesFlagDecode DecodeMesFlags(std::string_view bytes, MesFlags& flags);
 
 }  // namespace murek

@@ -1,6 +1,7 @@
-// The MIDI player: plays one format-0 Standard MIDI File as looping background music,
-// refilling its single event buffer from the stream's buffer-done callback, which runs on
-// another thread. The main window owns the one player (TMainform::MidiPlayer).
+// The MIDI player, of which the main window owns one (TMainform::MidiPlayer). Playback is
+// not built yet: nothing loads or plays, Pause and Stop do nothing, and only DeviceID (the
+// device chosen in the MIDI menu) and NumDevs are in use. The other fields are laid out for
+// looping one format-0 Standard MIDI File as background music.
 #pragma once
 
 #include <array>

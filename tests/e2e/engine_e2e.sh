@@ -171,21 +171,10 @@ StartEngine() { # log name; prints nothing, sets lastPid
 
 StartEngine engine
 enginePid=$lastPid
-sheet=$tmp/game/font/font.bmp
-WaitFor "font/font.bmp appears" test -s "$sheet"
-# Little-endian fields of the BMP header: width at 18, height at 22, bits per pixel at 28.
-LittleEndian() { od -An -tu"$3" -j"$2" -N"$3" --endian=little "$1" | tr -d ' '; }
-magic=$(head -c 2 "$sheet")
-width=$(LittleEndian "$sheet" 18 4)
-height=$(LittleEndian "$sheet" 22 4)
-bits=$(LittleEndian "$sheet" 28 2)
-if [ "$magic" != BM ] || [ "$width" != 3780 ] || [ "$height" != 1200 ] || [ "$bits" != 8 ]; then
-  Fail "font/font.bmp header: '$magic' ${width}x${height} ${bits} bpp, want 'BM' 3780x1200 8 bpp"
-fi
-leftovers=$(find "$tmp/game/font" -mindepth 1 ! -name font.bmp ! -name tovanik.bin \
-  ! -name gaiji.bmp -printf '%f ')
-[ -z "$leftovers" ] || Fail "font/ holds more than the sheets and the maker: $leftovers"
-Pass "(1) font/font.bmp made: BM, 3780x1200, 8 bpp, no temporary file left"
+WaitFor "font/font.bmp appears" test -s "$tmp/game/font/font.bmp"
+# What the sheet holds and that the maker leaves nothing else behind, the font maker's own
+# tests check.
+Pass "(1) font/font.bmp made"
 
 # ---- (2) The main window, (3) the box of the sample's END ----------------------------------
 

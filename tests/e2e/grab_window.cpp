@@ -50,14 +50,22 @@ int PrintPixels(int argc, char** argv) {
   return 0;
 }
 
-int Grab(int argc, char** argv) {
+// Runs `act` on the window whose id (hex, as xwininfo prints it) is argv[idIndex], inside
+// an application on the X display: the window belongs to another program, so only xcb can
+// reach it.
+template <typename Act>
+int OnWindow(int& argc, char** argv, int idIndex, Act act) {
   if (argc != 3) return Usage();
   bool ok = false;
-  const WId window = QString::fromLocal8Bit(argv[1]).toULongLong(&ok, 16);
+  const auto window =
+      static_cast<xcb_window_t>(QString::fromLocal8Bit(argv[idIndex]).toUInt(&ok, 16));
   if (!ok || window == 0) return Usage();
-  // The window belongs to another program on the X display, so only xcb can see it.
   qputenv("QT_QPA_PLATFORM", "xcb");
   const QGuiApplication application(argc, argv);
+  return act(application, window);
+}
+
+int Grab(const char* out, xcb_window_t window) {
   QScreen* const screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) {
     std::fputs("grab_window: no screen\n", stderr);
@@ -65,11 +73,11 @@ int Grab(int argc, char** argv) {
   }
   const QPixmap picture = screen->grabWindow(window);
   if (picture.isNull()) {
-    std::fprintf(stderr, "grab_window: cannot grab window %s\n", argv[1]);
+    std::fprintf(stderr, "grab_window: cannot grab window 0x%x\n", window);
     return 1;
   }
-  if (!picture.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-    std::fprintf(stderr, "grab_window: cannot write %s\n", argv[2]);
+  if (!picture.save(QString::fromLocal8Bit(out), "PNG")) {
+    std::fprintf(stderr, "grab_window: cannot write %s\n", out);
     return 1;
   }
   std::printf("%dx%d\n", picture.width(), picture.height());
@@ -78,13 +86,7 @@ int Grab(int argc, char** argv) {
 
 // The window manager's close button: a WM_DELETE_WINDOW message, which the program may
 // answer as it likes.
-int Close(int argc, char** argv) {
-  if (argc != 3) return Usage();
-  bool ok = false;
-  const auto window = static_cast<xcb_window_t>(QString::fromLocal8Bit(argv[2]).toUInt(&ok, 16));
-  if (!ok || window == 0) return Usage();
-  qputenv("QT_QPA_PLATFORM", "xcb");
-  const QGuiApplication application(argc, argv);
+int Close(const QGuiApplication& application, xcb_window_t window) {
   auto* const x11 = application.nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr) {
     std::fputs("grab_window: no xcb connection\n", stderr);
@@ -121,7 +123,9 @@ int main(int argc, char** argv) {
     return PrintPixels(argc, argv);
   }
   if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--close")) {
-    return Close(argc, argv);
+    return OnWindow(argc, argv, 2, Close);
   }
-  return Grab(argc, argv);
+  return OnWindow(argc, argv, 1, [argv](const QGuiApplication&, xcb_window_t window) {
+    return Grab(argv[2], window);
+  });
 }

@@ -10,7 +10,6 @@
 #include "engine/core/main_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/services/midiUtil.h"
-#include "platform/text.h"
 #include "support/bmp8_writer.h"
 #include "support/engine_harness.h"
 
@@ -20,9 +19,6 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
-
-constexpr int kSheetWidth = 3780;
-constexpr int kSheetHeight = 1200;
 
 // The bytes of 16-bit little-endian runs.
 std::string Runs(std::initializer_list<int> runs) {
@@ -245,11 +241,15 @@ TEST_F(SettingsTest, RunsPastTheLastFlagClearEveryFlagAndKeepTheFile) {
 TEST_F(SettingsTest, TheMemoKeepsItsBytesUntilEditedAndItsLineEndsAfter) {
   struct Case {
     std::string file;
-    std::string shown;  // UTF-8
+    std::string shown;   // UTF-8
+    std::string edited;  // the file once "\n了" is typed at the end
   };
   const Case cases[] = {
-      {"a\r\nb", "a\nb"}, {"a\nb\rc\r\n\r\n", "a\nb\nc\n\n"}, {"メモ\r\n", test::Utf8(u8"メモ\n")},
-      {"", ""},           {"\x81", test::Utf8(u8"\uFFFD")},
+      {"a\r\nb", "a\nb", "a\r\nb\r\n了"},
+      {"a\nb\rc\r\n\r\n", "a\nb\nc\n\n", "a\r\nb\r\nc\r\n\r\n\r\n了"},
+      {"メモ\r\n", test::Utf8(u8"メモ\n"), "メモ\r\n\r\n了"},
+      {"", "", "\r\n了"},
+      {"\x81", test::Utf8(u8"\uFFFD"), "?\r\n了"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -262,13 +262,7 @@ TEST_F(SettingsTest, TheMemoKeepsItsBytesUntilEditedAndItsLineEndsAfter) {
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(QString::fromUtf8(u8"\n了"));
     Save();
-    const std::string edited = c.shown + test::Utf8(u8"\n了");
-    std::string expected;
-    for (const char ch : platform::Utf8ToCp932(edited).bytes) {
-      if (ch == '\n') expected += '\r';
-      expected += ch;
-    }
-    EXPECT_EQ(ReadSaveFile("usermemo.txt"), expected);
+    EXPECT_EQ(ReadSaveFile("usermemo.txt"), c.edited);
   }
 }
 
@@ -317,16 +311,16 @@ TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNeverOverwritten) {
 class FontMenuTest : public SettingsTest {
  protected:
   // Sheets of the full size whose top-left pixel tells them apart.
-  static std::string Sheet(std::uint8_t mark, int width = kSheetWidth) {
-    std::string pixels(static_cast<std::size_t>(width) * kSheetHeight, '\0');
+  static std::string Sheet(std::uint8_t mark, int width = TZDR::kFontSheetWidth) {
+    std::string pixels(static_cast<std::size_t>(width) * TZDR::kFontSheetHeight, '\0');
     pixels[0] = static_cast<char>(mark);
-    return test::Bmp8(width, kSheetHeight, pixels);
+    return test::Bmp8(width, TZDR::kFontSheetHeight, pixels);
   }
 
   FontMenuTest() {
     engine_.WriteProgramFile("font/font.bmp", Sheet(1));
     engine_.WriteProgramFile("font/Maru.MFT", Sheet(2));
-    engine_.WriteProgramFile("font/narrow.mft", Sheet(3, kSheetWidth - 1));
+    engine_.WriteProgramFile("font/narrow.mft", Sheet(3, TZDR::kFontSheetWidth - 1));
     engine_.WriteProgramFile("font/broken.mft", "BM");
     engine_.WriteProgramFile("font/inner.mft/deep.mft", Sheet(4));
     engine_.WriteProgramFile("font/readme.txt", "");
@@ -388,7 +382,7 @@ TEST_F(FontMenuTest, TheChosenSheetLoadsOrTheStandardOneTakesItsPlace) {
     form_.LoadFontBitmap();
     EXPECT_EQ(form_.FontName, c.loaded);
     EXPECT_EQ(Mark(), c.mark);
-    EXPECT_EQ(ZDR->FontBitmap.Width(), kSheetWidth);
+    EXPECT_EQ(ZDR->FontBitmap.Width(), TZDR::kFontSheetWidth);
     EXPECT_EQ(CheckedCaption(), *c.checked ? c.checked : "標準");
   }
   EXPECT_THAT(Events(), IsEmpty());

@@ -78,9 +78,9 @@ bool TENZAN::IndexInRange(char sign, std::int32_t number) {
   switch (sign) {
     case '$':
     case '&':
-      return number >= 1 && number <= TMainform::kFlagCount;
+      return TMainform::IsFlagIndex(number);
     case '%':
-      return number >= 1 && number <= TMainform::kMessageFlagCount;
+      return TMainform::IsMessageFlagIndex(number);
     default:
       return true;
   }

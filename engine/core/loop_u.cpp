@@ -20,8 +20,6 @@ std::int32_t FlagNumber(std::string_view token) {
   return token.empty() ? 0 : platform::ParseInteger(token.substr(1)).value_or(0);
 }
 
-bool InRange(std::int32_t number, int count) { return number >= 1 && number <= count; }
-
 std::size_t Index(std::int32_t number) { return static_cast<std::size_t>(number); }
 
 }  // namespace
@@ -37,16 +35,16 @@ int TLOOP::Compare(std::string_view left, std::string_view op, std::string_view 
   switch (Sign(left)) {
     case '&':
       if (Sign(right) == '$') return Fail(kTextWithNumber);
-      if (!InRange(number, TMainform::kFlagCount)) return Fail(kOutOfRange);
+      if (!TMainform::IsFlagIndex(number)) return Fail(kOutOfRange);
       return CompareNumbers(form.NumberFlags[Index(number)], op, right);
     case '$':
       if (Sign(right) == '&') return Fail(kTextWithNumber);
       if (Sign(right) == '%') return Fail("文字フラグとメッセージフラグの比較は出来ません.");
-      if (!InRange(number, TMainform::kFlagCount)) return Fail(kOutOfRange);
+      if (!TMainform::IsFlagIndex(number)) return Fail(kOutOfRange);
       return CompareTexts(form.StringFlags[Index(number)], op, right);
     case '%':
       if (Sign(right) == '$') return Fail("メッセージフラグと文字フラグの比較は出来ません.");
-      if (!InRange(number, TMainform::kMessageFlagCount)) return Fail(kOutOfRange);
+      if (!TMainform::IsMessageFlagIndex(number)) return Fail(kOutOfRange);
       return CompareNumbers(form.MessageFlags[Index(number)] == 1 ? 1 : 0, op, right);
     default:
       return Fail("左辺値はフラグ No で指定してください.");
@@ -59,10 +57,10 @@ int TLOOP::CompareNumbers(int left, std::string_view op, std::string_view right)
   const std::int32_t number = FlagNumber(right);
   int value = 0;
   if (Sign(right) == '&') {
-    if (!InRange(number, TMainform::kFlagCount)) return Fail(kOutOfRange);
+    if (!TMainform::IsFlagIndex(number)) return Fail(kOutOfRange);
     value = form.NumberFlags[Index(number)];
   } else if (Sign(right) == '%') {
-    if (!InRange(number, TMainform::kMessageFlagCount)) return Fail(kOutOfRange);
+    if (!TMainform::IsMessageFlagIndex(number)) return Fail(kOutOfRange);
     value = form.MessageFlags[Index(number)] == 1 ? 1 : 0;
   } else {
     value = platform::ParseInteger(right).value_or(0);
@@ -80,7 +78,7 @@ int TLOOP::CompareTexts(const std::string& left, std::string_view op, std::strin
   std::string_view value = right;
   if (Sign(right) == '$') {
     const std::int32_t number = FlagNumber(right);
-    if (!InRange(number, TMainform::kFlagCount)) return Fail(kOutOfRange);
+    if (!TMainform::IsFlagIndex(number)) return Fail(kOutOfRange);
     value = Mainform->StringFlags[Index(number)];
   }
   if (op != "=") return Fail("文字判定には ＝ を使用して下さい.");
@@ -99,17 +97,20 @@ int TLOOP::ApplyMode(std::string_view word, int result, int kind) {
 
 int TLOOP::SkipBlock(int start) {
   const LineList& lines = QSN->Lines;
-  TokenList tokens;
+  std::string first;
+  TokenList tokens;  // of a nested "}" line only, whose second token decides
   int nest = 0;
   for (int i = start < 0 ? 0 : start; static_cast<std::size_t>(i) < lines.size(); ++i) {
-    SplitScriptLine(lines[static_cast<std::size_t>(i)], tokens);
-    const bool closes = KeywordEquals(tokens[0], "}");
+    const std::string_view line = lines[static_cast<std::size_t>(i)];
+    FirstScriptToken(line, first);
+    const bool closes = KeywordEquals(first, "}");
     if (closes && nest == 0) return i + 1;  // "} else" too
-    if (KeywordEquals(tokens[0], "select") || KeywordEquals(tokens[0], "if") ||
-        KeywordEquals(tokens[0], "while")) {
+    if (KeywordEquals(first, "select") || KeywordEquals(first, "if") ||
+        KeywordEquals(first, "while")) {
       ++nest;
-    } else if (closes && !(tokens.size() >= 2 && KeywordEquals(tokens[1], "else"))) {
-      --nest;
+    } else if (closes) {
+      SplitScriptLine(line, tokens);
+      if (!(tokens.size() >= 2 && KeywordEquals(tokens[1], "else"))) --nest;
     }
   }
   return Fail(

@@ -199,8 +199,9 @@ void TMainform::AppIdle(bool& Done) {
   if (inTick_ || !Running || !DXDraw->isVisible()) return;
   // Elapsed time, not "now > LastTick + 16": that comparison stalls the loop for 49 days
   // when the clock wraps.
-  if (platform_.Clock.Milliseconds() - LastTick <= 16) return;
-  LastTick = platform_.Clock.Milliseconds();
+  const std::uint32_t now = platform_.Clock.Milliseconds();
+  if (now - LastTick <= 16) return;
+  LastTick = now;
   YieldNow = 0;
   linesThisTick_ = 0;
   inTick_ = true;
@@ -302,11 +303,7 @@ bool TMainform::RunPhase() {
     case 200: {
       QSN->FileName = LookUpFile(QSN->FileName, "", kKelmoExtensions,
                                  [this](const std::string& path) { return GameFileExists(path); });
-      if (IsScrambledName(QSN->FileName, kKelmoExtensions)) {
-        LoadScrambledScript(QSN->FileName, 0);
-      } else {
-        LoadScript(QSN->FileName, 0);
-      }
+      LoadScriptFile(QSN->FileName, 0);
       LOOP->Reset();
       if (ErrorCode == 0) QSN->FindLabel();
       Phase = 210;
@@ -363,8 +360,8 @@ void TMainform::ClosingSteps() {
 bool TMainform::StopMediaPlayer() {
   if (MciLoaded != 1 || platform_.Media.Stop()) return true;
   ErrorCode = 310;
-  ErrorText = ZDR->FileName + "\n" + std::to_string(ZDR->LineIndex) + " 行\n" +
-              "PELOR : MCIファイルの停止に失敗しました . ";
+  ErrorText =
+      ScriptPlace(ZDR->FileName, ZDR->LineIndex) + "PELOR : MCIファイルの停止に失敗しました . ";
   return false;
 }
 
@@ -418,17 +415,7 @@ void TMainform::ResetGame() {
   QSN->SeenState = -1;
   HistoryIndex = 1;
   for (std::string& line : HistoryLines) line.clear();
-  KOTO->CursorX = 20;
-  KOTO->CursorY = 0;
-  KOTO->Speed = 0;
-  KOTO->TickCount = 0;
-  KOTO->HangState = 0;
-  ZDR->WaitFrames = 0;
-  ZDR->WaitMode = 0;
-  ZDR->TimerWaitActive = 0;
-  ZDR->TimerWaitStart = 0;
-  ZDR->TimerWaitLength = 0;
-  ZDR->TimerWaitClickable = 0;
+  ZDR->ClearWaits();
   BgmVolume = 0;
   BgmFade = 0;
   MidiPlayer->Pause();
@@ -436,12 +423,10 @@ void TMainform::ResetGame() {
   ZDR->Reset();
   QSN->Reset();
   JFM->LoadSystemPictures();
-  KOTO->Reset();
-  KOTO->CursorX = 20;
-  KOTO->CursorY = 0;
-  KOTO->HangState = 0;
-  ZDR->WaitFrames = 0;
-  ZDR->WaitMode = 0;
+  // After the pictures' reset: the text cursor stands at (20, 0) of the screen, not at
+  // the text area's origin.
+  ZDR->ResetMessageText();
+  KOTO->Speed = 0;
   SELECTY->Reset();
   histlist->clear();
   UMEMO->clear();
@@ -494,7 +479,7 @@ void TMainform::InputToFlags(int Up, int Down, int Left, int Right, int Button1,
   const int flags[] = {Up, Down, Left, Right, Button1, Button2};
   if (!std::all_of(std::begin(flags), std::end(flags), IsFlagIndex)) {
     ErrorCode = 1;
-    ErrorText = QSN->FileName + "\n" + std::to_string(QSN->LineIndex) + " 行\n" +
+    ErrorText = ScriptPlace(QSN->FileName, QSN->LineIndex) +
                 "代入先数字フラグが範囲を超えています( TIRVA ).";
     return;
   }
@@ -533,6 +518,14 @@ void TMainform::LoadScript(const std::string& path, int target) {
 void TMainform::LoadScrambledScript(const std::string& path, int target) {
   ReadScriptFile(files_, path, ScriptReader::Scrambled, ScrambleKey, ScriptTargetOf(target),
                  Errors());
+}
+
+void TMainform::LoadScriptFile(const std::string& path, int target) {
+  if (IsScrambledName(path, target == 0 ? kKelmoExtensions : kPelorExtensions)) {
+    LoadScrambledScript(path, target);
+  } else {
+    LoadScript(path, target);
+  }
 }
 
 ScriptTarget TMainform::ScriptTargetOf(int target) {

@@ -81,11 +81,13 @@ class TMainform : public QMainWindow {
   void DrawSeenMark(int X);
   void ClearSeenMarks();
   void AnimateSeenMark();
-  void DXSoundInitialize() {}
 
   // Script readers: fill TQSN::Lines (target 0) or TZDR::Lines (target 1).
   void LoadScript(const std::string& path, int target);
   void LoadScrambledScript(const std::string& path, int target);
+  // Reads the KELMO (target 0) or PELOR (target 1) file `path` with the reader its
+  // extension asks for: the scrambled one for ".qsx" or ".zdx", without regard to case.
+  void LoadScriptFile(const std::string& path, int target);
 
   // Operations of the player services that the loop calls.
   void LoadScreenSettings();
@@ -128,6 +130,7 @@ class TMainform : public QMainWindow {
   void ShowSaveDialog();
   void InputToFlags(int Up, int Down, int Left, int Right, int Button1, int Button2);
   static bool IsFlagIndex(int number) { return number >= 1 && number <= kFlagCount; }
+  static bool IsMessageFlagIndex(int number) { return number >= 1 && number <= kMessageFlagCount; }
   // A scenario that never yields still lets the window live: after this many script lines
   // a tick ends, and the next goes on where it stopped.
   static constexpr int kLinesPerTick = 100000;

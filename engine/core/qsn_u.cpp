@@ -26,12 +26,16 @@ int FindCommand(std::string_view token) {
   return FindKeyword(TQSN::CommandTable, token);
 }
 
-constexpr int kMessageFlagCount = TMainform::kMessageFlagCount;
 constexpr std::string_view kFlagOutOfRange = "代入先数字フラグが範囲を超えています( TIRVA ).";
 constexpr std::string_view kStringFlagOutOfRange =
     "KELMO : 文字列フラグの番号が範囲を超えています . ";
 
-bool IsFlagNumber(int number) { return number >= 1 && number <= TMainform::kFlagCount; }
+// The file lookup of the commands that name a file of the game folder.
+std::string LookUpGameFile(std::string_view name, const FileExtensions& extensions) {
+  const TMainform& form = *Mainform;
+  return LookUpFile(name, form.DataDir, extensions,
+                    [&form](const std::string& path) { return form.GameFileExists(path); });
+}
 
 // Position of the first `byte` that is a character of its own, not a trail byte.
 std::size_t FindCharacter(std::string_view line, char byte) {
@@ -58,16 +62,13 @@ void TQSN::FindLabel() {
   FindScriptLabel(Lines, LabelName, FileName, ScriptLanguage::Kelmo, LineIndex, Mainform->Errors());
 }
 
-// The standard error text: file, line index, the command token and the message.
 void TQSN::Fail(int code, std::string_view message) {
-  Mainform->Errors().Set(code, FileName + "\n" + std::to_string(LineIndex) + " 行\n" + Tokens[0] +
-                                   "\n\n" + std::string(message));
+  Mainform->Errors().Set(code, CommandErrorText(FileName, LineIndex, Tokens[0], message));
 }
 
 bool TQSN::CheckArgCount(int count, int n) {
-  if (count > n) return true;
-  Fail(205, "KELMO : スクリプトの引数が足りません . ");
-  return false;
+  return CheckScriptArgCount(count, n, ScriptLanguage::Kelmo, FileName, LineIndex, Tokens[0],
+                             Mainform->Errors());
 }
 
 int TQSN::ReadNumber(std::size_t token, int defaultValue) const {
@@ -81,17 +82,13 @@ int TQSN::ReadNumber(std::size_t token) const {
 }
 
 bool TQSN::CheckNumberFlag(int number) {
-  if (IsFlagNumber(number)) return true;
+  if (TMainform::IsFlagIndex(number)) return true;
   Fail(1, kFlagOutOfRange);
   return false;
 }
 
 void TQSN::ExecuteLine() {
-  // Any index outside the lines, not only the one past the end, reads as the end.
-  if (LineIndex < 0 || static_cast<std::size_t>(LineIndex) >= Lines.size()) {
-    Mainform->Errors().Set(203, FileName + "\n" + std::to_string(LineIndex) + " 行\n\n" +
-                                    "KELMO : 解析がファイルの末端まで達しました.\n\r" +
-                                    "ラベルのあと文を書いていないか、} を定義し忘れています.");
+  if (!CheckScriptLine(Lines, LineIndex, FileName, ScriptLanguage::Kelmo, Mainform->Errors())) {
     return;
   }
   SplitScriptLine(Lines[static_cast<std::size_t>(LineIndex)], Tokens);
@@ -157,9 +154,9 @@ void TQSN::RunCommand(int command) {
     case 13:
     case 14:
     case 15:
-      if (ENZAN->Assign(std::string(Lines[static_cast<std::size_t>(LineIndex)])) == -1) {
-        form.Errors().Set(1, FileName + "\n" + std::to_string(LineIndex) + " 行\n演算エラー\n\n" +
-                                 ENZAN->ErrorText);
+      if (ENZAN->Assign(Lines[static_cast<std::size_t>(LineIndex)]) == -1) {
+        form.Errors().Set(1,
+                          ScriptPlace(FileName, LineIndex) + "演算エラー\n\n" + ENZAN->ErrorText);
         return;
       }
       break;
@@ -172,18 +169,10 @@ void TQSN::RunCommand(int command) {
     case 18:
       DoContinue();
       return;
-    case 19: {
-      const std::string name =
-          LookUpFile(Tokens[1], form.DataDir, kKeywordListExtensions,
-                     [&form](const std::string& path) { return form.GameFileExists(path); });
-      SELECTY->KeywordFile = form.DataDir + name;
-      if (IsScrambledName(name, kKeywordListExtensions)) {
-        SELECTY->LoadScrambledKeywords(SELECTY->KeywordFile);
-      } else {
-        SELECTY->LoadKeywords(SELECTY->KeywordFile);
-      }
+    case 19:
+      SELECTY->KeywordFile = form.DataDir + LookUpGameFile(Tokens[1], kKeywordListExtensions);
+      SELECTY->LoadKeywordFile(SELECTY->KeywordFile);
       break;
-    }
     case 20:
       form.CopyrightText = Tokens[1];
       break;
@@ -193,7 +182,7 @@ void TQSN::RunCommand(int command) {
       break;
     case 22: {
       const int number = ReadNumber(1, -1);
-      if (number < 1 || number > kMessageFlagCount) {
+      if (!TMainform::IsMessageFlagIndex(number)) {
         Fail(1, "メッセージフラグの番号が範囲を超えています( KELMO ) .");
         return;
       }
@@ -211,7 +200,7 @@ void TQSN::RunCommand(int command) {
       break;
     case 26: {
       const int number = ReadNumber(1);
-      if (!IsFlagNumber(number)) return Fail(1, kStringFlagOutOfRange);
+      if (!TMainform::IsFlagIndex(number)) return Fail(1, kStringFlagOutOfRange);
       const std::string& text = form.StringFlags[number];
       if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
         return Fail(1, "KELMO : 改行を含む文字列は保存できません . ");
@@ -221,7 +210,7 @@ void TQSN::RunCommand(int command) {
     }
     case 27: {
       const int number = ReadNumber(1);
-      if (!IsFlagNumber(number)) return Fail(1, kStringFlagOutOfRange);
+      if (!TMainform::IsFlagIndex(number)) return Fail(1, kStringFlagOutOfRange);
       LoadStringFlag(number, Tokens[2]);
       break;
     }
@@ -245,20 +234,14 @@ void TQSN::EnterPelor() {
   TMainform& form = *Mainform;
   const std::string& mark = Tokens[3];
   const int markNumber = ReadNumber(3, -1);
-  if (mark != "*" && mark != "-" && (markNumber < 1 || markNumber > kMessageFlagCount)) {
+  if (mark != "*" && mark != "-" && !TMainform::IsMessageFlagIndex(markNumber)) {
     Fail(1, "メッセージフラグの番号が異常です( KELMO ) .");
     return;
   }
-  Tokens[1] = LookUpFile(Tokens[1], form.DataDir, kPelorExtensions,
-                         [&form](const std::string& path) { return form.GameFileExists(path); });
-  const std::string path = form.DataDir + Tokens[1];
+  const std::string path = form.DataDir + LookUpGameFile(Tokens[1], kPelorExtensions);
   if (!SameScriptFile(path, ZDR->FileName)) {
     ZDR->FileName = path;
-    if (IsScrambledName(Tokens[1], kPelorExtensions)) {
-      form.LoadScrambledScript(path, 1);
-    } else {
-      form.LoadScript(path, 1);
-    }
+    form.LoadScriptFile(path, 1);
   }
   ZDR->LabelName = Tokens[2];
   form.Phase = 300;
@@ -282,7 +265,7 @@ void TQSN::StartChoice() {
   form.nmtugisentaku.Tag = 0;
   form.ClearSeenMarks();
   const int number = ReadNumber(1, 0);
-  if (!IsFlagNumber(number)) {
+  if (!TMainform::IsFlagIndex(number)) {
     Fail(1, "代入先数字フラグが範囲を超えています( SELECT ).");
     return;
   }
@@ -294,17 +277,10 @@ void TQSN::StartChoice() {
 
 void TQSN::Jump() {
   TMainform& form = *Mainform;
-  const std::string name =
-      LookUpFile(Tokens[1], form.DataDir, kKelmoExtensions,
-                 [&form](const std::string& path) { return form.GameFileExists(path); });
-  const std::string path = form.DataDir + name;
+  const std::string path = form.DataDir + LookUpGameFile(Tokens[1], kKelmoExtensions);
   if (!SameScriptFile(path, FileName)) {
     FileName = path;
-    if (IsScrambledName(name, kKelmoExtensions)) {
-      form.LoadScrambledScript(path, 0);
-    } else {
-      form.LoadScript(path, 0);
-    }
+    form.LoadScriptFile(path, 0);
   }
   LabelName = Tokens[2];
   LOOP->Reset();
@@ -334,10 +310,10 @@ void TQSN::StringFlagFromBrackets() {
   TMainform& form = *Mainform;
   int number = 0;
   if (ENZAN->Evaluate(1, Tokens[1], number) == -1) {
-    form.Errors().Set(1, FileName + "\n" + std::to_string(LineIndex) + " 行\n引数演算エラー");
+    form.Errors().Set(1, ScriptPlace(FileName, LineIndex) + "引数演算エラー");
     return;
   }
-  if (!IsFlagNumber(number)) return Fail(1, kStringFlagOutOfRange);
+  if (!TMainform::IsFlagIndex(number)) return Fail(1, kStringFlagOutOfRange);
   const std::string_view line = Lines[static_cast<std::size_t>(LineIndex)];
   const std::size_t open = FindCharacter(line, '[');
   if (open == std::string_view::npos) return Fail(1, "文字列開始の [ がみつかりません");
@@ -350,7 +326,7 @@ void TQSN::StringFlagFromBrackets() {
 
 void TQSN::StringFlagToLine() {
   const int number = ReadNumber(1, -1);
-  if (!IsFlagNumber(number)) return Fail(1, kStringFlagOutOfRange);
+  if (!TMainform::IsFlagIndex(number)) return Fail(1, kStringFlagOutOfRange);
   // The line index stays: the replaced line runs next.
   Lines.Replace(static_cast<std::size_t>(LineIndex), Mainform->StringFlags[number]);
 }

@@ -15,11 +15,6 @@ std::string_view Token(const TQSN& qsn, std::size_t index) {
   return index < qsn.Tokens.size() ? std::string_view(qsn.Tokens[index]) : std::string_view();
 }
 
-// "else", "ELSE", "elsewhere": the first four bytes decide.
-bool StartsWithElse(std::string_view token) {
-  return token.size() >= 4 && KeywordEquals(token.substr(0, 4), "else");
-}
-
 // The condition of an IF (kind 1) or WHILE (kind 2) line: 1, 0 or -1.
 int Condition(const TQSN& qsn, int kind) {
   const int result = LOOP->Compare(Token(qsn, 1), Token(qsn, 2), Token(qsn, 3));
@@ -58,7 +53,8 @@ bool TQSN::EnterElse() {
   if (closing < 0 || static_cast<std::size_t>(closing) >= Lines.size()) return true;
   TokenList tokens;
   SplitScriptLine(Lines[static_cast<std::size_t>(closing)], tokens);
-  if (tokens.size() < 2 || !StartsWithElse(tokens[1])) return true;
+  // "else", "ELSE", "elsewhere": the first four bytes decide.
+  if (tokens.size() < 2 || !KeywordStartsWith(tokens[1], "else")) return true;
   return LOOP->Push(blkElse);
 }
 
@@ -77,11 +73,11 @@ void TQSN::DoWhile() {
 
 void TQSN::EndBlock() {
   if (LOOP->Depth == 0) {
-    Mainform->Errors().Set(1, FileName + "\n" + std::to_string(LineIndex) + " 行\n" +
-                                  "スクリプト(TIRVA) の解析を終了しました.");
+    Mainform->Errors().Set(
+        1, ScriptPlace(FileName, LineIndex) + "スクリプト(TIRVA) の解析を終了しました.");
     return;
   }
-  if (Tokens.size() >= 2 && StartsWithElse(Tokens[1])) {
+  if (Tokens.size() >= 2 && KeywordStartsWith(Tokens[1], "else")) {
     if (LOOP->TopKind() == blkElse) return Fail(1, "すでに else 文が定義されています.");
     if (LOOP->TopKind() == blkWhile) return Fail(1, "While 文で else は使用できません.");
     // The then-part ran: the else-part is passed over.

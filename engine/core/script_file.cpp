@@ -1,6 +1,5 @@
 #include "engine/core/script_file.h"
 
-#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -14,13 +13,6 @@
 
 namespace murek {
 namespace {
-
-bool SameExtension(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 0x20) : c; };
-           return upper(x) == upper(y);
-         });
-}
 
 // Position of the next `byte` at or after `from`, or size() when there is none; also
 // where a terminator (byte 26 of a plain file, byte 0 of a scrambled one) ends the text.
@@ -93,7 +85,7 @@ std::string LookUpFile(std::string_view name, std::string_view base,
 }
 
 bool IsScrambledName(std::string_view name, const FileExtensions& extensions) {
-  return SameExtension(FileExtension(name), extensions.scrambled);
+  return KeywordEquals(FileExtension(name), extensions.scrambled);
 }
 
 LineList SplitPlainScript(std::string bytes) {
@@ -107,11 +99,9 @@ LineList SplitScrambledScript(std::string bytes, std::uint8_t key) {
   return SplitLines(std::move(bytes), length, true);
 }
 
-void ReadScriptFile(const platform::PathResolver& files, const std::string& path,
-                    ScriptReader reader, int scrambleKey, const ScriptTarget& target,
-                    const ErrorChannel& error) {
-  target.Lines.clear();
-  target.LineIndex = 0;
+bool ReadScriptLines(const platform::PathResolver& files, const std::string& path,
+                     ScriptReader reader, int scrambleKey, LineList& lines) {
+  lines.clear();
   std::string bytes;
   std::string cause;
   // Scripts name files inside the program folder only; anything else is not there.
@@ -119,18 +109,31 @@ void ReadScriptFile(const platform::PathResolver& files, const std::string& path
   switch (native ? platform::ReadWholeFile(*native, bytes, &cause)
                  : platform::ReadStatus::Missing) {
     case platform::ReadStatus::Missing:
-      error.Set(2, path + "\n\nゲームスクリプトファイルが見つかりません.");
-      return;
+      return false;
     case platform::ReadStatus::Unreadable:
       if (reader == ScriptReader::Scrambled) throw platform::FileError(cause);
-      return;
+      return true;
     case platform::ReadStatus::Ok:
       break;
   }
-  target.Lines =
+  lines =
       reader == ScriptReader::Plain
           ? SplitPlainScript(std::move(bytes))
           : SplitScrambledScript(std::move(bytes), static_cast<std::uint8_t>(scrambleKey & 0xFF));
+  return true;
+}
+
+std::string ScriptFileMissingText(std::string_view path) {
+  return std::string(path) + "\n\nゲームスクリプトファイルが見つかりません.";
+}
+
+void ReadScriptFile(const platform::PathResolver& files, const std::string& path,
+                    ScriptReader reader, int scrambleKey, const ScriptTarget& target,
+                    const ErrorChannel& error) {
+  target.LineIndex = 0;
+  if (!ReadScriptLines(files, path, reader, scrambleKey, target.Lines)) {
+    error.Set(2, ScriptFileMissingText(path));
+  }
 }
 
 }  // namespace murek

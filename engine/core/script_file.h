@@ -66,11 +66,17 @@ struct ScriptTarget {
   int& LineIndex;
 };
 
-// Empties the target and sets its index to 0, then reads the script at the system path
-// `path`, which must lie inside the program folder. A missing file (or one outside) sets
-// error 2. A plain file that cannot be read leaves the list
-// empty without error; a scrambled one throws platform::FileError for the tick's
-// exception path.
+// Empties `lines`, then reads the script at the system path `path`, which must lie inside
+// the program folder, into it. False for a missing file (or one outside). A plain file
+// that cannot be read leaves the list empty; a scrambled one throws platform::FileError
+// for the tick's exception path.
+bool ReadScriptLines(const platform::PathResolver& files, const std::string& path,
+                     ScriptReader reader, int scrambleKey, LineList& lines);
+
+// The text of error 2, a missing script file.
+std::string ScriptFileMissingText(std::string_view path);
+
+// ReadScriptLines into the target after setting its index to 0; a missing file sets error 2.
 void ReadScriptFile(const platform::PathResolver& files, const std::string& path,
                     ScriptReader reader, int scrambleKey, const ScriptTarget& target,
                     const ErrorChannel& error);

@@ -97,6 +97,10 @@ bool KeywordEquals(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool KeywordStartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && KeywordEquals(text.substr(0, prefix.size()), prefix);
+}
+
 int FindKeyword(std::span<const std::string_view> table, std::string_view token) {
   for (std::size_t i = 1; i < table.size(); ++i) {
     if (KeywordEquals(table[i], token)) return static_cast<int>(i);
@@ -117,6 +121,36 @@ int FindLabelLine(const LineList& lines, std::string_view label) {
     if (KeywordEquals(token, label)) return static_cast<int>(i);
   }
   return -1;
+}
+
+std::string ScriptPlace(std::string_view file, int line) {
+  return std::string(file) + "\n" + std::to_string(line) + " 行\n";
+}
+
+std::string CommandErrorText(std::string_view file, int line, std::string_view token,
+                             std::string_view message) {
+  return ScriptPlace(file, line) + std::string(token) + "\n\n" + std::string(message);
+}
+
+bool CheckScriptArgCount(int count, int n, ScriptLanguage language, std::string_view file, int line,
+                         std::string_view token, const ErrorChannel& error) {
+  if (count > n) return true;
+  const bool kelmo = language == ScriptLanguage::Kelmo;
+  error.Set(kelmo ? 205 : 106, CommandErrorText(file, line, token,
+                                                kelmo ? "KELMO : スクリプトの引数が足りません . "
+                                                      : "PELOR : スクリプトの引数が足りません . "));
+  return false;
+}
+
+bool CheckScriptLine(const LineList& lines, int lineIndex, std::string_view path,
+                     ScriptLanguage language, const ErrorChannel& error) {
+  if (lineIndex >= 0 && static_cast<std::size_t>(lineIndex) < lines.size()) return true;
+  const bool kelmo = language == ScriptLanguage::Kelmo;
+  error.Set(kelmo ? 203 : 104, ScriptPlace(path, lineIndex) + "\n" +
+                                   (kelmo ? "KELMO : 解析がファイルの末端まで達しました.\n\r"
+                                          : "PELOR : 解析がファイルの末端まで達しました.\n\r") +
+                                   "ラベルのあと文を書いていないか、} を定義し忘れています.");
+  return false;
 }
 
 void FindScriptLabel(const LineList& lines, std::string_view label, std::string_view path,

@@ -6,21 +6,26 @@
 namespace murek {
 
 void TSELECTY::LoadKeywords(const std::string& path) {
-  KeywordLines.clear();
   // The plain list reports its own missing-file error, code 1.
-  if (!Mainform->GameFileExists(path)) {
+  if (!ReadScriptLines(Mainform->Files(), path, ScriptReader::Plain, Mainform->ScrambleKey,
+                       KeywordLines)) {
     Mainform->Errors().Set(1, path + "\n\nファイルが見つかりません ( key_word_list ) .");
-    return;
   }
-  int unused = 0;
-  ReadScriptFile(Mainform->Files(), path, ScriptReader::Plain, Mainform->ScrambleKey,
-                 {KeywordLines, unused}, Mainform->Errors());
 }
 
 void TSELECTY::LoadScrambledKeywords(const std::string& path) {
-  int unused = 0;
-  ReadScriptFile(Mainform->Files(), path, ScriptReader::Scrambled, Mainform->ScrambleKey,
-                 {KeywordLines, unused}, Mainform->Errors());
+  if (!ReadScriptLines(Mainform->Files(), path, ScriptReader::Scrambled, Mainform->ScrambleKey,
+                       KeywordLines)) {
+    Mainform->Errors().Set(2, ScriptFileMissingText(path));
+  }
+}
+
+void TSELECTY::LoadKeywordFile(const std::string& path) {
+  if (IsScrambledName(path, kKeywordListExtensions)) {
+    LoadScrambledKeywords(path);
+  } else {
+    LoadKeywords(path);
+  }
 }
 
 void TSELECTY::Reset() { State = 0; }

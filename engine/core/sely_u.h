@@ -47,6 +47,9 @@ class TSELECTY {
   // Fill KeywordLines from the keyword list at the system path `path`.
   void LoadKeywords(const std::string& path);
   void LoadScrambledKeywords(const std::string& path);
+  // The one of the two that the extension of `path` asks for: the scrambled one for ".kwx",
+  // without regard to case.
+  void LoadKeywordFile(const std::string& path);
 
   static constexpr int kEntryCount = 9;
 

@@ -36,12 +36,8 @@ constexpr std::array<int, 73> kArguments = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 
                                             1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1,
                                             4, 1, 1, 1, 1, 1, 1, 1, 3, 1, 2, 0, 0, 1, 0, 0};
 
-bool StartsWithFolded(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && KeywordEquals(text.substr(0, prefix.size()), prefix);
-}
-
 bool IsWebAddress(std::string_view address) {
-  return StartsWithFolded(address, "http://") || StartsWithFolded(address, "mailto:");
+  return KeywordStartsWith(address, "http://") || KeywordStartsWith(address, "mailto:");
 }
 
 // A shortcut name is one file name: no folder separator, drive, parent or control byte
@@ -118,24 +114,40 @@ void TZDR::Reset() {
   replaceChain_ = 0;
 }
 
+void TZDR::ClearWaits() {
+  WaitFrames = 0;
+  WaitMode = 0;
+  TimerWaitActive = 0;
+  TimerWaitStart = 0;
+  TimerWaitLength = 0;
+  TimerWaitClickable = 0;
+}
+
+void TZDR::ResetMessageText() {
+  KOTO->Reset();
+  // The game reset's position, not the text area's.
+  KOTO->CursorX = 20;
+  KOTO->CursorY = 0;
+  KOTO->TickCount = 0;
+  KOTO->HangState = 0;
+}
+
 void TZDR::FindLabel() {
   FindScriptLabel(Lines, LabelName, FileName, ScriptLanguage::Pelor, LineIndex, Mainform->Errors());
 }
 
 void TZDR::TokenError(int code, std::string_view message) {
-  Mainform->Errors().Set(code, FileName + "\n" + std::to_string(LineIndex) + " 行\n" + Tokens[0] +
-                                   "\n\n" + std::string(message));
+  Mainform->Errors().Set(code, CommandErrorText(FileName, LineIndex, Tokens[0], message));
 }
 
 void TZDR::PathError(int code, const std::string& path, std::string_view message) {
-  Mainform->Errors().Set(code, FileName + "\n" + std::to_string(LineIndex) + " 行\n" + path + "\n" +
-                                   std::string(message));
+  Mainform->Errors().Set(code,
+                         ScriptPlace(FileName, LineIndex) + path + "\n" + std::string(message));
 }
 
 bool TZDR::CheckArgCount(int count, int n) {
-  if (count > n) return true;
-  TokenError(106, "PELOR : スクリプトの引数が足りません . ");
-  return false;
+  return CheckScriptArgCount(count, n, ScriptLanguage::Pelor, FileName, LineIndex, Tokens[0],
+                             Mainform->Errors());
 }
 
 void TZDR::CheckWindowClosed() {
@@ -152,11 +164,7 @@ void TZDR::CloseWindow() { JFM->ClearWindowLayer(); }
 bool TZDR::SeenAndFast() const { return QSN->SeenState >= 0 && Mainform->nm_fast.Checked(); }
 
 void TZDR::ExecuteLine() {
-  // Any index outside the lines, not only the one past the end, reads as the end.
-  if (LineIndex < 0 || static_cast<std::size_t>(LineIndex) >= Lines.size()) {
-    Mainform->Errors().Set(104, FileName + "\n" + std::to_string(LineIndex) + " 行\n\n" +
-                                    "PELOR : 解析がファイルの末端まで達しました.\n\r" +
-                                    "ラベルのあと文を書いていないか、} を定義し忘れています.");
+  if (!CheckScriptLine(Lines, LineIndex, FileName, ScriptLanguage::Pelor, Mainform->Errors())) {
     return;
   }
   SplitScriptLine(Lines[static_cast<std::size_t>(LineIndex)], Tokens);
@@ -172,7 +180,7 @@ void TZDR::ExecuteLine() {
 
 void TZDR::SetMoziSpeed() {
   KOTO->Speed =
-      StartsWithFolded(Tokens[1], "DEFAULT") ? 0 : platform::ParseInteger(Tokens[1]).value_or(0);
+      KeywordStartsWith(Tokens[1], "DEFAULT") ? 0 : platform::ParseInteger(Tokens[1]).value_or(0);
   KOTO->TickCount = 0;
   ++LineIndex;
 }
@@ -228,10 +236,9 @@ void TZDR::MakeUrl() {
 void TZDR::MakeUrlFile(const std::string& name, const std::string& address) {
   const TMainform& form = *Mainform;
   const std::string folder = form.DataDir + "url\\";
-  if (!form.Files().DirectoryExists(folder)) {
-    std::error_code ignored;
-    std::filesystem::create_directory(form.Files().Resolve(folder), ignored);
-  }
+  // A folder that is there already stays as it is.
+  std::error_code ignored;
+  std::filesystem::create_directory(form.Files().Resolve(folder), ignored);
   platform::IniFile shortcut(form.Files().Resolve(folder + name + ".url"));
   shortcut.WriteString("InternetShortcut", "URL", address);
   shortcut.Save();
@@ -263,15 +270,15 @@ bool TZDR::ChangeSystemWindow(const std::string& name) {
 bool TZDR::LoadWindowGraphic(std::string& path) {
   if (!FileExtension(path).empty()) return false;
   const TMainform& form = *Mainform;
+  const std::string found = LookUpFile(path, "", kPngExtensions, [&form](const std::string& file) {
+    return form.Files().FileExists(file);
+  });
+  if (found == path) return false;  // neither variant is there
+  path = found;
   Picture24 graphic;
-  bool loaded = false;
-  if (form.Files().FileExists(path + ".png")) {
-    path += ".png";
-    loaded = JFM->LoadPngFile(path, graphic);
-  } else if (form.Files().FileExists(path + ".pnx")) {
-    path += ".pnx";
-    loaded = JFM->LoadPnxFile(path, form.ScrambleKey, graphic);
-  }
+  const bool loaded = IsScrambledName(path, kPngExtensions)
+                          ? JFM->LoadPnxFile(path, form.ScrambleKey, graphic)
+                          : JFM->LoadPngFile(path, graphic);
   // The composition reads a full 1280x480 graphic.
   if (!loaded || graphic.Width() < kWindowGraphicWidth || graphic.Height() < kScreenHeight) {
     return false;
@@ -374,12 +381,7 @@ void TZDR::RunCommand(int command) {
       return;
     case 7:
       JFM->RestoreScreen();
-      KOTO->Reset();
-      // The game reset's position, not the text area's.
-      KOTO->CursorX = 20;
-      KOTO->CursorY = 0;
-      KOTO->TickCount = 0;
-      KOTO->HangState = 0;
+      ResetMessageText();
       form.YieldNow = 1;
       ++LineIndex;
       return;

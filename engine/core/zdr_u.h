@@ -20,6 +20,11 @@ class TZDR {
   // sets an error that the first tick reports.
   TZDR();
   void Reset();
+  // Ends both script waits, @WAIT and @WAIT2.
+  void ClearWaits();
+  // Resets the message renderer and puts the text cursor at (20, 0) of the screen, as a
+  // game reset does, with no tick counted and nothing hanging.
+  void ResetMessageText();
   // Finds LabelName in Lines; error 103 when it is missing.
   void FindLabel();
   // Runs the line at LineIndex.

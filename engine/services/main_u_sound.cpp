@@ -45,8 +45,7 @@ void TMainform::ReloadSystemSounds() {
 
 bool TMainform::SoundError(int code, std::string_view message) {
   ErrorCode = code;
-  ErrorText =
-      ZDR->FileName + "\n" + std::to_string(ZDR->LineIndex) + " 行\n" + std::string(message);
+  ErrorText = ScriptPlace(ZDR->FileName, ZDR->LineIndex) + std::string(message);
   return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/core/scramble.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
 #include "platform/paths.h"
@@ -39,6 +40,26 @@ std::string WindowGraphicPng() {
 
 }  // namespace
 
+std::string Script(std::span<const std::string_view> lines) {
+  std::string text;
+  for (const std::string_view line : lines) text.append(line).append("\r\n");
+  return text;
+}
+
+std::string Scrambled(std::string bytes) {
+  Scramble(bytes, static_cast<std::uint8_t>(kGameScrambleKey));
+  return bytes;
+}
+
+std::string LinePlace(std::string_view file, int line) {
+  return std::string(file) + "\n" + std::to_string(line) + " 行\n";
+}
+
+std::string CommandError(std::string_view file, int line, std::string_view token,
+                         std::string_view message) {
+  return LinePlace(file, line) + std::string(token) + "\n\n" + std::string(message);
+}
+
 EngineHarness::EngineHarness() {
   EnsureQtApplication();
   // Built once: every engine test lays them out again.
@@ -60,7 +81,7 @@ EngineHarness::EngineHarness() {
   for (const char* wave : {"beep", "ng", "ok", "select", "true", "save"}) {
     WriteProgramFile(std::string("system/") + wave + ".wav", "RIFF");
   }
-  WriteProgramFile("murek/START.qsn", "#START\r\nEND\r\n");
+  WriteProgramFile("murek/START.qsn", Script({"#START", "END"}));
 }
 
 EngineHarness::~EngineHarness() { form_.reset(); }

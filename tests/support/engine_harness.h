@@ -4,8 +4,11 @@
 #pragma once
 
 #include <ctime>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/main_u.h"
@@ -15,6 +18,22 @@
 #include "support/test_support.h"
 
 namespace murek::test {
+
+// Script text: each line followed by CR LF.
+std::string Script(std::span<const std::string_view> lines);
+inline std::string Script(std::initializer_list<std::string_view> lines) {
+  return Script(std::span(lines.begin(), lines.size()));
+}
+
+// `bytes` as a scrambled file of the game holds them.
+std::string Scrambled(std::string bytes);
+
+// How error texts name line `line` of the script `file`: "<file>\n<line> 行\n".
+std::string LinePlace(std::string_view file, int line);
+// The error text of the command `token` there: the place, the token, an empty line and
+// `message`.
+std::string CommandError(std::string_view file, int line, std::string_view token,
+                         std::string_view message);
 
 class EngineHarness {
  public:

@@ -53,10 +53,29 @@ class MainLoopTest : public testing::Test {
 };
 
 TEST_F(MainLoopTest, ResetLeavesTheTextCursorAtTwentyZero) {
+  KOTO->CursorX = KOTO->CursorY = KOTO->Speed = KOTO->TickCount = KOTO->HangState = 5;
+  ZDR->WaitFrames = ZDR->WaitMode = ZDR->TimerWaitActive = ZDR->TimerWaitClickable = 1;
+  ZDR->TimerWaitStart = ZDR->TimerWaitLength = 7;
+  QSN->SeenState = 1;
+  form_.HistoryIndex = 5;
+  form_.HistoryLines[5] = "said";
+  form_.nmtugisentaku.SetEnabled(true);
+  form_.OfferSourceView(true);
+  form_.ResetGame();
   EXPECT_EQ(KOTO->CursorX, 20);
   EXPECT_EQ(KOTO->CursorY, 0);
+  EXPECT_EQ(KOTO->Speed, 0);
+  EXPECT_EQ(KOTO->TickCount, 0);
+  EXPECT_EQ(KOTO->HangState, 0);
+  for (const int wait :
+       {ZDR->WaitFrames, ZDR->WaitMode, ZDR->TimerWaitActive, ZDR->TimerWaitClickable}) {
+    EXPECT_EQ(wait, 0);
+  }
+  EXPECT_EQ(ZDR->TimerWaitStart, 0u);
+  EXPECT_EQ(ZDR->TimerWaitLength, 0u);
   EXPECT_EQ(QSN->SeenState, -1);
   EXPECT_EQ(form_.HistoryIndex, 1);
+  EXPECT_EQ(form_.HistoryLines[5], "");
   EXPECT_FALSE(form_.nmtugisentaku.Enabled());
   EXPECT_FALSE(form_.MN_SOURCE.Enabled());
   EXPECT_FALSE(form_.mn_source_view.Visible());

@@ -7,6 +7,7 @@
 
 #include "engine/core/loop_u.h"
 #include "engine/core/qsn_u.h"
+#include "engine/core/scramble.h"
 #include "engine/core/sely_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
@@ -39,7 +40,7 @@ TEST_F(MainformTest, StartUpCreatesTheObjectsAndArmsTheLoop) {
   EXPECT_EQ(form.Phase, 100);
   EXPECT_EQ(form.ErrorCode, 0);
   EXPECT_EQ(form.ErrorText, kNoError);
-  EXPECT_EQ(form.ScrambleKey & 0xFF, form.ScrambleKey);
+  EXPECT_EQ(form.ScrambleKey, kGameScrambleKey);
   EXPECT_EQ(form.LastTick, engine_.clock.Milliseconds());
   for (const void* object : {static_cast<const void*>(ZDR), static_cast<const void*>(QSN),
                              static_cast<const void*>(JFM), static_cast<const void*>(KOTO),

@@ -66,8 +66,8 @@ class QsnBlocksTest : public testing::Test {
   }
 
   // The text of a block error.
-  static std::string BlockText(int line, const std::string& token, const std::string& message) {
-    return std::string(kFile) + "\n" + std::to_string(line) + " 行\n" + token + "\n\n" + message;
+  static std::string BlockText(int line, std::string_view token, std::string_view message) {
+    return test::CommandError(kFile, line, token, message);
   }
 
   test::EngineHarness engine_;
@@ -200,7 +200,7 @@ TEST_F(QsnBlocksTest, ClosingLineWithNoOpenBlockEndsTheScenario) {
     Run();
     EXPECT_EQ(form_.ErrorCode, 1);
     EXPECT_EQ(form_.ErrorText,
-              std::string(kFile) + "\n1 行\nスクリプト(TIRVA) の解析を終了しました.");
+              test::LinePlace(kFile, 1) + "スクリプト(TIRVA) の解析を終了しました.");
     EXPECT_EQ(QSN->LineIndex, 1);
   }
 }

@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "engine/core/main_u.h"
-#include "engine/core/scramble.h"
 #include "engine/core/sely_u.h"
 #include "engine/core/zdr_u.h"
 #include "platform/files.h"
@@ -16,15 +15,12 @@
 namespace murek {
 namespace {
 
+using test::CommandError;
+using test::LinePlace;
+using test::Scrambled;
+using test::Script;
 using testing::Contains;
 using testing::Not;
-
-// CP932 script text with its lines joined by CR LF.
-std::string Script(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (const std::string_view line : lines) text += std::string(line) + "\r\n";
-  return text;
-}
 
 class KelmoTest : public testing::Test {
  protected:
@@ -37,11 +33,6 @@ class KelmoTest : public testing::Test {
   }
 
   std::string Start() const { return engine_.System("murek\\START.qsn"); }
-  // The standard error text of the command on line `index` of START.qsn.
-  std::string StandardError(int index, std::string_view token, std::string_view message) const {
-    return Start() + "\n" + std::to_string(index) + " 行\n" + std::string(token) + "\n\n" +
-           std::string(message);
-  }
 
   test::EngineHarness engine_;
 };
@@ -103,14 +94,12 @@ TEST_F(KelmoTest, InterpreterErrors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.lines));
     test::EngineHarness engine;
-    std::string text;
-    for (const std::string_view line : c.lines) text += std::string(line) + "\r\n";
-    engine.WriteProgramFile("murek/START.qsn", text);
+    engine.WriteProgramFile("murek/START.qsn", Script(c.lines));
     TMainform& form = engine.Start();
     engine.RunUntilStopped(5);
     EXPECT_EQ(form.ErrorCode, c.code);
-    EXPECT_EQ(form.ErrorText, engine.System("murek\\START.qsn") + "\n" + std::to_string(c.index) +
-                                  " 行\n" + std::string(c.token) + "\n\n" + std::string(c.message));
+    EXPECT_EQ(form.ErrorText,
+              CommandError(engine.System("murek\\START.qsn"), c.index, c.token, c.message));
     EXPECT_EQ(QSN->LineIndex, c.index) << "a failing line does not advance";
   }
 }
@@ -118,7 +107,8 @@ TEST_F(KelmoTest, InterpreterErrors) {
 TEST_F(KelmoTest, EndAndTheEndOfTheFile) {
   TMainform& form = Run({"#START", "// comment", "  ", "CLEAR_MESSAGE_FLAG"});
   EXPECT_EQ(form.ErrorCode, 203);
-  EXPECT_EQ(form.ErrorText, Start() + "\n4 行\n\nKELMO : 解析がファイルの末端まで達しました.\n\r" +
+  EXPECT_EQ(form.ErrorText, LinePlace(Start(), 4) +
+                                "\nKELMO : 解析がファイルの末端まで達しました.\n\r"
                                 "ラベルのあと文を書いていないか、} を定義し忘れています.");
 }
 
@@ -160,11 +150,7 @@ TEST_F(KelmoTest, CaptionAndSourceView) {
 
 TEST_F(KelmoTest, PelorSectionEntryAndMarks) {
   engine_.WriteProgramFile("murek/talk.zdr", Script({"#A", "}", "#B", "}"}));
-  engine_.WriteProgramFile("murek/sub/TALK2.zdx", [] {
-    std::string bytes = Script({"#C", "}"});
-    Scramble(bytes, static_cast<std::uint8_t>(kGameScrambleKey));
-    return bytes;
-  }());
+  engine_.WriteProgramFile("murek/sub/TALK2.zdx", Scrambled(Script({"#C", "}"})));
   TMainform& form =
       Run({"#START", "PELOR talk #A *", "PELOR talk #B 12", "PELOR SUB\\talk2 #C -", "END"});
   EXPECT_EQ(form.ErrorCode, 204) << form.ErrorText;
@@ -225,11 +211,8 @@ TEST_F(KelmoTest, JumpWithinTheFileKeepsItsReplacedLines) {
 }
 
 TEST_F(KelmoTest, JumpToAnotherFileReadsIt) {
-  engine_.WriteProgramFile("murek/second.qsx", [] {
-    std::string bytes = Script({"#S", "INC& 2", "KELMO START #BACK"});
-    Scramble(bytes, static_cast<std::uint8_t>(kGameScrambleKey));
-    return bytes;
-  }());
+  engine_.WriteProgramFile("murek/second.qsx",
+                           Scrambled(Script({"#S", "INC& 2", "KELMO START #BACK"})));
   TMainform& form = Run({"#START", "EX_$_IN 1 [INC& 1]", "EX_$_OUT 1", "KELMO SECOND #s", "#BACK",
                          "KELMO start.qsn #MISSING"});
   EXPECT_EQ(form.NumberFlags[1], 1);
@@ -319,7 +302,7 @@ TEST_F(KelmoTest, StringFlagWithALineBreakIsNotSaved) {
   engine_.RunUntilStopped(5);
   EXPECT_EQ(form.ErrorCode, 1);
   EXPECT_EQ(form.ErrorText,
-            StandardError(1, "STR_SAVE", "KELMO : 改行を含む文字列は保存できません . "));
+            CommandError(Start(), 1, "STR_SAVE", "KELMO : 改行を含む文字列は保存できません . "));
   EXPECT_FALSE(std::filesystem::exists(engine_.Native("murek/save/game.ini")));
 }
 
@@ -357,11 +340,7 @@ TEST_F(KelmoTest, KeywordListsLoadPlainOrScrambled) {
     SCOPED_TRACE(std::string(c.line));
     test::EngineHarness engine;
     engine.WriteProgramFile("murek/words.kwl", Script({"#A", "りんご"}));
-    engine.WriteProgramFile("murek/secret.kwx", [] {
-      std::string bytes = Script({"#B"});
-      Scramble(bytes, static_cast<std::uint8_t>(kGameScrambleKey));
-      return bytes;
-    }());
+    engine.WriteProgramFile("murek/secret.kwx", Scrambled(Script({"#B"})));
     engine.WriteProgramFile("murek/START.qsn", Script({"#START", c.line, "END"}));
     TMainform& form = engine.Start();
     engine.RunUntilStopped(5);
@@ -377,7 +356,8 @@ TEST_F(KelmoTest, KeywordListsLoadPlainOrScrambled) {
 TEST_F(KelmoTest, InputFlagsOutOfRangeAdvanceAnyway) {
   TMainform& form = Run({"#START", "IN_KEY 1 2 3 4 5 0", "END"});
   EXPECT_EQ(form.ErrorCode, 1);
-  EXPECT_EQ(form.ErrorText, Start() + "\n1 行\n代入先数字フラグが範囲を超えています( TIRVA ).");
+  EXPECT_EQ(form.ErrorText,
+            LinePlace(Start(), 1) + "代入先数字フラグが範囲を超えています( TIRVA ).");
   EXPECT_EQ(QSN->LineIndex, 2) << "the line is passed all the same";
 }
 

@@ -6,15 +6,13 @@
 #include "engine/core/scramble.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/engine_harness.h"
 #include "support/test_support.h"
 
 namespace murek {
 namespace {
 
-std::string Scrambled(std::string bytes) {
-  Scramble(bytes, static_cast<std::uint8_t>(kGameScrambleKey));
-  return bytes;
-}
+using test::Scrambled;
 
 // The two readers on the same text: they differ only at the edges.
 struct ReaderCase {

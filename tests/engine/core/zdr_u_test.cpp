@@ -10,7 +10,6 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
-#include "engine/core/scramble.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
 #include "platform/ini_file.h"
@@ -21,12 +20,7 @@
 namespace murek {
 namespace {
 
-// CP932 script text with its lines joined by CR LF.
-std::string Script(std::initializer_list<std::string_view> lines) {
-  std::string text;
-  for (const std::string_view line : lines) text += std::string(line) + "\r\n";
-  return text;
-}
+using test::Script;
 
 constexpr std::string_view kUndefined = "PELOR : 定義されていない命令です . ";
 constexpr std::string_view kTooFew = "PELOR : スクリプトの引数が足りません . ";
@@ -70,8 +64,7 @@ class PelorTest : public testing::Test {
   }
   std::string Talk() const { return engine_.System("murek\\talk.zdr"); }
   std::string TokenForm(int index, std::string_view token, std::string_view message) const {
-    return Talk() + "\n" + std::to_string(index) + " 行\n" + std::string(token) + "\n\n" +
-           std::string(message);
+    return test::CommandError(Talk(), index, token, message);
   }
 
   test::EngineHarness engine_;
@@ -190,9 +183,7 @@ TEST_F(PelorTest, ErrorTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     test::EngineHarness engine;
-    std::string zdr;
-    for (const std::string_view line : c.lines) zdr += std::string(line) + "\r\n";
-    engine.WriteProgramFile("murek/talk.zdr", zdr);
+    engine.WriteProgramFile("murek/talk.zdr", Script(c.lines));
     engine.WriteProgramFile("murek/START.qsn", Script({"#START", "PELOR talk #A *", "END"}));
     TMainform& form = engine.Start();
     engine.RunUntilStopped(50);
@@ -220,8 +211,8 @@ TEST_F(PelorTest, WindowGraphicThatCannotBeLoadedKeepsTheOldOne) {
     const bool found = name == "win" || name == "small";
     const std::string tried = form.DataDir + std::string(name) + (found ? ".png" : "");
     EXPECT_EQ(form.ErrorCode, 306);
-    EXPECT_EQ(form.ErrorText,
-              Talk() + "\n0 行\n" + tried + "\nPELOR : チェンジ対象のファイルが見つかりません . ");
+    EXPECT_EQ(form.ErrorText, test::LinePlace(Talk(), 0) + tried +
+                                  "\nPELOR : チェンジ対象のファイルが見つかりません . ");
     EXPECT_EQ(ZDR->LineIndex, 0);
     EXPECT_EQ(ZDR->WindowGraphic.Width(), 1280);
     EXPECT_EQ(ZDR->WindowGraphic.Row(0)[0], 7);
@@ -230,9 +221,7 @@ TEST_F(PelorTest, WindowGraphicThatCannotBeLoadedKeepsTheOldOne) {
 
 TEST_F(PelorTest, WindowGraphicChangesFromPngOrScrambledPng) {
   engine_.WriteProgramFile("murek/blue.png", WindowPng(1280, 480, 40));
-  std::string scrambled = WindowPng(1300, 500, 50);
-  Scramble(scrambled, kGameScrambleKey);
-  engine_.WriteProgramFile("murek/red.pnx", scrambled);
+  engine_.WriteProgramFile("murek/red.pnx", test::Scrambled(WindowPng(1300, 500, 50)));
   TMainform& form = Ready();
   for (const auto& [name, value, width] : {std::tuple{"blue", 40, 1280}, {"red", 50, 1300}}) {
     SCOPED_TRACE(name);

@@ -26,7 +26,7 @@ class SoundTest : public testing::Test {
 
   // The text of a sound command's error on the running PELOR line.
   std::string LineError(std::string_view message) const {
-    return engine_.System("murek\\talk.zdr") + "\n12 行\n" + std::string(message);
+    return test::LinePlace(engine_.System("murek\\talk.zdr"), 12) + std::string(message);
   }
 
   std::vector<std::string>& Events() { return engine_.waves.events; }
@@ -118,32 +118,42 @@ TEST_F(SoundTest, PlayBgmVolumes) {
   }
 }
 
-TEST_F(SoundTest, FadeInTakes286Ticks) {
-  form_.FadeInBgm();
-  EXPECT_THAT(Events(), ElementsAre("loop bgm", "volume bgm -4000", "play bgm"));
-  Events().clear();
-  for (int tick = 0; tick < 285; ++tick) form_.StepBgmFade();
-  EXPECT_EQ(form_.BgmFade, 1);
-  EXPECT_EQ(Events().front(), "volume bgm -3986");
-  EXPECT_EQ(Events().back(), "volume bgm -10");
-  form_.StepBgmFade();
-  EXPECT_EQ(form_.BgmFade, 0);
-  EXPECT_EQ(form_.BgmVolume, 0);
-  EXPECT_EQ(Events().back(), "volume bgm 0");
-  EXPECT_EQ(Events().size(), 286u);
-}
-
-TEST_F(SoundTest, FadeOutTakes401TicksAndEndsInAStop) {
-  // Even with no music playing, the fade counts down and stops.
-  form_.FadeOutBgm();
-  for (int tick = 0; tick < 400; ++tick) form_.StepBgmFade();
-  EXPECT_EQ(form_.BgmFade, 2);
-  EXPECT_EQ(Events().front(), "volume bgm 0");
-  EXPECT_EQ(Events().back(), "volume bgm -3990");
-  form_.StepBgmFade();
-  EXPECT_EQ(form_.BgmFade, 0);
-  EXPECT_THAT(std::vector(Events().end() - 2, Events().end()),
-              ElementsAre("volume bgm -4000", "stop bgm"));
+// A fade in takes 286 ticks; a fade out 401 and ends in a stop, even with no music playing.
+TEST_F(SoundTest, FadesTakeTheirTicksAndEnd) {
+  struct Case {
+    bool in;                           // a fade in, else a fade out
+    std::vector<std::string> started;  // the start's own events
+    int ticks;                         // the last one ends the fade
+    int fade;                          // while it runs
+    std::vector<std::string> edges;    // events of the first and the second last tick
+    std::vector<std::string> last;     // the last tick's events
+    int volume;                        // at the end
+  };
+  // clang-format off
+  const Case cases[] = {
+      {true, {"loop bgm", "volume bgm -4000", "play bgm"}, 286, 1,
+       {"volume bgm -3986", "volume bgm -10"}, {"volume bgm 0"}, 0},
+      {false, {}, 401, 2,
+       {"volume bgm 0", "volume bgm -3990"}, {"volume bgm -4000", "stop bgm"}, -4010},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ticks);
+    Events().clear();
+    c.in ? form_.FadeInBgm() : form_.FadeOutBgm();
+    EXPECT_EQ(Events(), c.started);
+    Events().clear();
+    for (int tick = 1; tick < c.ticks; ++tick) form_.StepBgmFade();
+    EXPECT_EQ(form_.BgmFade, c.fade);
+    ASSERT_FALSE(Events().empty());
+    EXPECT_EQ(std::vector({Events().front(), Events().back()}), c.edges);
+    form_.StepBgmFade();
+    EXPECT_EQ(form_.BgmFade, 0);
+    EXPECT_EQ(form_.BgmVolume, c.volume);
+    // One event a tick, and the last tick's.
+    ASSERT_EQ(Events().size(), c.ticks - 1 + c.last.size());
+    EXPECT_EQ(std::vector(Events().end() - std::ssize(c.last), Events().end()), c.last);
+  }
 }
 
 TEST_F(SoundTest, PlayDuringAFadeEndsItAtTheGivenVolume) {
@@ -211,8 +221,7 @@ TEST_F(SoundTest, ErrorReportStopsOpenMediaMusicAndReportsAFailedStop) {
   engine_.Tick();
   EXPECT_THAT(engine_.media.events, ElementsAre("stop"));
   EXPECT_EQ(form_.ErrorCode, 310);
-  EXPECT_EQ(form_.ErrorText, engine_.System("murek\\talk.zdr") + "\n12 行\n" +
-                                 "PELOR : MCIファイルの停止に失敗しました . ");
+  EXPECT_EQ(form_.ErrorText, LineError("PELOR : MCIファイルの停止に失敗しました . "));
   EXPECT_EQ(engine_.boxes.shown.back().text, "err_no 310\n\r\n\r" + form_.ErrorText);
 }
 

@@ -8,20 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_bench.h"
 #include "engine/display/jfm_u_mask.h"
-#include "engine/display/simd_path.h"
 
 namespace murek {
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
 constexpr std::size_t kRowBytes = kWidth * 3;
-constexpr std::size_t kFrameBytes = kRowBytes * kHeight;
 constexpr std::size_t kGraphicRowBytes = 2 * kRowBytes;  // colour half, then mask half
-
-constexpr SimdPath kPaths[] = {SimdPath::kAvx2, SimdPath::kSse2, SimdPath::kPortable};
-constexpr const char* kPathNames[] = {"avx2", "sse2", "portable"};
 
 enum MaskKind { kWindowMask, kRandomMask };
 constexpr const char* kMaskNames[] = {"window", "random"};
@@ -50,34 +46,31 @@ std::vector<std::uint8_t> WindowGraphic(MaskKind kind) {
   return graphic;
 }
 
-// Arguments: the path (index into kPaths) and the mask kind.
+// Arguments: the path and the mask kind. The fastest path on the random mask is the worst
+// case of the engine's own composition.
 void BM_MaskCompose(benchmark::State& state) {
-  const auto path = static_cast<std::size_t>(state.range(0));
+  const SimdPath path = bench::PathArg(state);
   const auto kind = static_cast<MaskKind>(state.range(1));
-  state.SetLabel(std::string(kPathNames[path]) + " " + kMaskNames[kind]);
-  const MaskRowFn mix = MaskRowFor(kPaths[path]);
-  if (mix == nullptr) {
-    state.SkipWithError("path not available here");
-    return;
-  }
-  std::vector<std::uint8_t> page(kFrameBytes);
-  for (std::size_t i = 0; i < kFrameBytes; ++i) page[i] = static_cast<std::uint8_t>(i * 3);
+  state.SetLabel(std::string(PathName(path)) + " " + kMaskNames[kind]);
+  const MaskRowFn mix = MaskRowFor(path);
+  std::vector<std::uint8_t> page(bench::kFrameBytes);
+  for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>(i * 3);
   const std::vector<std::uint8_t> graphic = WindowGraphic(kind);
-  std::vector<std::uint8_t> windowScreen(kFrameBytes);
-  std::vector<std::uint8_t> screen(kFrameBytes);
-  for (auto _ : state) {
+  std::vector<std::uint8_t> windowScreen(bench::kFrameBytes);
+  std::vector<std::uint8_t> screen(bench::kFrameBytes);
+  bench::MeasureFrames(state, [&] {
     for (int y = 0; y < kHeight; ++y) {
       const std::uint8_t* colour = graphic.data() + y * kGraphicRowBytes;
       std::uint8_t* composed = windowScreen.data() + y * kRowBytes;
       mix(page.data() + y * kRowBytes, colour, colour + kRowBytes, composed, kWidth);
       std::memcpy(screen.data() + y * kRowBytes, composed, kRowBytes);
     }
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFrameBytes));
+  });
 }
 
-BENCHMARK(BM_MaskCompose)->ArgsProduct({{0, 1, 2}, {kWindowMask, kRandomMask}});
+BENCHMARK(BM_MaskCompose)
+    ->ArgsProduct({bench::AvailablePathArgs(), {kWindowMask, kRandomMask}})
+    ->ArgNames({"path", "mask"});
 
 }  // namespace
 }  // namespace murek

@@ -15,48 +15,42 @@ namespace murek {
 namespace {
 
 // A photo-like screen: smooth shading with a little noise, so neither codec has it easy.
-std::vector<std::uint8_t> ScreenBgr() {
-  std::vector<std::uint8_t> pixels;
+Picture24 ScreenPicture() {
+  Picture24 picture(kScreenWidth, kScreenHeight);
   std::uint32_t noise = 12345;
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
+    std::uint8_t* pixel = picture.Row(y);
+    for (int x = 0; x < kScreenWidth; ++x, pixel += 3) {
       noise = noise * 1103515245 + 12345;
       const int n = static_cast<int>(noise >> 28);
-      pixels.push_back(static_cast<std::uint8_t>(x / 3 + n));
-      pixels.push_back(static_cast<std::uint8_t>(y / 2 + n));
-      pixels.push_back(static_cast<std::uint8_t>((x + y) / 5 + n));
+      pixel[0] = static_cast<std::uint8_t>(x / 3 + n);
+      pixel[1] = static_cast<std::uint8_t>(y / 2 + n);
+      pixel[2] = static_cast<std::uint8_t>((x + y) / 5 + n);
     }
   }
-  return pixels;
+  return picture;
 }
 
 const std::string& ScreenPng() {
-  static const std::string png = [] {
-    const std::vector<std::uint8_t> pixels = ScreenBgr();
-    test::PngLayout layout;
-    layout.width = kScreenWidth;
-    layout.height = kScreenHeight;
-    return test::WritePng(layout, [&](int x, int y, int c) -> unsigned {
-      return pixels[(static_cast<std::size_t>(y) * kScreenWidth + x) * 3 + 2 - c];
-    });
-  }();
+  static const std::string png = test::WritePng(ScreenPicture());
   return png;
 }
 
 const std::string& ScreenJpeg() {
-  static const std::string jpeg = test::WriteJpeg(kScreenWidth, kScreenHeight, 3, ScreenBgr(), 90);
+  static const std::string jpeg = test::WriteJpeg(ScreenPicture(), 90);
   return jpeg;
 }
 
-void BM_DecodePng(benchmark::State& state) {
+// The engine's decoder of `file` into one reused picture.
+void BM_Decode(benchmark::State& state, PictureDecoder decode, const std::string& (*file)()) {
   Picture24 picture;
   std::string reason;
   for (auto _ : state) {
-    if (!DecodePng(ScreenPng(), picture, reason)) state.SkipWithError(reason.c_str());
+    if (!decode(file(), picture, reason)) state.SkipWithError(reason.c_str());
     benchmark::DoNotOptimize(picture.Bits());
   }
 }
-BENCHMARK(BM_DecodePng)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Decode, png, DecodePng, ScreenPng)->Unit(benchmark::kMicrosecond);
 
 struct MemoryRead {
   const std::string* bytes;
@@ -82,15 +76,7 @@ void BM_LibpngRows(benchmark::State& state) {
 }
 BENCHMARK(BM_LibpngRows)->Unit(benchmark::kMicrosecond);
 
-void BM_DecodeJpeg(benchmark::State& state) {
-  Picture24 picture;
-  std::string reason;
-  for (auto _ : state) {
-    if (!DecodeJpeg(ScreenJpeg(), picture, reason)) state.SkipWithError(reason.c_str());
-    benchmark::DoNotOptimize(picture.Bits());
-  }
-}
-BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Decode, jpeg, DecodeJpeg, ScreenJpeg)->Unit(benchmark::kMicrosecond);
 
 void BM_LibjpegScanlines(benchmark::State& state) {
   std::vector<std::uint8_t> pixels(kScreenWidth * kScreenHeight * 3);

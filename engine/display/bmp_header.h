@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace murek {
@@ -23,12 +24,35 @@ struct BmpLayout {
   std::uint32_t pixelOffset = 0;
 };
 
-// Little-endian fields; the caller keeps `at` inside `bytes`.
-std::uint32_t BmpU16(std::string_view bytes, std::size_t at);
-std::uint32_t BmpU32(std::string_view bytes, std::size_t at);
-
 // The file and info (40 bytes or more) or core (12 bytes) header; nothing when the bytes
 // are no bitmap or too short for the headers.
 std::optional<BmpLayout> ReadBmpLayout(std::string_view bytes);
+
+// The palette that follows the headers of an 8-bit bitmap: `count` entries of `entrySize`
+// bytes (three after a core header, four after an info header) from `start`.
+struct BmpPalette {
+  std::size_t start = 0;
+  std::size_t entrySize = 0;
+  std::int64_t count = 0;
+};
+BmpPalette BmpPaletteOf(const BmpLayout& layout);
+
+// Where the stored rows of an uncompressed bitmap lie in the file's bytes.
+struct BmpRows {
+  int width = 0;
+  int height = 0;
+  std::size_t rowBytes = 0;           // a row's pixels, without its padding
+  const std::uint8_t* top = nullptr;  // the top row
+  std::ptrdiff_t step = 0;            // from a row to the one below; negative when bottom-up
+
+  const std::uint8_t* Row(int y) const { return top + step * y; }
+};
+
+// The rows of `layout` at `bytesPerPixel` bytes a pixel (an 8-bit one has the palette
+// before them); nothing, and `reason` set, when the picture has no pixels, is larger than
+// any picture the engine reads, or its pixels do not lie past the headers and the palette
+// and wholly inside `bytes`.
+std::optional<BmpRows> LocateBmpRows(std::string_view bytes, const BmpLayout& layout,
+                                     int bytesPerPixel, std::string& reason);
 
 }  // namespace murek

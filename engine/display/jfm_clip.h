@@ -1,12 +1,23 @@
-// Clipping shared by the graphics object's drawing operations. Bounds are 64-bit so that no
-// sum of coordinates can overflow.
+// What the graphics object's drawing operations share: the screen, a row copy, and the
+// clipping, whose bounds are 64-bit so that no sum of coordinates can overflow.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/display/picture.h"
 
 namespace murek {
+
+// The main window's screen picture.
+Picture24& Screen();
+
+// `to` may be `from` itself, or lie apart from it.
+inline void CopyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
+  if (to != from) std::memcpy(to, from, count);
+}
 
 // The part of a draw that lies inside both the source and the destination: `width` x
 // `height` pixels from (srcX, srcY) to (destX, destY). Empty when nothing is left.

@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::size_t kScreenRowBytes = kScreenWidth * 3;
 
-Picture24& Screen() { return *Mainform->ScreenBitmap; }
-
 // The colour key is read once, before drawing, since the source may be the destination.
 std::optional<std::array<std::uint8_t, 3>> KeyOf(const Picture24& Src, bool UseKey) {
   if (!UseKey) return std::nullopt;
@@ -65,6 +63,8 @@ void ComposeWindowRows(const Picture24& Page, Picture24* screen) {
 }
 
 }  // namespace
+
+Picture24& Screen() { return *Mainform->ScreenBitmap; }
 
 void TJFM::CopyScreenTo(Picture24& Picture) { CopyPicture(Picture, Screen()); }
 

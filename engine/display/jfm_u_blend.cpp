@@ -7,11 +7,10 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__)
 #include <immintrin.h>
 #endif
 
-#include "engine/core/main_u.h"
 #include "engine/display/jfm_clip.h"
 #include "engine/display/jfm_u.h"
 
@@ -123,15 +122,7 @@ void TowardsRowSse2(const std::uint8_t* from, const std::uint8_t* to, std::uint8
   }
   TowardsRowPortable<K>(from + i, to + i, out + i, count - i);
 }
-#else
-template <int K>
-void TowardsRowSse2(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* out,
-                    std::size_t count) {
-  TowardsRowPortable<K>(from, to, out, count);
-}
-#endif
 
-#if defined(__x86_64__) || defined(__i386__)
 // The same terms 32 bytes at a time. These functions alone are built for AVX2, so the
 // program still runs where only SSE2 is; they are reached only once the processor has it.
 template <int J>
@@ -178,21 +169,13 @@ __attribute__((target("avx2"))) void TowardsRowAvx2(const std::uint8_t* from,
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
                         TowardsVector<K>(fromVector, toVector));
   }
-  // The tail runs code built for SSE2, which pays for upper halves left dirty.
+  // The tail runs code built for SSE2, which pays for upper halves left dirty. GCC clears
+  // them itself from -O2 on; this serves the unoptimized builds, whose tests would otherwise
+  // run the tails slowly.
   _mm256_zeroupper();
   TowardsRowSse2<K>(from + i, to + i, out + i, count - i);
 }
-#else
-template <int K>
-void TowardsRowAvx2(const std::uint8_t* from, const std::uint8_t* to, std::uint8_t* out,
-                    std::size_t count) {
-  TowardsRowSse2<K>(from, to, out, count);
-}
 #endif
-
-void CopyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {
-  if (to != from) std::memmove(to, from, count);
-}
 
 // Levels 9-15 are levels 7-1 seen from the overlay.
 template <int Level, SimdPath Path>
@@ -203,33 +186,39 @@ void BlendRow(const std::uint8_t* base, const std::uint8_t* overlay, std::uint8_
   const std::uint8_t* const to = Level <= 8 ? overlay : base;
   if constexpr (kLevel == 0) {
     CopyBytes(out, from, count);
+#if defined(__SSE2__)
   } else if constexpr (Path == SimdPath::kAvx2) {
     TowardsRowAvx2<kLevel>(from, to, out, count);
   } else if constexpr (Path == SimdPath::kSse2) {
     TowardsRowSse2<kLevel>(from, to, out, count);
+#endif
   } else {
     TowardsRowPortable<kLevel>(from, to, out, count);
   }
 }
 
+using BlendRows = std::array<BlendRowFn, 17>;
+
 template <SimdPath Path, std::size_t... Levels>
-constexpr std::array<BlendRowFn, sizeof...(Levels)> BlendRows(std::index_sequence<Levels...>) {
+constexpr BlendRows RowsOf(std::index_sequence<Levels...>) {
   return {&BlendRow<static_cast<int>(Levels), Path>...};
 }
 
 template <SimdPath Path>
-constexpr auto kBlendRows = BlendRows<Path>(std::make_index_sequence<17>{});
-
-// The path itself if available here, else the next narrower one that is.
-SimdPath AvailablePath(SimdPath path) {
-  if (path == SimdPath::kAvx2 && !PathAvailable(path)) path = SimdPath::kSse2;
-  if (path == SimdPath::kSse2 && !PathAvailable(path)) path = SimdPath::kPortable;
-  return path;
+constexpr BlendRows RowsOf() {
+  return RowsOf<Path>(std::make_index_sequence<17>{});
 }
 
-std::size_t Bytes(int pixels) { return static_cast<std::size_t>(pixels) * 3; }
+#if defined(__SSE2__)
+constexpr BlendRows kAvx2Rows = RowsOf<SimdPath::kAvx2>();
+constexpr BlendRows kSse2Rows = RowsOf<SimdPath::kSse2>();
+#else
+constexpr BlendRows kAvx2Rows{};
+constexpr BlendRows kSse2Rows{};
+#endif
+constexpr BlendRows kPortableRows = RowsOf<SimdPath::kPortable>();
 
-Picture24& Screen() { return *Mainform->ScreenBitmap; }
+std::size_t Bytes(int pixels) { return static_cast<std::size_t>(pixels) * 3; }
 
 // The screen's size as the bound of a draw: 640x480, or less if the screen is smaller.
 int ScreenBoundWidth() { return std::min(kScreenWidth, Screen().Width()); }
@@ -353,16 +342,16 @@ std::pair<int, int> EnlargeCell(const Picture24& sheet, int cell, Picture24& tar
 }  // namespace
 
 BlendRowFn BlendRowFor(int Level, SimdPath path) {
-  if (Level < 0 || Level > 16) return nullptr;
-  switch (AvailablePath(path)) {
+  if (Level < 0 || Level > 16 || !PathAvailable(path)) return nullptr;
+  switch (path) {
     case SimdPath::kAvx2:
-      return kBlendRows<SimdPath::kAvx2>[Level];
+      return kAvx2Rows[Level];
     case SimdPath::kSse2:
-      return kBlendRows<SimdPath::kSse2>[Level];
+      return kSse2Rows[Level];
     case SimdPath::kPortable:
-      break;
+      return kPortableRows[Level];
   }
-  return kBlendRows<SimdPath::kPortable>[Level];
+  return nullptr;
 }
 
 void TJFM::BlendToScreen(BasePicture Base, int X, int Y, OverlayPicture Overlay, int Level) {

@@ -14,8 +14,9 @@ namespace murek {
 using BlendRowFn = void (*)(const std::uint8_t* base, const std::uint8_t* overlay,
                             std::uint8_t* out, std::size_t count);
 
-// The kernel of Level 0-16 on `path`; nullptr for any other level. Every path gives the same
-// bytes. A path this build or processor lacks gives the kernel of the next narrower one.
+// The kernel of Level 0-16 on `path`; nullptr for any other level, or when this build or
+// this processor cannot run `path`: a caller that names a path is comparing or measuring
+// paths and must not be handed another one. Every path gives the same bytes.
 BlendRowFn BlendRowFor(int Level, SimdPath path = FastestPath());
 
 }  // namespace murek

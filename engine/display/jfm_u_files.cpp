@@ -119,15 +119,13 @@ bool TJFM::Place(const PlaceKind& kind, const std::string& Path, int X, int Y, i
   // The cache is a plain comparison: the same file named in other letter case is read anew.
   if (Path != LoadedName) {
     const bool scrambled = KeywordEquals(FileExtension(Path), kind.scrambledExtension);
-    // A failed read leaves the cache as it was.
-    Picture24 picture;
-    if (!(scrambled ? LoadAt(Path, Mainform->ScrambleKey, kind.decode, picture)
-                    : LoadAt(Path, std::nullopt, kind.decode, picture))) {
+    // A failed read leaves the cache as it was: the decoders keep the picture on failure.
+    if (!(scrambled ? LoadAt(Path, Mainform->ScrambleKey, kind.decode, LoadBuffer)
+                    : LoadAt(Path, std::nullopt, kind.decode, LoadBuffer))) {
       Mainform->Errors().Set(kind.failureCode,
                              Path + "\n\r\n\r" + std::string(kind.failureMessage));
       return false;
     }
-    LoadBuffer = std::move(picture);
     LoadedName = Path;
   }
   Picture24& page = ZDR->BackPage();

@@ -1,11 +1,11 @@
 // The mask blend row kernel on its three paths, all giving the same bytes.
 #include "engine/display/jfm_u_mask.h"
 
-#include <cstring>
-
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
+
+#include "engine/display/jfm_clip.h"
 
 namespace murek {
 namespace {
@@ -74,11 +74,6 @@ bool AllBytesAre(__m128i bytes, std::uint8_t value) {
          0xFFFF;
 }
 
-// out may be `from` itself, or lie apart from it.
-void CopyBlock(const std::uint8_t* from, std::uint8_t* out, std::size_t bytes) {
-  if (from != out) std::memcpy(out, from, bytes);
-}
-
 constexpr std::size_t kSse2Block = 48;  // 16 pixels, three vectors
 
 // The masks the engine draws through are mostly long runs of 255 (back shows) and of 0
@@ -89,10 +84,10 @@ void MixBlockSse2(const std::uint8_t* back, const std::uint8_t* fore, const std:
   const __m128i m1 = SpreadBlue<1>(mask + 15);
   const __m128i m2 = SpreadBlue<2>(mask + 30);
   if (AllBytesAre(_mm_and_si128(_mm_and_si128(m0, m1), m2), 255)) {
-    return CopyBlock(back, out, kSse2Block);
+    return CopyBytes(out, back, kSse2Block);
   }
   if (AllBytesAre(_mm_or_si128(_mm_or_si128(m0, m1), m2), 0)) {
-    return CopyBlock(fore, out, kSse2Block);
+    return CopyBytes(out, fore, kSse2Block);
   }
   MixVectorSse2<0>(back, fore, m0, out);
   MixVectorSse2<16>(back, fore, m1, out);
@@ -167,9 +162,9 @@ MUREK_AVX2 void MixBlockAvx2(const std::uint8_t* back, const std::uint8_t* fore,
   const __m256i m1 = SpreadBlueAvx2<32>(mask);
   const __m256i m2 = SpreadBlueAvx2<64>(mask);
   const __m256i all = _mm256_and_si256(_mm256_and_si256(m0, m1), m2);
-  if (_mm256_testc_si256(all, _mm256_set1_epi8(-1))) return CopyBlock(back, out, kAvx2Block);
+  if (_mm256_testc_si256(all, _mm256_set1_epi8(-1))) return CopyBytes(out, back, kAvx2Block);
   const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), m2);
-  if (_mm256_testz_si256(any, any)) return CopyBlock(fore, out, kAvx2Block);
+  if (_mm256_testz_si256(any, any)) return CopyBytes(out, fore, kAvx2Block);
   MixVectorAvx2<0>(back, fore, m0, out);
   MixVectorAvx2<32>(back, fore, m1, out);
   MixVectorAvx2<64>(back, fore, m2, out);
@@ -183,8 +178,9 @@ MUREK_AVX2 void MaskRowAvx2(const std::uint8_t* back, const std::uint8_t* fore,
   for (; i + kAvx2Block <= bytes; i += kAvx2Block) {
     MixBlockAvx2(back + i, fore + i, mask + i, out + i);
   }
-  // GCC puts no vzeroupper into a target("avx2") function, and SSE code that runs with the
-  // upper halves dirty, here and in the caller, is slowed on every instruction.
+  // SSE code that runs with the upper halves dirty, here and in the caller, is slowed on
+  // every instruction. GCC clears them itself from -O2 on; this serves the unoptimized
+  // builds, whose tests would otherwise run the tails slowly.
   _mm256_zeroupper();
   MaskRowSse2(back + i, fore + i, mask + i, out + i, (bytes - i) / 3);
 }

@@ -1,6 +1,7 @@
 #include "engine/display/kotodama_u.h"
 
 #include "engine/core/main_u.h"
+#include "engine/core/script_line.h"
 #include "engine/core/zdr_u.h"
 
 namespace murek {
@@ -21,8 +22,8 @@ void TKOTO::NextLine() {
   CharPos = 0;
   ++zdr.LineIndex;
   if (static_cast<std::size_t>(zdr.LineIndex) >= zdr.Lines.size()) {
-    Mainform->Errors().Set(401, zdr.FileName + "\n" + std::to_string(zdr.LineIndex) +
-                                    " 行\n\n"
+    Mainform->Errors().Set(401, ScriptPlace(zdr.FileName, zdr.LineIndex) +
+                                    "\n"
                                     "解析がファイルの末端まで達しました. ( PELOR@WIN ) .\n\r"
                                     "@WIN のあと文を書いていないか、｝ を定義し忘れています .");
     return;

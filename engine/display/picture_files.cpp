@@ -95,30 +95,18 @@ bool DecodeJpegInto(JpegDecompressor& jpeg, std::string_view bytes, Picture24& d
 
 // ---- BMP ----
 
-bool CheckSize(std::int64_t width, std::int64_t height, std::string& reason) {
-  if (width <= 0 || height <= 0) {
-    reason = "the picture has no pixels";
-    return false;
-  }
-  if (width > kMaxPictureSide || height > kMaxPictureSide) {
-    reason = "the picture is larger than the engine reads";
-    return false;
-  }
-  return true;
-}
-
 // The palette as blue, green, red triples; 256 entries, those the file lacks black.
 std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view bytes,
                                                      const BmpLayout& layout) {
-  const bool core = layout.headerSize == kBmpCoreHeaderSize;
-  const std::size_t entrySize = core ? 3 : 4;
-  const std::uint32_t count = core || layout.colorsUsed == 0 ? 256 : layout.colorsUsed;
-  if (count > 256) return std::nullopt;
-  const std::size_t start = kBmpFileHeaderSize + layout.headerSize;
-  if (start > bytes.size() || (bytes.size() - start) / entrySize < count) return std::nullopt;
+  const BmpPalette entries = BmpPaletteOf(layout);
+  if (entries.count > 256) return std::nullopt;
+  const auto count = static_cast<std::size_t>(entries.count);
+  if (entries.start > bytes.size() || (bytes.size() - entries.start) / entries.entrySize < count) {
+    return std::nullopt;
+  }
   std::vector<std::uint8_t> palette(256 * 3, 0);
   for (std::size_t i = 0; i < count; ++i) {
-    std::memcpy(palette.data() + 3 * i, bytes.data() + start + entrySize * i, 3);
+    std::memcpy(palette.data() + 3 * i, bytes.data() + entries.start + entries.entrySize * i, 3);
   }
   return palette;
 }
@@ -171,18 +159,6 @@ bool DecodeBmp(std::string_view bytes, Picture24& picture, std::string& reason) 
     reason = "unsupported BMP format (only uncompressed 8 and 24 bits)";
     return false;
   }
-  const std::int64_t width = layout->width;
-  const std::int64_t rows = layout->height < 0 ? -layout->height : layout->height;
-  if (!CheckSize(width, rows, reason)) return false;
-  const std::int64_t bytesPerPixel = layout->bitCount / 8;
-  const std::int64_t used = width * bytesPerPixel;
-  const std::int64_t stride = (used + 3) / 4 * 4;
-  const std::uint32_t offset = layout->pixelOffset;
-  if (offset < kBmpFileHeaderSize + layout->headerSize ||
-      static_cast<std::int64_t>(bytes.size()) - offset < stride * (rows - 1) + used) {
-    reason = "the BMP file is cut short or its pixel offset is wrong";
-    return false;
-  }
   std::optional<std::vector<std::uint8_t>> palette;
   if (layout->bitCount == 8) {
     palette = ReadPalette(bytes, *layout);
@@ -191,18 +167,17 @@ bool DecodeBmp(std::string_view bytes, Picture24& picture, std::string& reason) 
       return false;
     }
   }
-  Picture24 decoded(static_cast<int>(width), static_cast<int>(rows));
-  const bool topDown = layout->height < 0;
-  for (std::int64_t row = 0; row < rows; ++row) {
-    const std::int64_t stored = topDown ? row : rows - 1 - row;
-    const auto* source =
-        reinterpret_cast<const std::uint8_t*>(bytes.data()) + offset + stored * stride;
-    std::uint8_t* target = decoded.Row(static_cast<int>(row));
+  const std::optional<BmpRows> rows = LocateBmpRows(bytes, *layout, layout->bitCount / 8, reason);
+  if (!rows) return false;
+  Picture24 decoded(rows->width, rows->height);
+  for (int y = 0; y < rows->height; ++y) {
+    const std::uint8_t* source = rows->Row(y);
+    std::uint8_t* target = decoded.Row(y);
     if (!palette) {
-      std::memcpy(target, source, static_cast<std::size_t>(used));
+      std::memcpy(target, source, rows->rowBytes);
       continue;
     }
-    for (std::int64_t x = 0; x < width; ++x) {
+    for (int x = 0; x < rows->width; ++x) {
       std::memcpy(target + 3 * x, palette->data() + 3 * source[x], 3);
     }
   }

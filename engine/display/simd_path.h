@@ -11,11 +11,28 @@ enum class SimdPath {
   kPortable,
 };
 
-// Whether this build and this processor can run `path`.
+// Every path, widest first, for the tests and benchmarks that compare them.
+inline constexpr SimdPath kAllPaths[] = {SimdPath::kAvx2, SimdPath::kSse2, SimdPath::kPortable};
+
+// The path's name as tests and benchmarks show it.
+constexpr const char* PathName(SimdPath path) {
+  switch (path) {
+    case SimdPath::kAvx2:
+      return "avx2";
+    case SimdPath::kSse2:
+      return "sse2";
+    case SimdPath::kPortable:
+      return "portable";
+  }
+  return "?";
+}
+
+// Whether this build and this processor can run `path`. The AVX2 kernels hand their tails
+// to the SSE2 ones, so they are built only where SSE2 is.
 inline bool PathAvailable(SimdPath path) {
   switch (path) {
     case SimdPath::kAvx2:
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__)
       return __builtin_cpu_supports("avx2");
 #else
       return false;

@@ -106,28 +106,7 @@ void WriteJpegSeeds(const fs::path& folder) {
   Save(folder, "arithmetic_restarts.jpg", Transcode(colour, false, true, 1));
 }
 
-// A bitmap with the 12-byte core header and a palette of three-byte entries.
-std::string CoreBmp8(int width, int height) {
-  const auto put = [](std::string& out, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  const std::uint32_t stride = (static_cast<std::uint32_t>(width) + 3) / 4 * 4;
-  const std::uint32_t offset = 14 + 12 + 256 * 3;
-  std::string out = "BM";
-  put(out, offset + stride * static_cast<std::uint32_t>(height), 4);
-  put(out, 0, 4);
-  put(out, offset, 4);
-  put(out, 12, 4);
-  put(out, static_cast<std::uint32_t>(width), 2);
-  put(out, static_cast<std::uint32_t>(height), 2);
-  put(out, 1, 2);
-  put(out, 8, 2);
-  for (int i = 0; i < 256; ++i) out += std::string{char(i), char(255 - i), char(i / 2)};
-  for (int y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < stride; ++x) out += static_cast<char>(Sample(int(x), y, 0));
-  }
-  return out;
-}
+std::uint8_t Index(int x, int y) { return static_cast<std::uint8_t>(Sample(x, y, 0)); }
 
 void WriteBmpSeeds(const fs::path& folder) {
   std::vector<std::uint8_t> pixels;
@@ -137,14 +116,13 @@ void WriteBmpSeeds(const fs::path& folder) {
   const std::string fourColours("\x10\x20\x30\0\x40\x50\x60\0\x70\x80\x90\0\xA0\xB0\xC0\0", 16);
   const std::string indices("\0\1\2\3\0\1\2\3\0\1\2\3", 12);
   Save(folder, "palette4_used.bmp", murek::platform::BitmapFile(6, 2, 8, fourColours, indices));
-  Save(folder, "core8.bmp", CoreBmp8(3, 2));
+  Save(folder, "core8.bmp", murek::test::CoreBmp8(3, 2, Index));
 }
 
 void WriteBmp8Seeds(const fs::path& folder) {
-  const auto index = [](int x, int y) { return std::uint8_t(Sample(x, y, 0)); };
-  Save(folder, "sheet.bmp", murek::test::Bmp8(7, 3, index));
-  Save(folder, "sheet_top_down.bmp", murek::test::Bmp8(4, 2, index, true));
-  Save(folder, "core8.bmp", CoreBmp8(5, 2));
+  Save(folder, "sheet.bmp", murek::test::Bmp8(7, 3, Index));
+  Save(folder, "sheet_top_down.bmp", murek::test::Bmp8(4, 2, Index, true));
+  Save(folder, "core8.bmp", murek::test::CoreBmp8(5, 2, Index));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // PNG, JPEG and 24-bit BMP files for tests and benchmarks, written in memory by libpng and
-// libjpeg themselves.
+// libjpeg themselves, from pixel values or from a picture.
 #pragma once
 
 #include <png.h>
@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 
+#include "engine/display/picture.h"
 #include "support/bmp8_writer.h"
 
 namespace murek::test {
@@ -116,6 +117,30 @@ inline std::string WriteBmp24(int width, int height, const std::vector<std::uint
   return platform::BitmapFile(
       width, height, 24, "",
       std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()), topDown);
+}
+
+// The blue-green-red bytes of `picture`, rows top-down.
+inline std::vector<std::uint8_t> BytesOf(const Picture24& picture) {
+  const std::uint8_t* bits = picture.Bits();
+  return {bits, bits + picture.Stride() * static_cast<std::size_t>(picture.Height())};
+}
+
+// An RGB PNG of `picture`.
+inline std::string WritePng(const Picture24& picture) {
+  PngLayout layout;
+  layout.width = picture.Width();
+  layout.height = picture.Height();
+  return WritePng(layout, [&](int x, int y, int channel) {
+    return unsigned{picture.Row(y)[x * 3 + 2 - channel]};  // the file holds red, green, blue
+  });
+}
+
+inline std::string WriteJpeg(const Picture24& picture, int quality = 95) {
+  return WriteJpeg(picture.Width(), picture.Height(), 3, BytesOf(picture), quality);
+}
+
+inline std::string WriteBmp24(const Picture24& picture, bool topDown = false) {
+  return WriteBmp24(picture.Width(), picture.Height(), BytesOf(picture), topDown);
 }
 
 }  // namespace murek::test

@@ -27,14 +27,12 @@ TEST(Bmp8, KeepsTheIndicesTopDownWhicheverWayRowsAreStored) {
   }
 }
 
-// Puts `value` little-endian at `at`.
-std::string Patched(std::string bytes, std::size_t at, std::uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  return bytes;
-}
+using test::Patched;
 
 TEST(Bmp8, RefusesWhatIsNoUncompressed8BitBitmapOrLacksItsPixels) {
   const std::string good = test::Bmp8(5, 4, Pattern);
+  constexpr std::uint32_t kPixels = 14 + 40 + 4 * 256;
+  ASSERT_EQ(Patched(good, 10, kPixels, 4), good) << "the pixels follow the palette";
   const struct {
     const char* what;
     std::string bytes;
@@ -53,7 +51,11 @@ TEST(Bmp8, RefusesWhatIsNoUncompressed8BitBitmapOrLacksItsPixels) {
       {"huge height", Patched(good, 22, 0x7FFFFFFF, 4)},
       {"most negative height", Patched(good, 22, 0x80000000, 4)},
       {"pixels past the end", Patched(good, 10, 0xFFFFFFF0, 4)},
-      {"pixels inside the header", Patched(good, 10, 4, 4)},
+      {"pixels inside the file header", Patched(good, 10, 4, 4)},
+      {"pixels inside the info header", Patched(good, 10, 14 + 12, 4)},
+      {"pixels inside the palette", Patched(good, 10, kPixels - 4, 4)},
+      {"core header, pixels inside the palette",
+       Patched(test::CoreBmp8(5, 4, Pattern), 10, 14 + 12 + 3 * 255, 4)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,15 +66,8 @@ TEST(Bmp8, RefusesWhatIsNoUncompressed8BitBitmapOrLacksItsPixels) {
 }
 
 TEST(Bmp8, ReadsTheCoreHeaderToo) {
-  std::string core = "BM";
-  core += std::string(8, '\0') + Patched(std::string(4, '\0'), 0, 14 + 12 + 3 * 256, 4);
-  core += Patched(std::string(12, '\0'), 0, 12, 4);
-  core = Patched(core, 18, 2, 2);  // width
-  core = Patched(core, 20, 2, 2);  // height, bottom-up
-  core = Patched(core, 22, 1, 2);
-  core = Patched(core, 24, 8, 2);
-  core += std::string(3 * 256, '\0') + std::string("\x03\x04\0\0\x01\x02\0\0", 8);
-  const std::optional<Picture8> picture = DecodeBmp8(core);
+  const std::optional<Picture8> picture =
+      DecodeBmp8(test::CoreBmp8(2, 2, [](int x, int y) { return 1 + x + 2 * y; }));
   ASSERT_TRUE(picture);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(picture->Row(0)), 2), "\x01\x02");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(picture->Row(1)), 2), "\x03\x04");

@@ -59,16 +59,14 @@ int ReferenceBlend(int level, int d, int s) {
   return -1;
 }
 
-const char* PathName(SimdPath path) {
-  switch (path) {
-    case SimdPath::kAvx2:
-      return "Avx2";
-    case SimdPath::kSse2:
-      return "Sse2";
-    case SimdPath::kPortable:
-      return "Portable";
+TEST(BlendRowFor, GivesAKernelForExactlyTheAvailablePaths) {
+  for (const SimdPath path : kAllPaths) {
+    SCOPED_TRACE(PathName(path));
+    for (int level = 0; level <= 16; ++level) {
+      EXPECT_EQ(BlendRowFor(level, path) != nullptr, PathAvailable(path)) << "level " << level;
+    }
   }
-  return "?";
+  EXPECT_NE(BlendRowFor(8), nullptr);
 }
 
 // Each path's kernels on their own, on the paths this processor has.
@@ -81,8 +79,7 @@ class BlendKernelTest : public testing::TestWithParam<SimdPath> {
   BlendRowFn Kernel(int level) const { return BlendRowFor(level, GetParam()); }
 };
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, BlendKernelTest,
-                         testing::Values(SimdPath::kAvx2, SimdPath::kSse2, SimdPath::kPortable),
+INSTANTIATE_TEST_SUITE_P(EveryPath, BlendKernelTest, testing::ValuesIn(kAllPaths),
                          [](const testing::TestParamInfo<SimdPath>& info) {
                            return std::string(PathName(info.param));
                          });

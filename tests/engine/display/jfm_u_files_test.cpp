@@ -23,24 +23,6 @@ using test::Noise;
 using test::SamePicture;
 using test::Set;
 
-std::string PngOf(const Picture24& picture) {
-  test::PngLayout layout;
-  layout.width = picture.Width();
-  layout.height = picture.Height();
-  return test::WritePng(layout, [&](int x, int y, int channel) {
-    return unsigned{At(picture, x, y, 2 - channel)};  // the file holds red, green, blue
-  });
-}
-
-std::vector<std::uint8_t> BytesOf(const Picture24& picture) {
-  const std::uint8_t* bits = picture.Bits();
-  return {bits, bits + picture.Stride() * static_cast<std::size_t>(picture.Height())};
-}
-
-std::string BmpOf(const Picture24& picture) {
-  return test::WriteBmp24(picture.Width(), picture.Height(), BytesOf(picture));
-}
-
 // JPEG keeps a flat colour within a step or two.
 Picture24 Flat(int width, int height, int blue, int green, int red) {
   Picture24 picture(width, height);
@@ -52,10 +34,6 @@ Picture24 Flat(int width, int height, int blue, int green, int red) {
     }
   }
   return picture;
-}
-
-std::string JpegOf(const Picture24& picture) {
-  return test::WriteJpeg(picture.Width(), picture.Height(), 3, BytesOf(picture));
 }
 
 std::string Scrambled(std::string bytes) {
@@ -108,14 +86,14 @@ TEST_F(PlaceTest, EachKindReadsItsFormatPlainOrScrambledOntoTheBackPage) {
     const Picture24& picture;
     int tolerance;
   } const cases[] = {
-      {"a.png", PngOf(picture_), 1, picture_, 0},
-      {"a.pnx", Scrambled(PngOf(picture_)), 1, picture_, 0},
-      {"b.Pnx", Scrambled(PngOf(picture_)), 1, picture_, 0},
-      {"a.jpg", JpegOf(flat), 2, flat, 3},
-      {"a.JPX", Scrambled(JpegOf(flat)), 2, flat, 3},
-      {"a.bmp", BmpOf(picture_), 3, picture_, 0},
-      {"a.bmx", Scrambled(BmpOf(picture_)), 3, picture_, 0},
-      {"picture", PngOf(picture_), 1, picture_, 0},
+      {"a.png", test::WritePng(picture_), 1, picture_, 0},
+      {"a.pnx", Scrambled(test::WritePng(picture_)), 1, picture_, 0},
+      {"b.Pnx", Scrambled(test::WritePng(picture_)), 1, picture_, 0},
+      {"a.jpg", test::WriteJpeg(flat), 2, flat, 3},
+      {"a.JPX", Scrambled(test::WriteJpeg(flat)), 2, flat, 3},
+      {"a.bmp", test::WriteBmp24(picture_), 3, picture_, 0},
+      {"a.bmx", Scrambled(test::WriteBmp24(picture_)), 3, picture_, 0},
+      {"picture", test::WritePng(picture_), 1, picture_, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,7 +110,7 @@ TEST_F(PlaceTest, EachKindReadsItsFormatPlainOrScrambledOntoTheBackPage) {
 }
 
 TEST_F(PlaceTest, TheBackPageIsPageAWhilePageBIsShown) {
-  Write("a.png", PngOf(picture_));
+  Write("a.png", test::WritePng(picture_));
   ZDR->ShownPage = 2;
   const Picture24 expected = Placed(ZDR->PageA, picture_, 3, 4);
   const Picture24 front = ZDR->PageB;
@@ -144,7 +122,7 @@ TEST_F(PlaceTest, TheBackPageIsPageAWhilePageBIsShown) {
 TEST_F(PlaceTest, OnlyUseKeyOneLeavesOutTheTopLeftColour) {
   Picture24 keyed = picture_;
   for (int c = 0; c < 3; ++c) Set(keyed, 5, 5, c, At(keyed, 0, 0, c));
-  Write("k.png", PngOf(keyed));
+  Write("k.png", test::WritePng(keyed));
   for (const int useKey : {0, 1, 2}) {
     SCOPED_TRACE(useKey);
     ZDR->PageB = Noise(640, 480, 2);
@@ -166,7 +144,7 @@ TEST_F(PlaceTest, KindFourDrawsTheLeftHalfThroughTheRightHalf) {
   for (int y = 0; y < 10; ++y) {
     for (int x = 150; x < 301; ++x) Set(masked, x, y, 0, 0);
   }
-  Write("m.png", PngOf(masked));
+  Write("m.png", test::WritePng(masked));
   const Picture24 before = ZDR->PageB;
   JFM->PlacePicture(Game("m.png"), 0, 0, 1, 4);
   EXPECT_EQ(form_.ErrorCode, 0) << form_.ErrorText;
@@ -177,25 +155,25 @@ TEST_F(PlaceTest, KindFourDrawsTheLeftHalfThroughTheRightHalf) {
 }
 
 TEST_F(PlaceTest, TheLastPathIsReadOnceWhateverTheKind) {
-  Write("a.png", PngOf(picture_));
-  Write("b.png", PngOf(Noise(8, 8, 5)));
+  Write("a.png", test::WritePng(picture_));
+  Write("b.png", test::WritePng(Noise(8, 8, 5)));
   JFM->PlacePicture(Game("a.png"), 0, 0, 0, 1);
   // The file changes behind the cache: only a new read can show it.
   const Picture24 changed = Noise(30, 20, 6);
-  Write("a.png", PngOf(changed));
+  Write("a.png", test::WritePng(changed));
   JFM->PlacePicture(Game("a.png"), 0, 0, 0, 3);
   EXPECT_TRUE(SamePicture(JFM->LoadBuffer, picture_)) << "the same path is not read again";
   JFM->PlacePicture(Game("A.PNG"), 0, 0, 0, 1);
   EXPECT_TRUE(SamePicture(JFM->LoadBuffer, changed)) << "other letter case reads anew";
-  Write("a.png", PngOf(picture_));
+  Write("a.png", test::WritePng(picture_));
   JFM->PlacePicture(Game("b.png"), 0, 0, 0, 1);
   JFM->PlacePicture(Game("a.png"), 0, 0, 0, 1);
   EXPECT_TRUE(SamePicture(JFM->LoadBuffer, picture_)) << "a, b, a reads a again";
 }
 
 TEST_F(PlaceTest, FailuresDrawNothingAndKeepTheCache) {
-  const std::string png = PngOf(picture_);
-  const std::string jpeg = JpegOf(Flat(16, 16, 1, 2, 3));
+  const std::string png = test::WritePng(picture_);
+  const std::string jpeg = test::WriteJpeg(Flat(16, 16, 1, 2, 3));
   const std::string pngFailed = "PNG : PNG の読み込みに失敗しました . ";
   const std::string jpegFailed = "JPEG : JPEG の読み込みに失敗しました . ";
   struct Case {
@@ -232,7 +210,7 @@ TEST_F(PlaceTest, FailuresDrawNothingAndKeepTheCache) {
 }
 
 TEST_F(PlaceTest, AnUnknownKindDrawsNothing) {
-  Write("a.png", PngOf(picture_));
+  Write("a.png", test::WritePng(picture_));
   const Picture24 back = ZDR->PageB;
   JFM->PlacePicture(Game("a.png"), 0, 0, 0, 5);
   EXPECT_EQ(form_.ErrorCode, 0);
@@ -299,12 +277,12 @@ TEST_F(SystemPicturesTest, AMissingBadOrMisSizedPictureIsError101AndKeepsTheOld)
     const char* named;
   } const cases[] = {
       {"system/title.bmp", "", "system\\title.bmp"},
-      {"system/title.bmp", BmpOf(Noise(639, 480, 1)), "system\\title.bmp"},
+      {"system/title.bmp", test::WriteBmp24(Noise(639, 480, 1)), "system\\title.bmp"},
       {"system/title.bmp", "BM not a bitmap", "system\\title.bmp"},
       {"system/SelAlpha.bmp", "", "system\\SelAlpha.bmp"},
-      {"system/SelAlpha.bmp", BmpOf(Noise(280, 41, 1)), "system\\SelAlpha.bmp"},
+      {"system/SelAlpha.bmp", test::WriteBmp24(Noise(280, 41, 1)), "system\\SelAlpha.bmp"},
       {"system/window.png", "", "system\\window"},
-      {"system/window.png", PngOf(Noise(1279, 480, 1)), "system\\window"},
+      {"system/window.png", test::WritePng(Noise(1279, 480, 1)), "system\\window"},
       {"system/window.png", "\x89PNG cut", "system\\window"},
   };
   for (const Case& c : cases) {

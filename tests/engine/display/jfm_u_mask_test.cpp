@@ -14,14 +14,6 @@
 namespace murek {
 namespace {
 
-struct PathCase {
-  SimdPath path;
-  const char* name;
-};
-
-constexpr PathCase kPaths[] = {
-    {SimdPath::kAvx2, "avx2"}, {SimdPath::kSse2, "sse2"}, {SimdPath::kPortable, "portable"}};
-
 int ReferenceMix(int back, int fore, int m) { return (back * (m + 1) + fore * (256 - m)) >> 8; }
 
 // Every byte from the blue byte of its own pixel of mask.
@@ -54,9 +46,9 @@ Rows RandomRows(std::size_t pixels, std::mt19937& random) {
 }
 
 TEST(MaskRowFor, GivesAKernelForExactlyTheAvailablePaths) {
-  for (const PathCase& path : kPaths) {
-    SCOPED_TRACE(path.name);
-    EXPECT_EQ(MaskRowFor(path.path) != nullptr, PathAvailable(path.path));
+  for (const SimdPath path : kAllPaths) {
+    SCOPED_TRACE(PathName(path));
+    EXPECT_EQ(MaskRowFor(path) != nullptr, PathAvailable(path));
   }
   EXPECT_NE(MaskRowFor(), nullptr);
 }
@@ -89,10 +81,10 @@ TEST(MaskRow, GivesThePinnedValues) {
       mask.insert(mask.end(), {static_cast<std::uint8_t>(c.m), static_cast<std::uint8_t>(~c.m),
                                static_cast<std::uint8_t>(c.m ^ 0x5A)});
     }
-    for (const PathCase& path : kPaths) {
-      const MaskRowFn row = MaskRowFor(path.path);
+    for (const SimdPath path : kAllPaths) {
+      const MaskRowFn row = MaskRowFor(path);
       if (row == nullptr) continue;
-      SCOPED_TRACE(testing::Message() << path.name << " m " << c.m);
+      SCOPED_TRACE(testing::Message() << PathName(path) << " m " << c.m);
       std::vector<std::uint8_t> out(kPixels * 3);
       row(back.data(), fore.data(), mask.data(), out.data(), kPixels);
       for (std::size_t x = 0; x < kPixels; ++x) {
@@ -124,14 +116,14 @@ TEST(MaskRow, MatchesTheFormulaForEveryByteTriple) {
     }
     const std::vector<std::uint8_t> expected =
         ReferenceRow(rows.back.data(), rows.fore.data(), rows.mask.data(), kPixels);
-    for (const PathCase& path : kPaths) {
-      const MaskRowFn row = MaskRowFor(path.path);
+    for (const SimdPath path : kAllPaths) {
+      const MaskRowFn row = MaskRowFor(path);
       if (row == nullptr) continue;
       row(rows.back.data(), rows.fore.data(), rows.mask.data(), out.data(), kPixels);
       if (out == expected) continue;
       std::size_t i = 0;
       while (out[i] == expected[i]) ++i;
-      FAIL() << path.name << ": back " << int{rows.back[i]} << " fore " << int{rows.fore[i]}
+      FAIL() << PathName(path) << ": back " << int{rows.back[i]} << " fore " << int{rows.fore[i]}
              << " m " << int{rows.mask[i - i % 3]} << " gave " << int{out[i]} << ", not "
              << int{expected[i]};
     }
@@ -147,13 +139,13 @@ TEST(MaskRow, MixesTheOnePixelThatBreaksAUniformRun) {
   };
   const Run runs[] = {{255, 254}, {255, 0}, {0, 1}, {0, 255}};
   std::mt19937 random(2);
-  for (const PathCase& path : kPaths) {
-    const MaskRowFn row = MaskRowFor(path.path);
+  for (const SimdPath path : kAllPaths) {
+    const MaskRowFn row = MaskRowFor(path);
     if (row == nullptr) continue;
     for (const Run& run : runs) {
       for (std::size_t odd = 0; odd < kPixels; ++odd) {
         SCOPED_TRACE(testing::Message()
-                     << path.name << " run of " << run.m << ", " << run.odd << " at " << odd);
+                     << PathName(path) << " run of " << run.m << ", " << run.odd << " at " << odd);
         Rows rows = RandomRows(kPixels, random);
         for (std::size_t x = 0; x < kPixels; ++x) {
           rows.mask[x * 3] = static_cast<std::uint8_t>(x == odd ? run.odd : run.m);
@@ -175,12 +167,13 @@ TEST(MaskRow, WritesExactlyTheRowAtAnyWidthAndStart) {
   for (std::size_t width = 1; width <= 40; ++width) widths.push_back(width);
   widths.insert(widths.end(), {63, 64, 65, 95, 96, 97, 639, 640});
   std::mt19937 random(102);
-  for (const PathCase& path : kPaths) {
-    const MaskRowFn row = MaskRowFor(path.path);
+  for (const SimdPath path : kAllPaths) {
+    const MaskRowFn row = MaskRowFor(path);
     if (row == nullptr) continue;
     for (const std::size_t width : widths) {
       for (std::size_t start = 0; start < 4; ++start) {
-        SCOPED_TRACE(testing::Message() << path.name << " width " << width << " start " << start);
+        SCOPED_TRACE(testing::Message()
+                     << PathName(path) << " width " << width << " start " << start);
         const Rows rows = RandomRows(start + width, random);
         std::vector<std::uint8_t> out((start + width) * 3 + kGuard, kUntouched);
         const std::size_t from = start * 3;
@@ -198,11 +191,11 @@ TEST(MaskRow, WritesExactlyTheRowAtAnyWidthAndStart) {
 
 TEST(MaskRow, MayWriteOverBackOrFore) {
   std::mt19937 random(255);
-  for (const PathCase& path : kPaths) {
-    const MaskRowFn row = MaskRowFor(path.path);
+  for (const SimdPath path : kAllPaths) {
+    const MaskRowFn row = MaskRowFor(path);
     if (row == nullptr) continue;
     for (const std::size_t width : {1, 2, 15, 16, 17, 31, 32, 33, 40, 640, 641}) {
-      SCOPED_TRACE(testing::Message() << path.name << " width " << width);
+      SCOPED_TRACE(testing::Message() << PathName(path) << " width " << width);
       Rows rows = RandomRows(width, random);
       const std::vector<std::uint8_t> expected =
           ReferenceRow(rows.back.data(), rows.fore.data(), rows.mask.data(), width);

@@ -249,15 +249,7 @@ TEST(PictureFilesBmp, Decodes24And8BitsStoredEitherWay) {
   }
 }
 
-// Puts `value` at `at`, little-endian, or big-endian when `big`.
-std::string Patched(std::string bytes, std::size_t at, std::uint32_t value, int size,
-                    bool big = false) {
-  for (int i = 0; i < size; ++i) {
-    const int shift = 8 * (big ? size - 1 - i : i);
-    bytes[at + i] = static_cast<char>((value >> shift) & 0xFF);
-  }
-  return bytes;
-}
+using test::Patched;
 
 std::string Png(int width, int height) {
   test::PngLayout layout = Layout(PNG_COLOR_TYPE_RGB, 8);
@@ -301,6 +293,9 @@ TEST(PictureFiles, FailuresLeaveTheCallersPictureUntouched) {
       {"bmp: most negative height", DecodeBmp, Patched(bmp, 22, 0x80000000, 4)},
       {"bmp: zero height", DecodeBmp, Patched(bmp, 22, 0, 4)},
       {"bmp: pixels past the end", DecodeBmp, Patched(bmp, 10, 0xFFFFFFF0, 4)},
+      {"bmp: pixels inside the info header", DecodeBmp, Patched(bmp, 10, 14 + 12, 4)},
+      {"bmp 8: pixels inside the palette", DecodeBmp,
+       Patched(ColourBmp8(false), 10, 14 + 40 + 4 * 255, 4)},
       {"bmp 8: palette larger than 256", DecodeBmp, Patched(ColourBmp8(false), 46, 257, 4)},
   };
   for (const auto& c : cases) {
@@ -351,28 +346,22 @@ TEST(PictureFilesLoad, ReadsPlainAndScrambledFiles) {
     test::WriteFile(dir / "plain", c.bytes);
     test::WriteFile(dir / "scrambled", scrambled);
 
-    const auto load = [&](const std::string& path, Picture24& picture, std::string& reason) {
-      return LoadPictureFile(path, std::nullopt, c.decode, picture, reason);
-    };
-    const auto loadScrambled = [&](const std::string& path, Picture24& picture, int key,
-                                   std::string& reason) {
-      return LoadPictureFile(path, key, c.decode, picture, reason);
-    };
     Picture24 picture;
-    ASSERT_TRUE(load(dir / "plain", picture, reason)) << reason;
+    ASSERT_TRUE(LoadPictureFile(dir / "plain", std::nullopt, c.decode, picture, reason)) << reason;
     EXPECT_EQ(picture, expected);
     picture = Picture24();
     // Only the key's low byte counts.
-    ASSERT_TRUE(loadScrambled(dir / "scrambled", picture, kGameScrambleKey + 0x300, reason))
+    ASSERT_TRUE(
+        LoadPictureFile(dir / "scrambled", kGameScrambleKey + 0x300, c.decode, picture, reason))
         << reason;
     EXPECT_EQ(picture, expected);
 
     const Picture24 before = picture;
-    EXPECT_FALSE(load(dir / "scrambled", picture, reason));
-    EXPECT_FALSE(loadScrambled(dir / "plain", picture, kGameScrambleKey, reason));
-    EXPECT_FALSE(load(dir / "missing", picture, reason));
+    EXPECT_FALSE(LoadPictureFile(dir / "scrambled", std::nullopt, c.decode, picture, reason));
+    EXPECT_FALSE(LoadPictureFile(dir / "plain", kGameScrambleKey, c.decode, picture, reason));
+    EXPECT_FALSE(LoadPictureFile(dir / "missing", std::nullopt, c.decode, picture, reason));
     EXPECT_NE(reason.find("missing"), std::string::npos) << reason;
-    EXPECT_FALSE(loadScrambled(dir / "missing", picture, kGameScrambleKey, reason));
+    EXPECT_FALSE(LoadPictureFile(dir / "missing", kGameScrambleKey, c.decode, picture, reason));
     EXPECT_EQ(picture, before);
   }
 }

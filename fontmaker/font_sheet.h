@@ -11,13 +11,9 @@
 #include <vector>
 
 #include "fontmaker/font_source.h"
+#include "fontmaker/sheet_layout.h"
 
 namespace murek::fontmaker {
-
-inline constexpr int kCellSize = 20;
-// Trail bytes 0x40 to 0xFC across, lead bytes 0x81-0x9F and 0xE0-0xFC down.
-inline constexpr int kSheetWidth = 189 * kCellSize;
-inline constexpr int kSheetHeight = 60 * kCellSize;
 
 // A FreeType failure, or no usable font at all.
 class FontError : public std::runtime_error {

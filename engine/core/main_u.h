@@ -17,6 +17,7 @@
 #include "engine/core/error_channel.h"
 #include "engine/core/script_file.h"
 #include "engine/display/picture.h"
+#include "engine/services/mesflag_file.h"
 #include "platform/clock.h"
 #include "platform/frame_widget.h"
 #include "platform/idle_driver.h"
@@ -61,7 +62,7 @@ struct EnginePlatform {
 class TMainform : public QMainWindow {
  public:
   static constexpr int kFlagCount = 256;
-  static constexpr int kMessageFlagCount = 10000;
+  static constexpr int kMessageFlagCount = kMesFlagCount;
   static constexpr int kHistoryCount = 100;
   static constexpr int kSaveMarkTicksPerSave = 176;
 
@@ -162,11 +163,11 @@ class TMainform : public QMainWindow {
   std::string GameTitle;
   std::string StartScript;
   std::string DataDir;
-  std::array<std::uint8_t, kMessageFlagCount + 1> MessageFlags{};  // [0] unused
-  std::array<int, kFlagCount + 1> NumberFlags{};                   // [0] unused
-  std::array<std::string, kFlagCount + 1> StringFlags;             // [0] unused
-  std::array<int, kFlagCount + 1> SavedNumberFlags{};              // [0] unused
-  std::array<std::string, kFlagCount + 1> SavedStringFlags;        // [0] unused
+  MesFlags MessageFlags{};                                   // [0] unused
+  std::array<int, kFlagCount + 1> NumberFlags{};             // [0] unused
+  std::array<std::string, kFlagCount + 1> StringFlags;       // [0] unused
+  std::array<int, kFlagCount + 1> SavedNumberFlags{};        // [0] unused
+  std::array<std::string, kFlagCount + 1> SavedStringFlags;  // [0] unused
   int HistoryIndex = 1;
   std::array<std::string, kHistoryCount + 1> HistoryLines;  // [0] unused
   int BgmVolume = 0;

@@ -11,6 +11,7 @@
 #include "engine/core/line_list.h"
 #include "engine/core/script_line.h"
 #include "engine/display/picture.h"
+#include "fontmaker/sheet_layout.h"
 
 namespace murek {
 
@@ -127,8 +128,8 @@ class TZDR {
 
   static constexpr int kWindowGraphicWidth = 2 * kScreenWidth;  // colour left, mask right
   // The smallest sheets holding every character and every custom glyph.
-  static constexpr int kFontSheetWidth = 3780;
-  static constexpr int kFontSheetHeight = 1200;
+  static constexpr int kFontSheetWidth = fontmaker::kSheetWidth;
+  static constexpr int kFontSheetHeight = fontmaker::kSheetHeight;
   static constexpr int kGaijiSheetSide = 200;
   // The message of a font sheet that is missing or cannot be read; its path follows.
   static constexpr std::string_view kFontFileMissing =

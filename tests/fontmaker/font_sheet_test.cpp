@@ -17,17 +17,6 @@
 namespace murek::fontmaker {
 namespace {
 
-std::uint32_t U32At(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-std::uint16_t U16At(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
 bool Assigned(unsigned char lead, unsigned char trail) {
   const char bytes[] = {static_cast<char>(lead), static_cast<char>(trail)};
   return platform::Cp932ToUtf8Strict(std::string_view(bytes, 2)).has_value();
@@ -65,9 +54,9 @@ TEST(FontSheetBmpTest, WritesTheSheetAsEightBitsBottomUpWithAGreyPalette) {
   // 256 palette entries, then three rows padded to 8 bytes.
   constexpr std::size_t kPixels = 14 + 40 + 256 * 4;
   ASSERT_EQ(bmp.size(), kPixels + 8 * 3);
-  EXPECT_EQ(U32At(bmp, 18), 5u);
-  EXPECT_EQ(U32At(bmp, 22), 3u);
-  EXPECT_EQ(U16At(bmp, 28), 8u);
+  EXPECT_EQ(test::U32At(bmp, 18), 5u);
+  EXPECT_EQ(test::U32At(bmp, 22), 3u);
+  EXPECT_EQ(test::U16At(bmp, 28), 8u);
 
   const struct {
     int index;
@@ -203,8 +192,8 @@ TEST_F(FontSheetProgramTest, WritesTheSheetIntoItsOwnFolder) {
   const std::string bmp = test::ReadFile(folder_ / "font/font.bmp");
   ASSERT_EQ(bmp.size(), 14u + 40 + 1024 + 3780 * 1200);
   EXPECT_EQ(bmp.substr(0, 2), "BM");
-  EXPECT_EQ(U32At(bmp, 18), 3780u);
-  EXPECT_EQ(U32At(bmp, 22), 1200u);
+  EXPECT_EQ(test::U32At(bmp, 18), 3780u);
+  EXPECT_EQ(test::U32At(bmp, 22), 1200u);
   EXPECT_EQ(FontFolderEntries(), (std::vector<std::string>{"font.bmp", "tovanik.bin"}));
 }
 

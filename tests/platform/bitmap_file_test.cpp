@@ -6,19 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "support/test_support.h"
+
 namespace murek::platform {
 namespace {
-
-std::uint32_t U32At(const std::string& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-std::uint16_t U16At(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
 
 // 256 entries, each different, so a palette copied short or shifted shows.
 std::string CountingPalette() {
@@ -61,21 +52,21 @@ TEST(BitmapFileTest, WritesHeadersPaletteAndPaddedRows) {
     ASSERT_EQ(bmp.size(), c.offset + c.pixels.size());
     // File header.
     EXPECT_EQ(bmp.substr(0, 2), "BM");
-    EXPECT_EQ(U32At(bmp, 2), bmp.size());
-    EXPECT_EQ(U32At(bmp, 6), 0u);
-    EXPECT_EQ(U32At(bmp, 10), c.offset);
+    EXPECT_EQ(test::U32At(bmp, 2), bmp.size());
+    EXPECT_EQ(test::U32At(bmp, 6), 0u);
+    EXPECT_EQ(test::U32At(bmp, 10), c.offset);
     // Info header: uncompressed, one plane, no resolution, every colour important.
-    EXPECT_EQ(U32At(bmp, 14), 40u);
-    EXPECT_EQ(U32At(bmp, 18), static_cast<std::uint32_t>(c.width));
-    EXPECT_EQ(U32At(bmp, 22), c.heightField);
-    EXPECT_EQ(U16At(bmp, 26), 1u);
-    EXPECT_EQ(U16At(bmp, 28), static_cast<std::uint16_t>(c.bits));
-    EXPECT_EQ(U32At(bmp, 30), 0u);
-    EXPECT_EQ(U32At(bmp, 34), c.pixels.size());
-    EXPECT_EQ(U32At(bmp, 38), 0u);
-    EXPECT_EQ(U32At(bmp, 42), 0u);
-    EXPECT_EQ(U32At(bmp, 46), c.palette.size() / 4);
-    EXPECT_EQ(U32At(bmp, 50), 0u);
+    EXPECT_EQ(test::U32At(bmp, 14), 40u);
+    EXPECT_EQ(test::U32At(bmp, 18), static_cast<std::uint32_t>(c.width));
+    EXPECT_EQ(test::U32At(bmp, 22), c.heightField);
+    EXPECT_EQ(test::U16At(bmp, 26), 1u);
+    EXPECT_EQ(test::U16At(bmp, 28), static_cast<std::uint16_t>(c.bits));
+    EXPECT_EQ(test::U32At(bmp, 30), 0u);
+    EXPECT_EQ(test::U32At(bmp, 34), c.pixels.size());
+    EXPECT_EQ(test::U32At(bmp, 38), 0u);
+    EXPECT_EQ(test::U32At(bmp, 42), 0u);
+    EXPECT_EQ(test::U32At(bmp, 46), c.palette.size() / 4);
+    EXPECT_EQ(test::U32At(bmp, 50), 0u);
     EXPECT_EQ(bmp.substr(54, c.palette.size()), c.palette);
     EXPECT_EQ(bmp.substr(c.offset), c.pixels);
   }

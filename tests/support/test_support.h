@@ -1,6 +1,7 @@
 // Helpers shared by the tests: temporary folders, whole-file access and running Qt events.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -59,5 +60,16 @@ class ScopedEnv {
 void WriteFile(const std::string& path, std::string_view bytes);
 // The whole file, or throws when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+// The little-endian numbers of a file's bytes at `at`.
+inline std::uint32_t U32At(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 4; i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+inline std::uint16_t U16At(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
 
 }  // namespace murek::test

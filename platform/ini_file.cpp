@@ -185,7 +185,9 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   std::string text = std::string(key) + "=" + std::string(value);
   const auto header = FindSection(section);
   if (!header) {
-    InsertLine(lines_.size(), "[" + std::string(section) + "]");
+    std::string headerLine = "[";
+    headerLine.append(section).append("]");
+    InsertLine(lines_.size(), std::move(headerLine));
     InsertLine(lines_.size(), std::move(text));
     return;
   }

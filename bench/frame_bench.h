@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/display/picture.h"
-#include "engine/display/simd_path.h"
+#include "media/picture.h"
+#include "media/simd_path.h"
 
 namespace murek::bench {
 

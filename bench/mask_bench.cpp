@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/frame_bench.h"
-#include "engine/display/jfm_u_mask.h"
+#include "media/mask_row.h"
 
 namespace murek {
 namespace {

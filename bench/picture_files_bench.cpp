@@ -3,13 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/display/QmUtG.h"
-#include "engine/display/picture_files.h"
-#include "support/picture_writers.h"
+#include <jpeglib.h>
+
+#include "media/QmUtG.h"
+#include "media/picture_files.h"
+#include "media/picture_writers.h"
 
 namespace murek {
 namespace {
@@ -32,12 +35,12 @@ Picture24 ScreenPicture() {
 }
 
 const std::string& ScreenPng() {
-  static const std::string png = test::WritePng(ScreenPicture());
+  static const std::string png = murek::WritePng(ScreenPicture());
   return png;
 }
 
 const std::string& ScreenJpeg() {
-  static const std::string jpeg = test::WriteJpeg(ScreenPicture(), 90);
+  static const std::string jpeg = murek::WriteJpeg(ScreenPicture(), 90);
   return jpeg;
 }
 

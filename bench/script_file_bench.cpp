@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/scramble.h"
-#include "engine/core/script_file.h"
+#include "media/scramble.h"
+#include "scriptfile/script_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 

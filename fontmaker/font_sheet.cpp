@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/atomic_file.h"
-#include "platform/bitmap_file.h"
+#include "media/bitmap_file.h"
 #include "platform/text.h"
 
 namespace murek::fontmaker {
@@ -169,7 +169,7 @@ std::string EncodeBmp8(const Sheet& sheet) {
     const auto grey = static_cast<char>(std::min(i * 17, 255));
     palette += std::string{grey, grey, grey, '\0'};
   }
-  return platform::BitmapFile(
+  return BitmapFile(
       sheet.width, sheet.height, 8, palette,
       std::string_view(reinterpret_cast<const char*>(sheet.pixels.data()), sheet.pixels.size()));
 }

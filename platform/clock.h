@@ -18,17 +18,4 @@ class SystemClock final : public Clock {
   uint32_t Milliseconds() override;
 };
 
-// A clock that moves only when told to; tests use it to step time.
-class ManualClock final : public Clock {
- public:
-  explicit ManualClock(uint32_t start = 0) : now_(start) {}
-  uint32_t Milliseconds() override { return now_; }
-  void Set(uint32_t milliseconds) { now_ = milliseconds; }
-  // Wraps past 0xFFFFFFFF as the system clock does.
-  void Advance(uint32_t milliseconds) { now_ += milliseconds; }
-
- private:
-  uint32_t now_;
-};
-
 }  // namespace murek::platform

@@ -96,11 +96,6 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return out;
 }
 
-QString Cp932ToQString(std::string_view cp932) {
-  const std::string utf8 = Cp932ToUtf8(cp932);
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
 Cp932Text Utf8ToCp932(std::string_view utf8) {
   Cp932Text result;
   while (!utf8.empty()) {
@@ -113,11 +108,6 @@ Cp932Text Utf8ToCp932(std::string_view utf8) {
     utf8.remove_prefix(length);
   }
   return result;
-}
-
-Cp932Text QStringToCp932(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  return Utf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
 }  // namespace murek::platform

@@ -3,8 +3,6 @@
 // "CP932", which maps 0x81 0x7C and 0x81 0x60 as Windows does. Thread-safe.
 #pragma once
 
-#include <QString>
-
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -36,7 +34,6 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view utf8);
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932);
 // The text as UTF-8, each byte that starts no valid character shown as U+FFFD.
 std::string Cp932ToUtf8(std::string_view cp932);
-QString Cp932ToQString(std::string_view cp932);
 
 // Result of a conversion to CP932: the bytes, with '?' for each character CP932 cannot
 // hold, and those characters in the order met (U+FFFD for bytes that were not UTF-8).
@@ -46,6 +43,5 @@ struct Cp932Text {
   bool Complete() const { return unmappable.empty(); }
 };
 Cp932Text Utf8ToCp932(std::string_view utf8);
-Cp932Text QStringToCp932(const QString& text);
 
 }  // namespace murek::platform

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "fontmaker/font_sheet.h"
+#include "platform/wave_file.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/little_endian.h"
-#include "platform/sound.h"
 #include "platform/text.h"
-#include "support/picture_writers.h"
+#include "media/picture_writers.h"
 
 namespace {
 
@@ -106,16 +106,16 @@ std::vector<std::uint8_t> BlueGreenRed(const Picture& picture) {
 }
 
 std::string Bmp24File(const Picture& picture) {
-  return murek::test::WriteBmp24(picture.width, picture.height, BlueGreenRed(picture));
+  return murek::WriteBmp24(picture.width, picture.height, BlueGreenRed(picture));
 }
 
 // On a failed encoding libpng and libjpeg end the program with their own message; this
 // tool has no better answer.
 std::string PngFile(const Picture& picture) {
-  murek::test::PngLayout layout;
+  murek::PngLayout layout;
   layout.width = picture.width;
   layout.height = picture.height;
-  return murek::test::WritePng(layout, [&picture](int x, int y, int channel) -> unsigned {
+  return murek::WritePng(layout, [&picture](int x, int y, int channel) -> unsigned {
     const Rgb& p = picture.pixels[static_cast<std::size_t>(y) * picture.width + x];
     return channel == 0 ? p.r : channel == 1 ? p.g : p.b;
   });
@@ -123,7 +123,7 @@ std::string PngFile(const Picture& picture) {
 
 std::string JpegFile(const Picture& picture) {
   constexpr int kQuality = 90;
-  return murek::test::WriteJpeg(picture.width, picture.height, 3, BlueGreenRed(picture), kQuality);
+  return murek::WriteJpeg(picture.width, picture.height, 3, BlueGreenRed(picture), kQuality);
 }
 
 // -- The designs. The screen is 640x480; colours are named by what they show.

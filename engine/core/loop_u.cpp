@@ -4,7 +4,7 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
-#include "engine/core/script_line.h"
+#include "scriptfile/script_line.h"
 #include "platform/ini_file.h"
 
 namespace murek {

@@ -15,8 +15,8 @@
 #include "engine/core/enzan_u.h"
 #include "engine/core/loop_u.h"
 #include "engine/core/qsn_u.h"
-#include "engine/core/scramble.h"
-#include "engine/core/script_file.h"
+#include "media/scramble.h"
+#include "scriptfile/script_file.h"
 #include "engine/core/sely_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
@@ -24,7 +24,7 @@
 #include "engine/services/midiUtil.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
-#include "platform/text.h"
+#include "platform/desktop/qt_text.h"
 
 namespace murek {
 namespace {

@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/error_channel.h"
-#include "engine/core/script_file.h"
-#include "engine/display/picture.h"
+#include "scriptfile/error_channel.h"
+#include "scriptfile/script_file.h"
+#include "media/picture.h"
 #include "engine/services/mesflag_file.h"
 #include "platform/clock.h"
-#include "platform/frame_widget.h"
-#include "platform/idle_driver.h"
-#include "platform/menu_item.h"
-#include "platform/message_boxes.h"
+#include "platform/desktop/frame_widget.h"
+#include "platform/desktop/idle_driver.h"
+#include "platform/desktop/menu_item.h"
+#include "platform/desktop/message_boxes.h"
 #include "platform/paths.h"
-#include "platform/sound.h"
+#include "platform/desktop/sound.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/line_list.h"
-#include "engine/core/script_line.h"
+#include "scriptfile/line_list.h"
+#include "scriptfile/script_line.h"
 
 namespace murek {
 

@@ -6,7 +6,7 @@
 #include "engine/core/loop_u.h"
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
-#include "engine/core/script_line.h"
+#include "scriptfile/script_line.h"
 
 namespace murek {
 namespace {

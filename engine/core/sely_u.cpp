@@ -1,7 +1,7 @@
 #include "engine/core/sely_u.h"
 
 #include "engine/core/main_u.h"
-#include "engine/core/script_file.h"
+#include "scriptfile/script_file.h"
 
 namespace murek {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/core/line_list.h"
+#include "scriptfile/line_list.h"
 
 namespace murek {
 

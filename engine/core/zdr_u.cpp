@@ -9,12 +9,12 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
-#include "engine/core/script_file.h"
-#include "engine/display/bmp8.h"
+#include "scriptfile/script_file.h"
+#include "media/bmp8.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
 #include "platform/ini_file.h"
-#include "platform/text.h"
+#include "platform/desktop/qt_text.h"
 
 namespace murek {
 namespace {

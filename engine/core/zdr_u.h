@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/line_list.h"
-#include "engine/core/script_line.h"
-#include "engine/display/picture.h"
+#include "scriptfile/line_list.h"
+#include "scriptfile/script_line.h"
+#include "media/picture.h"
 #include "fontmaker/sheet_layout.h"
 
 namespace murek {

@@ -7,8 +7,8 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/zdr_u.h"
-#include "engine/display/jfm_clip.h"
-#include "engine/display/jfm_u_mask.h"
+#include "media/clip.h"
+#include "media/mask_row.h"
 #include "engine/display/kotodama_u.h"
 
 namespace murek {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/display/picture.h"
+#include "media/picture.h"
 
 namespace murek {
 

@@ -11,7 +11,7 @@
 #include <immintrin.h>
 #endif
 
-#include "engine/display/jfm_clip.h"
+#include "media/clip.h"
 #include "engine/display/jfm_u.h"
 
 namespace murek {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/display/simd_path.h"
+#include "media/simd_path.h"
 
 namespace murek {
 

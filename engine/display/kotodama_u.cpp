@@ -1,7 +1,7 @@
 #include "engine/display/kotodama_u.h"
 
 #include "engine/core/main_u.h"
-#include "engine/core/script_line.h"
+#include "scriptfile/script_line.h"
 #include "engine/core/zdr_u.h"
 
 namespace murek {

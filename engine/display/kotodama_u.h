@@ -2,7 +2,7 @@
 // with the bitmap font and runs its waits. One instance, made and freed by the main window.
 #pragma once
 
-#include "engine/core/script_line.h"
+#include "scriptfile/script_line.h"
 
 namespace murek {
 

@@ -16,17 +16,17 @@
 #include <optional>
 
 #include "engine/core/main_u.h"
-#include "engine/core/script_file.h"
-#include "engine/core/script_line.h"
+#include "scriptfile/script_file.h"
+#include "scriptfile/script_line.h"
 #include "engine/core/zdr_u.h"
-#include "engine/display/bmp8.h"
+#include "media/bmp8.h"
 #include "engine/services/mesflag_file.h"
 #include "engine/services/midiUtil.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/midi_devices.h"
-#include "platform/text.h"
+#include "platform/desktop/qt_text.h"
 
 namespace murek {
 namespace {

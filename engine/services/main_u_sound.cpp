@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/core/main_u.h"
-#include "engine/core/script_line.h"
+#include "scriptfile/script_line.h"
 #include "engine/core/zdr_u.h"
 #include "platform/files.h"
 

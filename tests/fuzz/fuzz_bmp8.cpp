@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "engine/display/bmp8.h"
+#include "media/bmp8.h"
 #include "picture_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

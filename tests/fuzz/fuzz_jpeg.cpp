@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "engine/display/picture_files.h"
+#include "media/picture_files.h"
 #include "picture_check.h"
 
 namespace {

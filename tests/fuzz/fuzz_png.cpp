@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/display/QmUtG.h"
+#include "media/QmUtG.h"
 #include "picture_check.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <jpeglib.h>
 
 #include "support/bmp8_writer.h"
-#include "support/picture_writers.h"
+#include "media/picture_writers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using murek::test::PngLayout;
+using murek::PngLayout;
 
 void Save(const fs::path& folder, const std::string& name, const std::string& bytes) {
   fs::create_directories(folder);
@@ -38,25 +38,25 @@ PngLayout Layout(int width, int height, int colorType, int bitDepth) {
 
 void WritePngSeeds(const fs::path& folder) {
   const auto rgb = [](int x, int y, int c) { return Sample(x, y, c); };
-  Save(folder, "rgb8.png", murek::test::WritePng(Layout(5, 3, PNG_COLOR_TYPE_RGB, 8), rgb));
+  Save(folder, "rgb8.png", murek::WritePng(Layout(5, 3, PNG_COLOR_TYPE_RGB, 8), rgb));
   PngLayout interlaced = Layout(9, 7, PNG_COLOR_TYPE_RGBA, 16);
   interlaced.interlaced = true;
-  Save(folder, "rgba16_interlaced.png", murek::test::WritePng(interlaced, [](int x, int y, int c) {
+  Save(folder, "rgba16_interlaced.png", murek::WritePng(interlaced, [](int x, int y, int c) {
          return Sample(x, y, c) * 257;
        }));
   Save(folder, "grey1.png",
-       murek::test::WritePng(Layout(11, 2, PNG_COLOR_TYPE_GRAY, 1),
+       murek::WritePng(Layout(11, 2, PNG_COLOR_TYPE_GRAY, 1),
                              [](int x, int y, int) { return unsigned(x + y) & 1; }));
   PngLayout gamma = Layout(4, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
   gamma.gamma = 0.45455;
-  Save(folder, "grey_alpha8_gamma.png", murek::test::WritePng(gamma, rgb));
+  Save(folder, "grey_alpha8_gamma.png", murek::WritePng(gamma, rgb));
   PngLayout palette = Layout(6, 2, PNG_COLOR_TYPE_PALETTE, 4);
   for (int i = 0; i < 16; ++i) {
     palette.palette.push_back({png_byte(i * 16), png_byte(255 - i * 16), png_byte(i)});
   }
   palette.transparency = {0, 128};
   Save(folder, "palette4_trns.png",
-       murek::test::WritePng(palette, [](int x, int y, int) { return unsigned(x * 3 + y) & 15; }));
+       murek::WritePng(palette, [](int x, int y, int) { return unsigned(x * 3 + y) & 15; }));
 }
 
 // The same picture stored another way, coefficients untouched, as jpegtran does it.
@@ -99,9 +99,9 @@ void WriteJpegSeeds(const fs::path& folder) {
     }
     return bytes;
   };
-  const std::string colour = murek::test::WriteJpeg(19, 17, 3, pixels(19, 17, 3), 50);
+  const std::string colour = murek::WriteJpeg(19, 17, 3, pixels(19, 17, 3), 50);
   Save(folder, "colour.jpg", colour);
-  Save(folder, "grey.jpg", murek::test::WriteJpeg(9, 5, 1, pixels(9, 5, 1), 50));
+  Save(folder, "grey.jpg", murek::WriteJpeg(9, 5, 1, pixels(9, 5, 1), 50));
   Save(folder, "progressive.jpg", Transcode(colour, true, false, 0));
   Save(folder, "arithmetic_restarts.jpg", Transcode(colour, false, true, 1));
 }
@@ -111,17 +111,17 @@ std::uint8_t Index(int x, int y) { return static_cast<std::uint8_t>(Sample(x, y,
 void WriteBmpSeeds(const fs::path& folder) {
   std::vector<std::uint8_t> pixels;
   for (int i = 0; i < 5 * 3 * 3; ++i) pixels.push_back(std::uint8_t(Sample(i, i / 15, 0)));
-  Save(folder, "rgb24.bmp", murek::test::WriteBmp24(5, 3, pixels));
-  Save(folder, "rgb24_top_down.bmp", murek::test::WriteBmp24(5, 3, pixels, true));
+  Save(folder, "rgb24.bmp", murek::WriteBmp24(5, 3, pixels));
+  Save(folder, "rgb24_top_down.bmp", murek::WriteBmp24(5, 3, pixels, true));
   const std::string fourColours("\x10\x20\x30\0\x40\x50\x60\0\x70\x80\x90\0\xA0\xB0\xC0\0", 16);
   const std::string indices("\0\1\2\3\0\1\2\3\0\1\2\3", 12);
-  Save(folder, "palette4_used.bmp", murek::platform::BitmapFile(6, 2, 8, fourColours, indices));
+  Save(folder, "palette4_used.bmp", murek::BitmapFile(6, 2, 8, fourColours, indices));
   Save(folder, "core8.bmp", murek::test::CoreBmp8(3, 2, Index));
 }
 
 void WriteBmp8Seeds(const fs::path& folder) {
-  Save(folder, "sheet.bmp", murek::test::Bmp8(7, 3, Index));
-  Save(folder, "sheet_top_down.bmp", murek::test::Bmp8(4, 2, Index, true));
+  Save(folder, "sheet.bmp", murek::Bmp8(7, 3, Index));
+  Save(folder, "sheet_top_down.bmp", murek::Bmp8(4, 2, Index, true));
   Save(folder, "core8.bmp", murek::test::CoreBmp8(5, 2, Index));
 }
 

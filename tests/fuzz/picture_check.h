@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/display/picture.h"
-#include "engine/display/picture_files.h"
+#include "media/picture.h"
+#include "media/picture_files.h"
 
 namespace murek::fuzz {
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/doubles.h"
+
 namespace murek::platform {
 namespace {
 
@@ -19,7 +21,7 @@ TEST(ClockTest, SystemClockAdvancesAtLeastTheSleptTime) {
 }
 
 TEST(ClockTest, ManualClockSetsAndAdvances) {
-  ManualClock clock(1000);
+  test::ManualClock clock(1000);
   EXPECT_EQ(clock.Milliseconds(), 1000u);
   clock.Advance(16);
   EXPECT_EQ(clock.Milliseconds(), 1016u);
@@ -28,7 +30,7 @@ TEST(ClockTest, ManualClockSetsAndAdvances) {
 }
 
 TEST(ClockTest, ManualClockWrapsPastTheTop) {
-  ManualClock clock(0xFFFFFFF0u);
+  test::ManualClock clock(0xFFFFFFF0u);
   clock.Advance(0x20);
   EXPECT_EQ(clock.Milliseconds(), 0x10u);
 }

@@ -1,4 +1,4 @@
-#include "platform/text.h"
+#include "platform/desktop/qt_text.h"
 
 #include <gtest/gtest.h>
 

@@ -4,36 +4,17 @@
 #pragma once
 
 #include <ctime>
-#include <initializer_list>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/main_u.h"
-#include "platform/clock.h"
-#include "platform/message_boxes.h"
-#include "platform/sound.h"
+#include "support/doubles.h"
+#include "support/script_text.h"
 #include "support/test_support.h"
 
 namespace murek::test {
-
-// Script text: each line followed by CR LF.
-std::string Script(std::span<const std::string_view> lines);
-inline std::string Script(std::initializer_list<std::string_view> lines) {
-  return Script(std::span(lines.begin(), lines.size()));
-}
-
-// `bytes` as a scrambled file of the game holds them.
-std::string Scrambled(std::string bytes);
-
-// How error texts name line `line` of the script `file`: "<file>\n<line> 行\n".
-std::string LinePlace(std::string_view file, int line);
-// The error text of the command `token` there: the place, the token, an empty line and
-// `message`.
-std::string CommandError(std::string_view file, int line, std::string_view token,
-                         std::string_view message);
 
 class EngineHarness {
  public:
@@ -60,10 +41,10 @@ class EngineHarness {
   // Ticks until the loop stops or `limit` ticks have run; returns the ticks run.
   int RunUntilStopped(int limit = 1000);
 
-  platform::ManualClock clock{1000};
-  platform::ScriptedMessageBoxes boxes;
-  platform::RecordingWaveOutput waves;
-  platform::RecordingMediaPlayer media;
+  ManualClock clock{1000};
+  test::ScriptedMessageBoxes boxes;
+  RecordingWaveOutput waves;
+  RecordingMediaPlayer media;
   // The programs started, with their arguments joined by blanks.
   std::vector<std::string> programsRun;
   // The local time the engine sees: 2026/12/14 9:05:07.

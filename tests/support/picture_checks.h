@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/display/picture.h"
+#include "media/picture.h"
 
 namespace murek::test {
 

@@ -7,7 +7,7 @@
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
-#include "platform/frame_widget.h"
+#include "platform/desktop/frame_widget.h"
 #include "support/engine_harness.h"
 
 namespace murek {

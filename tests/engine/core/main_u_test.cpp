@@ -7,7 +7,7 @@
 
 #include "engine/core/loop_u.h"
 #include "engine/core/qsn_u.h"
-#include "engine/core/scramble.h"
+#include "media/scramble.h"
 #include "engine/core/sely_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
@@ -26,7 +26,7 @@ constexpr std::string_view kNoError = "エラーの所載が設定されてい�
 
 class MainformTest : public testing::Test {
  protected:
-  const platform::ScriptedMessageBoxes::Box& LastBox() const { return engine_.boxes.shown.back(); }
+  const test::ScriptedMessageBoxes::Box& LastBox() const { return engine_.boxes.shown.back(); }
   std::string ErrorBoxText(int code, std::string_view text) const {
     return "err_no " + std::to_string(code) + "\n\r\n\r" + std::string(text);
   }

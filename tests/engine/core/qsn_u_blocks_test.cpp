@@ -10,7 +10,7 @@
 #include "engine/core/loop_u.h"
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
-#include "engine/core/script_line.h"
+#include "scriptfile/script_line.h"
 #include "support/engine_harness.h"
 
 namespace murek {

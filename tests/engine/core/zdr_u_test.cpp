@@ -15,7 +15,7 @@
 #include "platform/ini_file.h"
 #include "support/bmp8_writer.h"
 #include "support/engine_harness.h"
-#include "support/picture_writers.h"
+#include "media/picture_writers.h"
 
 namespace murek {
 namespace {
@@ -194,10 +194,10 @@ TEST_F(PelorTest, ErrorTexts) {
 
 // A window graphic of the given size, colour and mask bytes alike.
 std::string WindowPng(int width, int height, unsigned value) {
-  test::PngLayout layout;
+  murek::PngLayout layout;
   layout.width = width;
   layout.height = height;
-  return test::WritePng(layout, [value](int, int, int) { return value; });
+  return murek::WritePng(layout, [value](int, int, int) { return value; });
 }
 
 TEST_F(PelorTest, WindowGraphicThatCannotBeLoadedKeepsTheOldOne) {
@@ -616,11 +616,11 @@ TEST_F(PelorTest, StartUpErrorsWaitForTheFirstTick) {
       {{{"system/save.bmp", ""}, {"system/cafe.bmp", ""}}, 101, system, "system\\cafe.bmp"},
       {{{"system/next.bmp", "BM cut short"}}, 101, system, "system\\next.bmp"},
       {{{"font/gaiji.bmp", ""}}, 101, font, "font\\gaiji.bmp"},
-      {{{"font/gaiji.bmp", test::Bmp8(199, 200, std::string(199 * 200, '\1'))}},
+      {{{"font/gaiji.bmp", murek::Bmp8(199, 200, std::string(199 * 200, '\1'))}},
        101,
        font,
        "font\\gaiji.bmp"},
-      {{{"font/font.bmp", test::Bmp8(3780, 1199, std::string(3780 * 1199, '\1'))}},
+      {{{"font/font.bmp", murek::Bmp8(3780, 1199, std::string(3780 * 1199, '\1'))}},
        102,
        font,
        "font\\font.bmp"},

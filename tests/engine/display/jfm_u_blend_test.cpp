@@ -10,7 +10,7 @@
 #include "engine/core/main_u.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/jfm_u_blend.h"
-#include "engine/display/simd_path.h"
+#include "media/simd_path.h"
 #include "support/engine_harness.h"
 #include "support/picture_checks.h"
 

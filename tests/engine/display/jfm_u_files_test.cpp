@@ -6,14 +6,14 @@
 #include <string>
 
 #include "engine/core/main_u.h"
-#include "engine/core/scramble.h"
+#include "media/scramble.h"
 #include "engine/core/zdr_u.h"
-#include "engine/display/QmUtG.h"
+#include "media/QmUtG.h"
 #include "engine/display/jfm_u.h"
-#include "engine/display/picture_files.h"
+#include "media/picture_files.h"
 #include "support/engine_harness.h"
 #include "support/picture_checks.h"
-#include "support/picture_writers.h"
+#include "media/picture_writers.h"
 
 namespace murek {
 namespace {
@@ -86,14 +86,14 @@ TEST_F(PlaceTest, EachKindReadsItsFormatPlainOrScrambledOntoTheBackPage) {
     const Picture24& picture;
     int tolerance;
   } const cases[] = {
-      {"a.png", test::WritePng(picture_), 1, picture_, 0},
-      {"a.pnx", Scrambled(test::WritePng(picture_)), 1, picture_, 0},
-      {"b.Pnx", Scrambled(test::WritePng(picture_)), 1, picture_, 0},
-      {"a.jpg", test::WriteJpeg(flat), 2, flat, 3},
-      {"a.JPX", Scrambled(test::WriteJpeg(flat)), 2, flat, 3},
-      {"a.bmp", test::WriteBmp24(picture_), 3, picture_, 0},
-      {"a.bmx", Scrambled(test::WriteBmp24(picture_)), 3, picture_, 0},
-      {"picture", test::WritePng(picture_), 1, picture_, 0},
+      {"a.png", murek::WritePng(picture_), 1, picture_, 0},
+      {"a.pnx", Scrambled(murek::WritePng(picture_)), 1, picture_, 0},
+      {"b.Pnx", Scrambled(murek::WritePng(picture_)), 1, picture_, 0},
+      {"a.jpg", murek::WriteJpeg(flat), 2, flat, 3},
+      {"a.JPX", Scrambled(murek::WriteJpeg(flat)), 2, flat, 3},
+      {"a.bmp", murek::WriteBmp24(picture_), 3, picture_, 0},
+      {"a.bmx", Scrambled(murek::WriteBmp24(picture_)), 3, picture_, 0},
+      {"picture", murek::WritePng(picture_), 1, picture_, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,7 +110,7 @@ TEST_F(PlaceTest, EachKindReadsItsFormatPlainOrScrambledOntoTheBackPage) {
 }
 
 TEST_F(PlaceTest, TheBackPageIsPageAWhilePageBIsShown) {
-  Write("a.png", test::WritePng(picture_));
+  Write("a.png", murek::WritePng(picture_));
   ZDR->ShownPage = 2;
   const Picture24 expected = Placed(ZDR->PageA, picture_, 3, 4);
   const Picture24 front = ZDR->PageB;
@@ -122,7 +122,7 @@ TEST_F(PlaceTest, TheBackPageIsPageAWhilePageBIsShown) {
 TEST_F(PlaceTest, OnlyUseKeyOneLeavesOutTheTopLeftColour) {
   Picture24 keyed = picture_;
   for (int c = 0; c < 3; ++c) Set(keyed, 5, 5, c, At(keyed, 0, 0, c));
-  Write("k.png", test::WritePng(keyed));
+  Write("k.png", murek::WritePng(keyed));
   for (const int useKey : {0, 1, 2}) {
     SCOPED_TRACE(useKey);
     ZDR->PageB = Noise(640, 480, 2);
@@ -144,7 +144,7 @@ TEST_F(PlaceTest, KindFourDrawsTheLeftHalfThroughTheRightHalf) {
   for (int y = 0; y < 10; ++y) {
     for (int x = 150; x < 301; ++x) Set(masked, x, y, 0, 0);
   }
-  Write("m.png", test::WritePng(masked));
+  Write("m.png", murek::WritePng(masked));
   const Picture24 before = ZDR->PageB;
   JFM->PlacePicture(Game("m.png"), 0, 0, 1, 4);
   EXPECT_EQ(form_.ErrorCode, 0) << form_.ErrorText;
@@ -155,25 +155,25 @@ TEST_F(PlaceTest, KindFourDrawsTheLeftHalfThroughTheRightHalf) {
 }
 
 TEST_F(PlaceTest, TheLastPathIsReadOnceWhateverTheKind) {
-  Write("a.png", test::WritePng(picture_));
-  Write("b.png", test::WritePng(Noise(8, 8, 5)));
+  Write("a.png", murek::WritePng(picture_));
+  Write("b.png", murek::WritePng(Noise(8, 8, 5)));
   JFM->PlacePicture(Game("a.png"), 0, 0, 0, 1);
   // The file changes behind the cache: only a new read can show it.
   const Picture24 changed = Noise(30, 20, 6);
-  Write("a.png", test::WritePng(changed));
+  Write("a.png", murek::WritePng(changed));
   JFM->PlacePicture(Game("a.png"), 0, 0, 0, 3);
   EXPECT_TRUE(SamePicture(JFM->LoadBuffer, picture_)) << "the same path is not read again";
   JFM->PlacePicture(Game("A.PNG"), 0, 0, 0, 1);
   EXPECT_TRUE(SamePicture(JFM->LoadBuffer, changed)) << "other letter case reads anew";
-  Write("a.png", test::WritePng(picture_));
+  Write("a.png", murek::WritePng(picture_));
   JFM->PlacePicture(Game("b.png"), 0, 0, 0, 1);
   JFM->PlacePicture(Game("a.png"), 0, 0, 0, 1);
   EXPECT_TRUE(SamePicture(JFM->LoadBuffer, picture_)) << "a, b, a reads a again";
 }
 
 TEST_F(PlaceTest, FailuresDrawNothingAndKeepTheCache) {
-  const std::string png = test::WritePng(picture_);
-  const std::string jpeg = test::WriteJpeg(Flat(16, 16, 1, 2, 3));
+  const std::string png = murek::WritePng(picture_);
+  const std::string jpeg = murek::WriteJpeg(Flat(16, 16, 1, 2, 3));
   const std::string pngFailed = "PNG : PNG の読み込みに失敗しました . ";
   const std::string jpegFailed = "JPEG : JPEG の読み込みに失敗しました . ";
   struct Case {
@@ -210,7 +210,7 @@ TEST_F(PlaceTest, FailuresDrawNothingAndKeepTheCache) {
 }
 
 TEST_F(PlaceTest, AnUnknownKindDrawsNothing) {
-  Write("a.png", test::WritePng(picture_));
+  Write("a.png", murek::WritePng(picture_));
   const Picture24 back = ZDR->PageB;
   JFM->PlacePicture(Game("a.png"), 0, 0, 0, 5);
   EXPECT_EQ(form_.ErrorCode, 0);
@@ -277,12 +277,12 @@ TEST_F(SystemPicturesTest, AMissingBadOrMisSizedPictureIsError101AndKeepsTheOld)
     const char* named;
   } const cases[] = {
       {"system/title.bmp", "", "system\\title.bmp"},
-      {"system/title.bmp", test::WriteBmp24(Noise(639, 480, 1)), "system\\title.bmp"},
+      {"system/title.bmp", murek::WriteBmp24(Noise(639, 480, 1)), "system\\title.bmp"},
       {"system/title.bmp", "BM not a bitmap", "system\\title.bmp"},
       {"system/SelAlpha.bmp", "", "system\\SelAlpha.bmp"},
-      {"system/SelAlpha.bmp", test::WriteBmp24(Noise(280, 41, 1)), "system\\SelAlpha.bmp"},
+      {"system/SelAlpha.bmp", murek::WriteBmp24(Noise(280, 41, 1)), "system\\SelAlpha.bmp"},
       {"system/window.png", "", "system\\window"},
-      {"system/window.png", test::WritePng(Noise(1279, 480, 1)), "system\\window"},
+      {"system/window.png", murek::WritePng(Noise(1279, 480, 1)), "system\\window"},
       {"system/window.png", "\x89PNG cut", "system\\window"},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include "engine/core/main_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/services/midiUtil.h"
+#include "media/picture_writers.h"
 #include "support/bmp8_writer.h"
 #include "support/engine_harness.h"
 
@@ -314,7 +315,7 @@ class FontMenuTest : public SettingsTest {
   static std::string Sheet(std::uint8_t mark, int width = TZDR::kFontSheetWidth) {
     std::string pixels(static_cast<std::size_t>(width) * TZDR::kFontSheetHeight, '\0');
     pixels[0] = static_cast<char>(mark);
-    return test::Bmp8(width, TZDR::kFontSheetHeight, pixels);
+    return murek::Bmp8(width, TZDR::kFontSheetHeight, pixels);
   }
 
   FontMenuTest() {

@@ -1,0 +1,410 @@
+#include "platform/wave_file.h"
+#include "platform/desktop/sdl_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/little_endian.h"
+#include "support/test_support.h"
+
+namespace murek::platform {
+namespace {
+
+using test::RunEventsFor;
+using test::ScopedEnv;
+using test::TempDir;
+using test::WaitFor;
+
+constexpr int kRate = 44100;
+constexpr std::int16_t kAmplitude = 16000;
+// 200 ms at the mixer's rate: long enough that copies started together overlap.
+constexpr int kFrames = 8820;
+
+// A 16-bit stereo wave file at the mixer's rate, so it plays unconverted: a square wave at
+// +-kAmplitude, `frames` long. `statedFrames` is the length its header claims.
+std::string SquareWave(int frames, int statedFrames) {
+  std::string samples;
+  for (int frame = 0; frame < frames; ++frame) {
+    const auto sample = static_cast<std::uint16_t>(
+        static_cast<std::int16_t>(frame / 50 % 2 == 0 ? kAmplitude : -kAmplitude));
+    for (int channel = 0; channel < 2; ++channel) AppendLittleEndian(samples, sample, 2);
+  }
+  return PcmWaveFile(kRate, 2, 16, samples, static_cast<std::uint32_t>(statedFrames) * 4);
+}
+
+std::string SquareWave(int frames) { return SquareWave(frames, frames); }
+
+int Peak(const std::vector<std::int16_t>& samples) {
+  int peak = 0;
+  for (const std::int16_t sample : samples) peak = std::max(peak, std::abs(int{sample}));
+  return peak;
+}
+
+// How many samples have a magnitude within 1% of `level`.
+int CountNear(const std::vector<std::int16_t>& samples, double level) {
+  return static_cast<int>(std::count_if(samples.begin(), samples.end(), [level](std::int16_t s) {
+    return std::abs(std::abs(s) - level) <= level * 0.01;
+  }));
+}
+
+// The audio device on SDL's disk driver, which writes everything it plays to a file; the
+// output is the device's stream of 16-bit stereo samples.
+class DiskAudio {
+ public:
+  explicit DiskAudio(std::string file)
+      : file_(std::move(file)), path_("SDL_DISKAUDIOFILE", file_.c_str()) {}
+
+  SdlAudio& Audio() { return *audio_; }
+
+  // Waits until the device has written `bytes` more, so the sound gets mixed for a while.
+  bool Advance(std::uintmax_t bytes) const {
+    const std::uintmax_t start = Size();
+    return WaitFor([&] { return Size() >= start + bytes; });
+  }
+
+  // Closes the device and returns every sample it played.
+  std::vector<std::int16_t> Close() {
+    audio_.reset();
+    const std::string bytes = test::ReadFile(file_);
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+
+ private:
+  std::uintmax_t Size() const {
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(file_, ignored);
+    return ignored ? 0 : size;
+  }
+
+  std::string file_;
+  ScopedEnv path_;
+  std::unique_ptr<SdlAudio> audio_ = std::make_unique<SdlAudio>();
+};
+
+class SdlSoundTest : public testing::Test {
+ protected:
+  SdlSoundTest() { test::WriteFile(square_, SquareWave(kFrames)); }
+
+  TempDir dir_;
+  ScopedEnv driver_{"SDL_AUDIODRIVER", "disk"};
+  // A few times faster than real time.
+  ScopedEnv delay_{"SDL_DISKAUDIODELAY", "5"};
+  const std::string square_ = dir_ / "square.wav";
+};
+
+TEST_F(SdlSoundTest, VolumeIsTheExactGainOfEverySample) {
+  struct Case {
+    int volume;
+    double level;
+  };
+  const Case cases[] = {
+      {0, kAmplitude},
+      {-600, kAmplitude * std::pow(10.0, -0.3)},
+      {-2000, kAmplitude / 10.0},
+      {-10000, 0.0},
+      {250, kAmplitude},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.volume);
+    DiskAudio disk(dir_ / ("volume" + std::to_string(c.volume) + ".raw"));
+    {
+      ASSERT_TRUE(disk.Audio().Audible());
+      SdlWaveOutput waves(disk.Audio());
+      ASSERT_TRUE(waves.Load("ok", square_));
+      waves.SetVolume("ok", c.volume);
+      waves.Play("ok");
+      ASSERT_TRUE(WaitFor([&] { return waves.Copies("ok") == 0; }));
+    }
+    const auto samples = disk.Close();
+    EXPECT_NEAR(Peak(samples), c.level, c.level * 0.01 + 0.5);
+    if (c.level > 0) {
+      EXPECT_EQ(CountNear(samples, c.level), kFrames * 2);
+    }
+  }
+}
+
+TEST_F(SdlSoundTest, VolumeChangesWhilePlaying) {
+  DiskAudio disk(dir_ / "out.raw");
+  {
+    SdlWaveOutput waves(disk.Audio());
+    ASSERT_TRUE(waves.Load("bgm", square_));
+    waves.SetLooped("bgm", true);
+    waves.Play("bgm");
+    ASSERT_TRUE(disk.Advance(32768));
+    waves.SetVolume("bgm", -600);
+    ASSERT_TRUE(disk.Advance(32768));
+    waves.Stop("bgm");
+    EXPECT_EQ(waves.Copies("bgm"), 0);
+  }
+  const auto samples = disk.Close();
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), [](auto s) { return s != 0; });
+  ASSERT_NE(last, samples.rend());
+  EXPECT_EQ(Peak(samples), kAmplitude);
+  EXPECT_NEAR(std::abs(int{*last}), kAmplitude * std::pow(10.0, -0.3), kAmplitude * 0.005);
+}
+
+TEST_F(SdlSoundTest, CopiesOfAPlainSlotOverlap) {
+  DiskAudio disk(dir_ / "out.raw");
+  {
+    SdlWaveOutput waves(disk.Audio());
+    ASSERT_TRUE(waves.Load("ok", square_));
+    waves.Play("OK");
+    waves.Play("ok");
+    EXPECT_EQ(waves.Copies("ok"), 2);
+    ASSERT_TRUE(WaitFor([&] { return waves.Copies("ok") == 0; }));
+  }
+  EXPECT_EQ(Peak(disk.Close()), 2 * kAmplitude);
+}
+
+TEST_F(SdlSoundTest, LoopedSlotRestartsInsteadOfAddingCopies) {
+  DiskAudio disk(dir_ / "out.raw");
+  {
+    SdlWaveOutput waves(disk.Audio());
+    ASSERT_TRUE(waves.Load("bgm", square_));
+    waves.SetLooped("bgm", true);
+    for (int i = 0; i < 3; ++i) waves.Play("bgm");
+    EXPECT_EQ(waves.Copies("bgm"), 1);
+    // It loops: still there after several times its length.
+    ASSERT_TRUE(disk.Advance(kFrames * 4 * 3));
+    EXPECT_EQ(waves.Copies("bgm"), 1);
+    waves.Stop("bgm");
+  }
+  EXPECT_EQ(Peak(disk.Close()), kAmplitude);
+}
+
+TEST_F(SdlSoundTest, WhenEveryChannelIsBusyTheOldestPlainCopyGivesWay) {
+  DiskAudio disk(dir_ / "out.raw");
+  SdlWaveOutput waves(disk.Audio());
+  ASSERT_TRUE(waves.Load("bgm", square_));
+  ASSERT_TRUE(waves.Load("ok", square_));
+  waves.SetLooped("bgm", true);
+  waves.Play("bgm");
+  for (int i = 0; i < 40; ++i) waves.Play("ok");
+  EXPECT_EQ(waves.Copies("bgm"), 1);
+  EXPECT_EQ(waves.Copies("ok"), 31);
+}
+
+TEST_F(SdlSoundTest, StopEndsEveryCopy) {
+  DiskAudio disk(dir_ / "out.raw");
+  SdlWaveOutput waves(disk.Audio());
+  ASSERT_TRUE(waves.Load("ok", square_));
+  waves.Play("ok");
+  waves.Play("ok");
+  ASSERT_EQ(waves.Copies("ok"), 2);
+  waves.Stop("Ok");
+  EXPECT_EQ(waves.Copies("ok"), 0);
+}
+
+TEST_F(SdlSoundTest, UnfilledSlotClicksAndClearedSlotIsSilent) {
+  DiskAudio disk(dir_ / "out.raw");
+  {
+    SdlWaveOutput waves(disk.Audio());
+    // 1578 samples at 22050 Hz.
+    EXPECT_EQ(waves.Milliseconds("beep"), 71);
+    waves.Play("beep");
+    EXPECT_EQ(waves.Copies("beep"), 1);
+    ASSERT_TRUE(WaitFor([&] { return waves.Copies("beep") == 0; }));
+
+    waves.Clear("beep");
+    EXPECT_EQ(waves.Milliseconds("beep"), 0);
+    waves.Play("beep");
+    EXPECT_EQ(waves.Copies("beep"), 0);
+  }
+  EXPECT_GT(Peak(disk.Close()), 0);
+}
+
+TEST_F(SdlSoundTest, LoadingOrClearingStopsOnlyThatSlotsCopies) {
+  DiskAudio disk(dir_ / "out.raw");
+  SdlWaveOutput waves(disk.Audio());
+  // Looped, so the short clicks are still sounding when counted.
+  for (const char* name : {"a", "b"}) {
+    waves.SetLooped(name, true);
+    waves.Play(name);
+    ASSERT_EQ(waves.Copies(name), 1) << name;
+  }
+  ASSERT_TRUE(waves.Load("a", square_));
+  EXPECT_EQ(waves.Copies("a"), 0);
+  EXPECT_EQ(waves.Copies("b"), 1);
+
+  waves.SetLooped("a", true);
+  waves.Play("a");
+  ASSERT_EQ(waves.Copies("a"), 1);
+  waves.Clear("a");
+  EXPECT_EQ(waves.Copies("a"), 0);
+  waves.Clear("b");
+  EXPECT_EQ(waves.Copies("b"), 0);
+}
+
+TEST_F(SdlSoundTest, LoadingGivesAFreshSlotAtFullVolumeNotLooped) {
+  DiskAudio disk(dir_ / "out.raw");
+  {
+    SdlWaveOutput waves(disk.Audio());
+    waves.SetLooped("effect", true);
+    waves.SetVolume("effect", -10000);
+    ASSERT_TRUE(waves.Load("EFFECT", square_));
+    EXPECT_EQ(waves.Milliseconds("effect"), 200);
+    waves.Play("effect");
+    ASSERT_TRUE(WaitFor([&] { return waves.Copies("effect") == 0; }));
+  }
+  EXPECT_EQ(Peak(disk.Close()), kAmplitude);
+}
+
+TEST_F(SdlSoundTest, FailedLoadKeepsTheOldSound) {
+  const std::string whole = SquareWave(kFrames);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"text", "not a wave at all"},
+      {"empty", ""},
+      {"header cut", whole.substr(0, 30)},
+      {"samples cut", SquareWave(kFrames / 2, kFrames)},
+      {"missing", ""},
+  };
+  DiskAudio disk(dir_ / "out.raw");
+  SdlWaveOutput waves(disk.Audio());
+  ASSERT_TRUE(waves.Load("effect", square_));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir_ / (std::string(c.what) + ".wav");
+    if (std::string(c.what) != "missing") test::WriteFile(path, c.bytes);
+    EXPECT_FALSE(waves.Load("effect", path));
+    EXPECT_EQ(waves.Milliseconds("effect"), 200);
+    waves.Play("effect");
+    EXPECT_EQ(waves.Copies("effect"), 1);
+    waves.Stop("effect");
+  }
+}
+
+class SdlSoundMediaTest : public SdlSoundTest {
+ protected:
+  SdlSoundMediaTest() {
+    test::EnsureQtApplication();
+    test::WriteFile(short_, SquareWave(kRate / 20));
+    player_.OnEnd = [this](MediaEnd end) {
+      ends_.push_back(end);
+      onGuiThread_ = onGuiThread_ && QThread::currentThread() == qApp->thread();
+    };
+  }
+
+  const std::string short_ = dir_ / "short.wav";
+  DiskAudio disk_{dir_ / "out.raw"};
+  SdlMediaPlayer player_{disk_.Audio()};
+  std::vector<MediaEnd> ends_;
+  bool onGuiThread_ = true;
+};
+
+TEST_F(SdlSoundMediaTest, EndOfANotifiedPlayArrivesOnTheGuiThread) {
+  // One note of 125 ms: a standard MIDI file of one track at 96 ticks a beat.
+  const std::string midi = dir_ / "note.mid";
+  test::WriteFile(midi, std::string("MThd\0\0\0\6\0\0\0\1\0\x60"
+                                    "MTrk\0\0\0\x0c\0\x90\x3c\x64\x18\x80\x3c\0\0\xff\x2f\0",
+                                    34));
+  for (const std::string& music : {short_, midi}) {
+    SCOPED_TRACE(music);
+    ends_.clear();
+    ASSERT_TRUE(player_.Open(music));
+    ASSERT_TRUE(player_.Play(true));
+    ASSERT_TRUE(WaitFor([&] { return !ends_.empty(); }));
+    RunEventsFor(100);
+    EXPECT_EQ(ends_, std::vector{MediaEnd::Successful});
+    EXPECT_TRUE(onGuiThread_);
+  }
+}
+
+TEST_F(SdlSoundMediaTest, EndIsReportedAgainForEachPlayStartedFromTheReport) {
+  ASSERT_TRUE(player_.Open(short_));
+  player_.OnEnd = [this](MediaEnd end) {
+    ends_.push_back(end);
+    if (ends_.size() < 3) player_.Play(true);
+  };
+  ASSERT_TRUE(player_.Play(true));
+  ASSERT_TRUE(WaitFor([&] { return ends_.size() == 3; }));
+  EXPECT_EQ(ends_, std::vector(3, MediaEnd::Successful));
+}
+
+TEST_F(SdlSoundMediaTest, NoReportAfterStopOrForAPlayWithoutNotify) {
+  ASSERT_TRUE(player_.Open(short_));
+  ASSERT_TRUE(player_.Play(true));
+  EXPECT_TRUE(player_.Stop());
+  ASSERT_TRUE(player_.Play(false));
+  // Long past the end of the 50 ms music.
+  ASSERT_TRUE(disk_.Advance(kRate * 4 / 2));
+  RunEventsFor(100);
+  EXPECT_TRUE(ends_.empty());
+}
+
+TEST_F(SdlSoundMediaTest, ALaterPlaySupersedesTheReportOfTheEarlierOne) {
+  ASSERT_TRUE(player_.Open(short_));
+  ASSERT_TRUE(player_.Play(true));
+  ASSERT_TRUE(player_.Play(true));
+  EXPECT_TRUE(ends_.empty()) << "reports are queued, never made inside Play";
+  ASSERT_TRUE(WaitFor([&] { return ends_.size() == 2; }));
+  EXPECT_EQ(ends_, (std::vector{MediaEnd::Superseded, MediaEnd::Successful}));
+}
+
+TEST_F(SdlSoundMediaTest, FailedOpenLeavesNothingOpen) {
+  EXPECT_FALSE(player_.Play(false));
+  EXPECT_TRUE(player_.Stop());
+  test::WriteFile(dir_ / "text.mid", "not music");
+  test::WriteFile(dir_ / "empty.ogg", "");
+  for (const char* name : {"missing.wav", "text.mid", "empty.ogg"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(player_.Open(short_));
+    EXPECT_FALSE(player_.Open(dir_ / name));
+    EXPECT_FALSE(player_.Play(true));
+  }
+}
+
+// Without a device: everything plays nothing, and files are judged as with one.
+TEST(SdlSoundSilentTest, RunsSilentWhenNoDeviceOpens) {
+  TempDir dir;
+  const std::string square = dir / "square.wav";
+  const std::string text = dir / "text.wav";
+  test::WriteFile(square, SquareWave(kFrames));
+  test::WriteFile(text, "not a wave");
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+
+  testing::internal::CaptureStderr();
+  SdlAudio audio;
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(audio.Audible());
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("no-such-driver"), std::string::npos) << said;
+
+  SdlWaveOutput waves(audio);
+  EXPECT_EQ(waves.Milliseconds("beep"), 71);
+  EXPECT_TRUE(waves.Load("beep", square));
+  EXPECT_EQ(waves.Milliseconds("beep"), 200);
+  EXPECT_FALSE(waves.Load("beep", text));
+  EXPECT_FALSE(waves.Load("beep", dir / "missing.wav"));
+  EXPECT_EQ(waves.Milliseconds("beep"), 200);
+  waves.Play("beep");
+  EXPECT_EQ(waves.Copies("beep"), 0);
+
+  SdlMediaPlayer player(audio);
+  EXPECT_FALSE(player.Play(true));
+  EXPECT_TRUE(player.Open(square));
+  EXPECT_TRUE(player.Play(true));
+  EXPECT_TRUE(player.Stop());
+  EXPECT_FALSE(player.Open(dir / "missing.ogg"));
+  EXPECT_FALSE(player.Play(true));
+}
+
+}  // namespace
+}  // namespace murek::platform

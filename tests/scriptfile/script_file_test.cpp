@@ -1,0 +1,192 @@
+#include "scriptfile/script_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "media/scramble.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/engine_harness.h"
+#include "support/test_support.h"
+
+namespace murek {
+namespace {
+
+using test::Scrambled;
+
+// The two readers on the same text: they differ only at the edges.
+struct ReaderCase {
+  std::string_view text;
+  LineList plain;
+  LineList scrambled;
+};
+
+const ReaderCase kReaderCases[] = {
+    {"A\r\nB\r\n", {"A", "B"}, {"A", "B"}},
+    {"A\r\nB", {"A", "B"}, {"A", "B"}},
+    {"A\nB\n", {"A\nB\n"}, {"A", "B"}},
+    {"A\rB\r", {"A", "B"}, {"A", "B"}},
+    {"A\r\rB", {"A", "", "B"}, {"A", "", "B"}},
+    {"A\r\n\r\nB", {"A", "", "B"}, {"A", "", "B"}},
+    {"A\n\r\nB", {"A\n", "B"}, {"A", "", "B"}},
+    {"A\r\n\n", {"A", "\n"}, {"A", ""}},
+    {"", {}, {}},
+    {"\r\n", {""}, {""}},
+    {"\n", {"\n"}, {""}},
+    {"A\x1A"
+     "B\r\nC",
+     {"A"},
+     {"A\x1A"
+      "B",
+      "C"}},
+    {"A\r\n\x1A\r\nB", {"A"}, {"A", "\x1A", "B"}},
+    {"\x1A", {}, {"\x1A"}},
+    {std::string_view("A\0B\r\nC", 6), {std::string("A\0B", 3), "C"}, {"A"}},
+    {std::string_view("\0", 1), {std::string("\0", 1)}, {}},
+    {"\x83\x5C\x82\xA0\r\n#START", {"\x83\x5C\x82\xA0", "#START"}, {"\x83\x5C\x82\xA0", "#START"}},
+};
+
+TEST(ScriptReaders, LineEndsAndFileEnds) {
+  for (const auto& c : kReaderCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(SplitPlainScript(std::string(c.text)), c.plain);
+    EXPECT_EQ(SplitScrambledScript(Scrambled(std::string(c.text)), kGameScrambleKey), c.scrambled);
+  }
+}
+
+TEST(ScriptReaders, LongLinesHaveNoLimit) {
+  const std::string line(100000, 'x');
+  EXPECT_EQ(SplitPlainScript(line + "\r\n" + line), (LineList{line, line}));
+}
+
+TEST(FileExtension, LastDotNotFollowedByAFolderOrDrive) {
+  struct Case {
+    std::string_view name, extension;
+  };
+  const Case cases[] = {
+      {"START", ""},
+      {"START.qsn", ".qsn"},
+      {"a.b.QSX", ".QSX"},
+      {"dir.v2\\START", ""},
+      {"dir\\START.zdx", ".zdx"},
+      {"x.qsx:1", ""},
+      {"START.", "."},
+      // 0x83 0x5C is "ソ": its second byte is no folder separator.
+      {"a.\x83\x5C", ".\x83\x5C"},
+      {"\x83\x5C.d\\x", ""},
+      {"\x83\x5C\\a.qsn", ".qsn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    EXPECT_EQ(FileExtension(c.name), c.extension);
+  }
+}
+
+TEST(LookUpFile, PlainBeforeScrambledAndNamesWithExtensionsUnchanged) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> files;  // what exists, as full paths
+    std::string_view found;
+    bool scrambled;
+    std::vector<std::string> tested;
+  };
+  const std::string base = "/g/murek\\";
+  const Case cases[] = {
+      {"START", {base + "START.qsn", base + "START.qsx"}, "START.qsn", false, {base + "START.qsn"}},
+      {"START", {base + "START.qsx"}, "START.qsx", true, {base + "START.qsn", base + "START.qsx"}},
+      {"START", {}, "START", false, {base + "START.qsn", base + "START.qsx"}},
+      {"START.QSX", {}, "START.QSX", true, {}},
+      {"start.Qsx", {}, "start.Qsx", true, {}},
+      {"START.qsn", {base + "START.qsx"}, "START.qsn", false, {}},
+      {"START.txt", {}, "START.txt", false, {}},
+      {"\x83\x5C\\A",
+       {base + "\x83\x5C\\A.qsx"},
+       "\x83\x5C\\A.qsx",
+       true,
+       {base + "\x83\x5C\\A.qsn", base + "\x83\x5C\\A.qsx"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    std::vector<std::string> tested;
+    const std::string found =
+        LookUpFile(c.name, base, kKelmoExtensions, [&](const std::string& path) {
+          tested.push_back(path);
+          return std::find(c.files.begin(), c.files.end(), path) != c.files.end();
+        });
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(IsScrambledName(found, kKelmoExtensions), c.scrambled);
+    EXPECT_EQ(tested, c.tested);
+  }
+  EXPECT_TRUE(IsScrambledName("a.PNX", kPngExtensions));
+  EXPECT_FALSE(IsScrambledName("a.pnx", kKelmoExtensions));
+}
+
+class ReadScriptFileTest : public testing::Test {
+ protected:
+  ReadScriptFileTest() : files_(platform::MakeProgramFolder(dir_.Path())) {}
+
+  std::string DataDir() const { return dir_.Path() + "murek\\"; }
+
+  void Read(const std::string& name, ScriptReader reader) {
+    ReadScriptFile(files_, DataDir() + name, reader, kGameScrambleKey, {lines_, lineIndex_},
+                   {code_, text_});
+  }
+
+  test::TempDir dir_;
+  platform::PathResolver files_;
+  LineList lines_{"stale"};
+  int lineIndex_ = 9;
+  int code_ = 0;
+  std::string text_;
+};
+
+TEST_F(ReadScriptFileTest, FindsAndReadsBothVariants) {
+  test::WriteFile(dir_ / "murek/start.QSN", "#START\r\nEND\r\n");
+  test::WriteFile(dir_ / "murek/Sub/talk.zdx", Scrambled("#A\n}\n"));
+  const auto exists = [&](const std::string& path) { return files_.FileExists(path); };
+
+  const std::string start = LookUpFile("START", DataDir(), kKelmoExtensions, exists);
+  EXPECT_EQ(start, "START.qsn");
+  Read(start, ScriptReader::Plain);
+  EXPECT_EQ(lines_, (LineList{"#START", "END"}));
+  EXPECT_EQ(lineIndex_, 0);
+
+  const std::string talk = LookUpFile("sub\\TALK", DataDir(), kPelorExtensions, exists);
+  EXPECT_EQ(talk, "sub\\TALK.zdx");
+  ASSERT_TRUE(IsScrambledName(talk, kPelorExtensions));
+  Read(talk, ScriptReader::Scrambled);
+  EXPECT_EQ(lines_, (LineList{"#A", "}"}));
+  EXPECT_EQ(code_, 0);
+}
+
+TEST_F(ReadScriptFileTest, MissingFileIsErrorTwoWithEmptyList) {
+  test::WriteFile(dir_ / "murek/START.qsn/inside", "a folder is no file");
+  for (const auto reader : {ScriptReader::Plain, ScriptReader::Scrambled}) {
+    lines_ = {"stale"};
+    lineIndex_ = 9;
+    Read("START.qsn", reader);
+    EXPECT_EQ(code_, 2);
+    EXPECT_EQ(text_, DataDir() + "START.qsn\n\nゲームスクリプトファイルが見つかりません.");
+    EXPECT_TRUE(lines_.empty());
+    EXPECT_EQ(lineIndex_, 0);
+  }
+}
+
+TEST_F(ReadScriptFileTest, UnreadableFile) {
+  // Reading /proc/self/mem from its start fails, whoever runs the test.
+  test::WriteFile(dir_ / "murek/keep", "");
+  ASSERT_EQ(symlink("/proc/self/mem", (dir_ / "murek/BAD.qsn").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/self/mem", (dir_ / "murek/BAD.qsx").c_str()), 0);
+
+  Read("BAD.qsn", ScriptReader::Plain);
+  EXPECT_TRUE(lines_.empty());
+  EXPECT_EQ(code_, 0) << "a plain file that cannot be read is no error";
+
+  lines_ = {"stale"};
+  EXPECT_THROW(Read("BAD.qsx", ScriptReader::Scrambled), platform::FileError);
+  EXPECT_TRUE(lines_.empty());
+  EXPECT_EQ(code_, 0);
+}
+
+}  // namespace
+}  // namespace murek

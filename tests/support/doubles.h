@@ -1,0 +1,78 @@
+// Test doubles of the platform layer's outside world: a clock that moves when told to,
+// message boxes that answer from a script, and sound outputs that record what they are asked.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/desktop/message_boxes.h"
+#include "platform/desktop/sound.h"
+
+namespace murek::test {
+
+// A clock that moves only when told to; tests use it to step time.
+class ManualClock final : public platform::Clock {
+ public:
+  explicit ManualClock(uint32_t start = 0) : now_(start) {}
+  uint32_t Milliseconds() override { return now_; }
+  void Set(uint32_t milliseconds) { now_ = milliseconds; }
+  // Wraps past 0xFFFFFFFF as the system clock does.
+  void Advance(uint32_t milliseconds) { now_ += milliseconds; }
+
+ private:
+  uint32_t now_;
+};
+
+// Records every box and beep and answers from a script (Ok, or Yes for a question, when the
+// script is empty). `whileShown` runs as the box's event loop would.
+class ScriptedMessageBoxes final : public platform::MessageBoxes {
+ public:
+  struct Box {
+    std::string caption;
+    std::string text;
+    platform::BoxIcon icon;
+    platform::BoxButtons buttons;
+  };
+
+  platform::BoxAnswer Show(std::string_view caption, std::string_view text,
+                           platform::BoxIcon icon, platform::BoxButtons buttons) override;
+  void Beep(platform::BoxIcon icon) override { beeps.push_back(icon); }
+
+  std::vector<Box> shown;
+  std::vector<platform::BoxIcon> beeps;
+  std::deque<platform::BoxAnswer> answers;
+  std::function<void()> whileShown;
+};
+
+// Records what the engine asked for, e.g. "load beep /g/system/beep.wav", "volume bgm -400",
+// "play bgm". Load fails for the paths in `unreadable`.
+class RecordingWaveOutput final : public platform::WaveOutput {
+ public:
+  bool Load(std::string_view name, const std::string& path) override;
+  void Clear(std::string_view name) override;
+  void SetLooped(std::string_view name, bool looped) override;
+  void SetVolume(std::string_view name, int hundredthsOfDecibel) override;
+  void Play(std::string_view name) override;
+  void Stop(std::string_view name) override;
+
+  std::vector<std::string> events;
+  std::vector<std::string> unreadable;
+};
+
+// Records the calls as "open PATH", "play notify", "play", "stop"; Stop fails when told to.
+class RecordingMediaPlayer final : public platform::MediaPlayer {
+ public:
+  bool Open(const std::string& path) override;
+  bool Play(bool notify) override;
+  bool Stop() override;
+
+  std::vector<std::string> events;
+  bool stopFails = false;
+};
+
+}  // namespace murek::test

@@ -7,7 +7,7 @@
 #include "bench/frame_bench.h"
 #include "engine/core/main_u.h"
 #include "engine/display/jfm_u.h"
-#include "engine/display/jfm_u_blend.h"
+#include "media/blend.h"
 #include "support/engine_harness.h"
 #include "support/picture_checks.h"
 

@@ -1,5 +1,5 @@
-// What the graphics object's drawing operations share: the screen, a row copy, and the
-// clipping, whose bounds are 64-bit so that no sum of coordinates can overflow.
+// What drawing operations share: a row copy, and the clipping, whose bounds are 64-bit so that
+// no sum of coordinates can overflow.
 #pragma once
 
 #include <algorithm>
@@ -10,9 +10,6 @@
 #include "media/picture.h"
 
 namespace murek {
-
-// The main window's screen picture.
-Picture24& Screen();
 
 // `to` may be `from` itself, or lie apart from it.
 inline void CopyBytes(std::uint8_t* to, const std::uint8_t* from, std::size_t count) {

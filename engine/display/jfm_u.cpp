@@ -7,12 +7,15 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/zdr_u.h"
+#include "media/blend.h"
 #include "media/clip.h"
 #include "media/mask_row.h"
 #include "engine/display/kotodama_u.h"
 
 namespace murek {
 namespace {
+
+Picture24& Screen() { return *Mainform->ScreenBitmap; }
 
 constexpr std::size_t kScreenRowBytes = kScreenWidth * 3;
 
@@ -63,8 +66,6 @@ void ComposeWindowRows(const Picture24& Page, Picture24* screen) {
 }
 
 }  // namespace
-
-Picture24& Screen() { return *Mainform->ScreenBitmap; }
 
 void TJFM::CopyScreenTo(Picture24& Picture) { CopyPicture(Picture, Screen()); }
 
@@ -142,5 +143,37 @@ void TJFM::TransitionStep() {
   Mainform->Phase = 310;
   Mainform->YieldNow = 1;
 }
+
+void TJFM::BlendToScreen(BasePicture Base, int X, int Y, OverlayPicture Overlay, int Level) {
+  BlendWhole(Screen(), Base, X, Y, Overlay, Level);
+}
+
+void TJFM::BlendRectToScreen(BasePicture Base, int X, int Y, const Rect& SrcRect,
+                             OverlayPicture Overlay, int Level) {
+  BlendRect(Screen(), Base, X, Y, SrcRect, Overlay, Level);
+}
+
+void TJFM::BlendInto(Picture24& Dest, BasePicture Base, int X, int Y, const Rect& SrcRect,
+                     OverlayPicture Overlay, int Level) {
+  BlendRectInto(Dest, Base, X, Y, SrcRect, Overlay, Level);
+}
+
+void TJFM::BlendRegionToScreen(OverlayPicture Overlay, BasePicture Base, int X, int Y, int W, int H,
+                               int Level) {
+  BlendRegion(Screen(), Overlay, Base, X, Y, W, H, Level);
+}
+
+void TJFM::BlendRegionInto(Picture24& Dest, OverlayPicture Overlay, BasePicture Base, int X, int Y,
+                           int W, int H, int Level) {
+  BlendRegion(Dest, Overlay, Base, X, Y, W, H, Level);
+}
+
+void TJFM::DissolveToScreen(int X, int Y, const Rect& SrcRect, const Picture24& Src, int Phase) {
+  Dissolve(Screen(), X, Y, SrcRect, Src, Phase);
+}
+
+void TJFM::ShowFlipCell(const Picture24& Sheet, int Cell) { murek::ShowFlipCell(Screen(), Sheet, Cell); }
+
+void TJFM::FlipCellToBack(Picture24& Sheet, int Cell) { FlipCellOver(Sheet, Cell, WorkBitmap); }
 
 }  // namespace murek

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "media/blend.h"
 #include "media/picture.h"
 
 namespace murek {
@@ -61,14 +62,8 @@ class TJFM {
 
   // Blend, dissolve and flip-book engines
   // The two pictures of a blend have types of their own, so that swapping them cannot compile.
-  struct BasePicture {
-    explicit BasePicture(const Picture24& picture) : picture(picture) {}
-    const Picture24& picture;
-  };
-  struct OverlayPicture {
-    explicit OverlayPicture(const Picture24& picture) : picture(picture) {}
-    const Picture24& picture;
-  };
+  using BasePicture = BlendBase;
+  using OverlayPicture = BlendOverlay;
   // Level 0-16 is the overlay's weight in sixteenths; any other level blends nothing.
   // Base whole onto the screen, with Overlay blended in at (X, Y).
   void BlendToScreen(BasePicture Base, int X, int Y, OverlayPicture Overlay, int Level);

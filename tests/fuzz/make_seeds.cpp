@@ -12,6 +12,8 @@
 
 #include <jpeglib.h>
 
+#include "media/bitmap_file.h"
+#include "media/picture_writers.h"
 #include "support/bmp8_writer.h"
 #include "media/picture_writers.h"
 

@@ -16,7 +16,7 @@ inline std::string Patched(std::string bytes, std::size_t at, std::uint32_t valu
                            bool big = false) {
   for (int i = 0; i < size; ++i) {
     const int shift = 8 * (big ? size - 1 - i : i);
-    bytes[at + i] = static_cast<char>((value >> shift) & 0xFF);
+    bytes.at(at + static_cast<std::size_t>(i)) = static_cast<char>((value >> shift) & 0xFF);
   }
   return bytes;
 }

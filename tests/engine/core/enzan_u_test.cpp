@@ -231,7 +231,8 @@ TEST(EnzanParts, IndexInRange) {
       {'&', -1, false}, {'%', 0, false}, {'%', 10000, true}, {'%', 10001, false}, {'5', kMin, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(1, c.sign) + std::to_string(c.number));
+    std::string trace(1, c.sign);
+    SCOPED_TRACE(trace += std::to_string(c.number));
     EXPECT_EQ(TENZAN::IndexInRange(c.sign, c.number), c.inRange);
   }
 }

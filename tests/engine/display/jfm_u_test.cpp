@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <vector>
 
 #include "engine/core/main_u.h"
@@ -245,6 +246,53 @@ TEST_F(JfmTest, WindowLayerAndScreenRestores) {
   EXPECT_TRUE(SamePicture(keep, zdr.PageA));
   JFM->CopyScreenTo(zdr.StockPage);
   EXPECT_TRUE(SamePicture(zdr.StockPage, zdr.PageA));
+}
+
+// The pixel engines are the picture library's; the graphics object runs them on its screen,
+// and a flip-book cell laid over its sheet goes through its work picture.
+TEST_F(JfmTest, PixelEnginesDrawOnTheScreen) {
+  const Picture24 earlier = Noise(640, 480, 1), base = Noise(640, 480, 2);
+  const Picture24 overlay = Noise(200, 100, 3);
+  const Rect rect{10, 5, 150, 90};
+  struct Case {
+    const char* name;
+    std::function<void()> engine;
+    std::function<void(Picture24&)> library;
+  };
+  const std::vector<Case> cases = {
+      {"blend", [&] { JFM->BlendToScreen(BlendBase(base), 30, 40, BlendOverlay(overlay), 5); },
+       [&](Picture24& s) { BlendWhole(s, BlendBase(base), 30, 40, BlendOverlay(overlay), 5); }},
+      {"rectangle blend",
+       [&] { JFM->BlendRectToScreen(BlendBase(base), 30, 40, rect, BlendOverlay(overlay), 11); },
+       [&](Picture24& s) {
+         BlendRect(s, BlendBase(base), 30, 40, rect, BlendOverlay(overlay), 11);
+       }},
+      {"region blend",
+       [&] { JFM->BlendRegionToScreen(BlendOverlay(base), BlendBase(earlier), 7, 9, 300, 200, 3); },
+       [&](Picture24& s) {
+         BlendRegion(s, BlendOverlay(base), BlendBase(earlier), 7, 9, 300, 200, 3);
+       }},
+      {"dissolve", [&] { JFM->DissolveToScreen(30, 40, rect, overlay, 6); },
+       [&](Picture24& s) { Dissolve(s, 30, 40, rect, overlay, 6); }},
+      {"flip-book cell", [&] { JFM->ShowFlipCell(base, 7); },
+       [&](Picture24& s) { ShowFlipCell(s, base, 7); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen_ = earlier;
+    Picture24 expected = earlier;
+    c.engine();
+    c.library(expected);
+    EXPECT_TRUE(SamePicture(screen_, expected));
+    EXPECT_FALSE(SamePicture(screen_, earlier)) << "the engine drew nothing";
+  }
+
+  Picture24 sheet = base, expectedSheet = base, work(640, 480);
+  JFM->WorkBitmap = Noise(640, 480, 4);
+  JFM->FlipCellToBack(sheet, 12);
+  FlipCellOver(expectedSheet, 12, work);
+  EXPECT_TRUE(SamePicture(sheet, expectedSheet));
+  EXPECT_TRUE(SamePicture(JFM->WorkBitmap, work));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The blend, dissolve and flip-book engines of the graphics object.
-#include "engine/display/jfm_u_blend.h"
+#include "media/blend.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +11,6 @@
 #endif
 
 #include "media/clip.h"
-#include "engine/display/jfm_u.h"
 
 namespace murek {
 namespace {
@@ -220,9 +218,9 @@ constexpr BlendRows kPortableRows = RowsOf<SimdPath::kPortable>();
 
 std::size_t Bytes(int pixels) { return static_cast<std::size_t>(pixels) * 3; }
 
-// The screen's size as the bound of a draw: 640x480, or less if the screen is smaller.
-int ScreenBoundWidth() { return std::min(kScreenWidth, Screen().Width()); }
-int ScreenBoundHeight() { return std::min(kScreenHeight, Screen().Height()); }
+// A screen-sized target bounds a draw at 640x480, or less if it is smaller.
+int BoundWidth(const Picture24& target) { return std::min(kScreenWidth, target.Width()); }
+int BoundHeight(const Picture24& target) { return std::min(kScreenHeight, target.Height()); }
 
 // Each band row of dest is refreshed from base over the overlay's width, starting at column
 // 0; then the clipped pixels are blended over dest itself.
@@ -354,10 +352,9 @@ BlendRowFn BlendRowFor(int Level, SimdPath path) {
   return nullptr;
 }
 
-void TJFM::BlendToScreen(BasePicture Base, int X, int Y, OverlayPicture Overlay, int Level) {
+void BlendWhole(Picture24& screen, BlendBase Base, int X, int Y, BlendOverlay Overlay, int Level) {
   const Picture24& base = Base.picture;
   const Picture24& overlay = Overlay.picture;
-  Picture24& screen = Screen();
   const int width = std::min(base.Width(), screen.Width());
   const int height = std::min(base.Height(), screen.Height());
   const ClippedDraw clip = Clip(X, Y, Rect{0, 0, overlay.Width(), overlay.Height()},
@@ -383,19 +380,19 @@ void TJFM::BlendToScreen(BasePicture Base, int X, int Y, OverlayPicture Overlay,
   }
 }
 
-void TJFM::BlendRectToScreen(BasePicture Base, int X, int Y, const Rect& SrcRect,
-                             OverlayPicture Overlay, int Level) {
+void BlendRect(Picture24& screen, BlendBase Base, int X, int Y, const Rect& SrcRect,
+               BlendOverlay Overlay, int Level) {
   const Picture24& base = Base.picture;
   const Picture24& overlay = Overlay.picture;
   const ClippedDraw clip = Clip(X, Y, SrcRect, overlay.Width(), overlay.Height(),
-                                ScreenBoundWidth(), ScreenBoundHeight());
+                                BoundWidth(screen), BoundHeight(screen));
   if (base.Empty() || overlay.Empty() || clip.Empty()) return;
   const BlendRowFn blend = BlendRowFor(Level);
-  if (blend != nullptr) BlendRectOver(Screen(), base, clip, overlay, blend);
+  if (blend != nullptr) BlendRectOver(screen, base, clip, overlay, blend);
 }
 
-void TJFM::BlendInto(Picture24& Dest, BasePicture Base, int X, int Y, const Rect& SrcRect,
-                     OverlayPicture Overlay, int Level) {
+void BlendRectInto(Picture24& Dest, BlendBase Base, int X, int Y, const Rect& SrcRect,
+                   BlendOverlay Overlay, int Level) {
   const Picture24& base = Base.picture;
   const Picture24& overlay = Overlay.picture;
   // Dest takes Base's size, so Base's size bounds it.
@@ -408,35 +405,23 @@ void TJFM::BlendInto(Picture24& Dest, BasePicture Base, int X, int Y, const Rect
   if (blend != nullptr) BlendRectOver(Dest, base, clip, overlay, blend);
 }
 
-void TJFM::BlendRegionToScreen(OverlayPicture Overlay, BasePicture Base, int X, int Y, int W, int H,
-                               int Level) {
+void BlendRegion(Picture24& Dest, BlendOverlay Overlay, BlendBase Base, int X, int Y, int W, int H,
+                 int Level) {
   const Picture24& base = Base.picture;
   const Picture24& overlay = Overlay.picture;
   const ClippedDraw clip =
-      RegionClip(X, Y, W, H, base, overlay, ScreenBoundWidth(), ScreenBoundHeight());
-  const BlendRowFn blend = BlendRowFor(Level);
-  if (clip.Empty() || blend == nullptr) return;
-  BlendRegion(Screen(), base, overlay, clip, blend);
-}
-
-void TJFM::BlendRegionInto(Picture24& Dest, OverlayPicture Overlay, BasePicture Base, int X, int Y,
-                           int W, int H, int Level) {
-  const Picture24& base = Base.picture;
-  const Picture24& overlay = Overlay.picture;
-  const ClippedDraw clip =
-      RegionClip(X, Y, W, H, base, overlay, std::min(kScreenWidth, Dest.Width()),
-                 std::min(kScreenHeight, Dest.Height()));
+      RegionClip(X, Y, W, H, base, overlay, BoundWidth(Dest), BoundHeight(Dest));
   const BlendRowFn blend = BlendRowFor(Level);
   if (clip.Empty() || blend == nullptr) return;
   BlendRegion(Dest, base, overlay, clip, blend);
 }
 
-void TJFM::DissolveToScreen(int X, int Y, const Rect& SrcRect, const Picture24& Src, int Phase) {
+void Dissolve(Picture24& screen, int X, int Y, const Rect& SrcRect, const Picture24& Src,
+              int Phase) {
   if (Phase < 1 || Phase > 16) return;
   const ClippedDraw clip =
-      Clip(X, Y, SrcRect, Src.Width(), Src.Height(), ScreenBoundWidth(), ScreenBoundHeight());
+      Clip(X, Y, SrcRect, Src.Width(), Src.Height(), BoundWidth(screen), BoundHeight(screen));
   if (clip.Empty()) return;
-  Picture24& screen = Screen();
   // The blocks start at the clipped corner.
   for (int y = kPhaseRow[Phase - 1]; y < clip.height; y += 4) {
     const std::uint8_t* from = Src.Row(clip.srcY + y) + Bytes(clip.srcX);
@@ -447,14 +432,16 @@ void TJFM::DissolveToScreen(int X, int Y, const Rect& SrcRect, const Picture24& 
   }
 }
 
-void TJFM::ShowFlipCell(const Picture24& Sheet, int Cell) { EnlargeCell(Sheet, Cell, Screen()); }
+void ShowFlipCell(Picture24& screen, const Picture24& Sheet, int Cell) {
+  EnlargeCell(Sheet, Cell, screen);
+}
 
-void TJFM::FlipCellToBack(Picture24& Sheet, int Cell) {
-  const auto [width, height] = EnlargeCell(Sheet, Cell, WorkBitmap);
+void FlipCellOver(Picture24& Sheet, int Cell, Picture24& work) {
+  const auto [width, height] = EnlargeCell(Sheet, Cell, work);
   // Only what was just drawn: the rest of the work picture is stale.
   const int rows = std::min(height, Sheet.Height());
   const std::size_t bytes = Bytes(std::min(width, Sheet.Width()));
-  for (int y = 0; y < rows; ++y) std::memcpy(Sheet.Row(y), std::as_const(WorkBitmap).Row(y), bytes);
+  for (int y = 0; y < rows; ++y) std::memcpy(Sheet.Row(y), std::as_const(work).Row(y), bytes);
 }
 
 }  // namespace murek

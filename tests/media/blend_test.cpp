@@ -7,11 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/main_u.h"
-#include "engine/display/jfm_u.h"
-#include "engine/display/jfm_u_blend.h"
+#include "media/blend.h"
 #include "media/simd_path.h"
-#include "support/engine_harness.h"
 #include "support/picture_checks.h"
 
 namespace murek {
@@ -170,18 +167,16 @@ using test::Set;
 
 bool ValidLevel(int level) { return level >= 0 && level <= 16; }
 
-class EngineTest : public testing::Test {
+class ScreenTest : public testing::Test {
  protected:
-  EngineTest() : screen_(*engine_.Start().ScreenBitmap) {}
-
-  test::EngineHarness engine_;
-  Picture24& screen_;
+  Picture24 screen_{640, 480};
+  Picture24 work_{640, 480};
   const Picture24 earlier_ = Noise(640, 480, 1);
   const Picture24 page_ = Noise(640, 480, 2);
 };
 
-using Base = TJFM::BasePicture;
-using Overlay = TJFM::OverlayPicture;
+using Base = BlendBase;
+using Overlay = BlendOverlay;
 
 // The screen after a whole-screen blend, from the rule pixel by pixel.
 Picture24 ExpectBlendToScreen(const Picture24& earlier, const Picture24& base, int X, int Y,
@@ -207,7 +202,7 @@ Picture24 ExpectBlendToScreen(const Picture24& earlier, const Picture24& base, i
   return expected;
 }
 
-class BlendToScreenTest : public EngineTest {};
+class BlendToScreenTest : public ScreenTest {};
 
 TEST_F(BlendToScreenTest, RefreshesTheRowsOutsideTheBandAndBlendsTheOverlayInside) {
   struct Case {
@@ -233,7 +228,7 @@ TEST_F(BlendToScreenTest, RefreshesTheRowsOutsideTheBandAndBlendsTheOverlayInsid
     SCOPED_TRACE(c.name);
     const Picture24 overlay = Noise(c.width, c.height, 3);
     screen_ = earlier_;
-    JFM->BlendToScreen(Base(page_), c.x, c.y, Overlay(overlay), c.level);
+    BlendWhole(screen_, Base(page_), c.x, c.y, Overlay(overlay), c.level);
     EXPECT_TRUE(
         SamePicture(screen_, ExpectBlendToScreen(earlier_, page_, c.x, c.y, overlay, c.level)));
   }
@@ -242,8 +237,8 @@ TEST_F(BlendToScreenTest, RefreshesTheRowsOutsideTheBandAndBlendsTheOverlayInsid
 TEST_F(BlendToScreenTest, DrawsNothingWithAnEmptyPicture) {
   const Picture24 empty;
   screen_ = earlier_;
-  JFM->BlendToScreen(Base(page_), 0, 0, Overlay(empty), 8);
-  JFM->BlendToScreen(Base(empty), 0, 0, Overlay(page_), 8);
+  BlendWhole(screen_, Base(page_), 0, 0, Overlay(empty), 8);
+  BlendWhole(screen_, Base(empty), 0, 0, Overlay(page_), 8);
   EXPECT_TRUE(SamePicture(screen_, earlier_));
 }
 
@@ -296,14 +291,14 @@ const RectCase kRectCases[] = {
     {"negative height", 10, 10, {0, 20, 40, 0}, 40, 20, 8},
 };
 
-class BlendRectToScreenTest : public EngineTest {};
+class BlendRectToScreenTest : public ScreenTest {};
 
 TEST_F(BlendRectToScreenTest, RefreshesBandRowsOverTheOverlayWidthThenBlends) {
   for (const RectCase& c : kRectCases) {
     SCOPED_TRACE(c.name);
     const Picture24 overlay = Noise(c.overlayWidth, c.overlayHeight, 3);
     screen_ = earlier_;
-    JFM->BlendRectToScreen(Base(page_), c.x, c.y, c.src, Overlay(overlay), c.level);
+    BlendRect(screen_, Base(page_), c.x, c.y, c.src, Overlay(overlay), c.level);
     EXPECT_TRUE(
         SamePicture(screen_, ExpectBlendRect(earlier_, page_, c.x, c.y, c.src, overlay, c.level)));
   }
@@ -312,17 +307,17 @@ TEST_F(BlendRectToScreenTest, RefreshesBandRowsOverTheOverlayWidthThenBlends) {
 TEST_F(BlendRectToScreenTest, ASourcePartlyOffTheOverlayBlendsOnlyItsPartInside) {
   const Picture24 overlay = Noise(40, 30, 3);
   screen_ = earlier_;
-  JFM->BlendRectToScreen(Base(page_), 100, 50, Rect{-5, -3, 60, 20}, Overlay(overlay), 5);
+  BlendRect(screen_, Base(page_), 100, 50, Rect{-5, -3, 60, 20}, Overlay(overlay), 5);
   EXPECT_TRUE(SamePicture(
       screen_, ExpectBlendRect(earlier_, page_, 105, 53, Rect{0, 0, 40, 20}, overlay, 5)));
 }
 
-class BlendIntoTest : public EngineTest {};
+class BlendIntoTest : public ScreenTest {};
 
 TEST_F(BlendIntoTest, BlendsIntoTheBaseItself) {
   Picture24 box = page_;
   const Picture24 overlay = Noise(640, 20, 3);
-  JFM->BlendInto(box, Base(box), 0, 200, Rect{0, 0, 640, 20}, Overlay(overlay), 9);
+  BlendRectInto(box, Base(box), 0, 200, Rect{0, 0, 640, 20}, Overlay(overlay), 9);
   EXPECT_TRUE(
       SamePicture(box, ExpectBlendRect(page_, page_, 0, 200, Rect{0, 0, 640, 20}, overlay, 9)));
 }
@@ -339,7 +334,7 @@ TEST_F(BlendIntoTest, DestTakesTheBaseSizeAtAnyLevel) {
   for (const int level : {3, 17}) {
     SCOPED_TRACE(level);
     Picture24 dest = small;
-    JFM->BlendInto(dest, Base(base), 250, 180, Rect{0, 0, 100, 30}, Overlay(overlay), level);
+    BlendRectInto(dest, Base(base), 250, 180, Rect{0, 0, 100, 30}, Overlay(overlay), level);
     EXPECT_TRUE(SamePicture(
         dest, ExpectBlendRect(resized, base, 250, 180, Rect{0, 0, 100, 30}, overlay, level)));
   }
@@ -350,7 +345,7 @@ TEST_F(BlendIntoTest, FollowsTheRectangleRules) {
     SCOPED_TRACE(c.name);
     const Picture24 overlay = Noise(c.overlayWidth, c.overlayHeight, 3);
     Picture24 dest = earlier_;
-    JFM->BlendInto(dest, Base(page_), c.x, c.y, c.src, Overlay(overlay), c.level);
+    BlendRectInto(dest, Base(page_), c.x, c.y, c.src, Overlay(overlay), c.level);
     EXPECT_TRUE(
         SamePicture(dest, ExpectBlendRect(earlier_, page_, c.x, c.y, c.src, overlay, c.level)));
   }
@@ -396,14 +391,14 @@ const RegionCase kRegionCases[] = {
     {"level -1", 0, 0, 640, 480, -1},
 };
 
-class BlendRegionTest : public EngineTest {};
+class BlendRegionTest : public ScreenTest {};
 
 TEST_F(BlendRegionTest, ToScreenBlendsOnlyTheClippedRegion) {
   const Picture24 overlay = Noise(640, 480, 3);
   for (const RegionCase& c : kRegionCases) {
     SCOPED_TRACE(c.name);
     screen_ = earlier_;
-    JFM->BlendRegionToScreen(Overlay(overlay), Base(page_), c.x, c.y, c.w, c.h, c.level);
+    BlendRegion(screen_, Overlay(overlay), Base(page_), c.x, c.y, c.w, c.h, c.level);
     EXPECT_TRUE(SamePicture(
         screen_, ExpectBlendRegion(earlier_, page_, overlay, c.x, c.y, c.w, c.h, c.level)));
   }
@@ -414,10 +409,10 @@ TEST_F(BlendRegionTest, OverTheWholeScreenItGivesTheWholeScreenBlend) {
   const Picture24 overlay = Noise(640, 480, 3);
   for (int level = 0; level <= 16; ++level) {
     SCOPED_TRACE(level);
-    JFM->BlendRegionToScreen(Overlay(overlay), Base(page_), 0, 0, 640, 480, level);
+    BlendRegion(screen_, Overlay(overlay), Base(page_), 0, 0, 640, 480, level);
     const Picture24 region = screen_;
     screen_ = earlier_;
-    JFM->BlendToScreen(Base(page_), 0, 0, Overlay(overlay), level);
+    BlendWhole(screen_, Base(page_), 0, 0, Overlay(overlay), level);
     EXPECT_TRUE(SamePicture(screen_, region));
   }
 }
@@ -428,7 +423,7 @@ TEST_F(BlendRegionTest, IntoBlendsOnlyTheClippedRegionOfDest) {
   for (const RegionCase& c : kRegionCases) {
     SCOPED_TRACE(c.name);
     Picture24 dest = work;
-    JFM->BlendRegionInto(dest, Overlay(overlay), Base(page_), c.x, c.y, c.w, c.h, c.level);
+    BlendRegion(dest, Overlay(overlay), Base(page_), c.x, c.y, c.w, c.h, c.level);
     EXPECT_TRUE(
         SamePicture(dest, ExpectBlendRegion(work, page_, overlay, c.x, c.y, c.w, c.h, c.level)));
   }
@@ -437,17 +432,17 @@ TEST_F(BlendRegionTest, IntoBlendsOnlyTheClippedRegionOfDest) {
 TEST_F(BlendRegionTest, PicturesSmallerThanTheRegionClipIt) {
   const Picture24 small = Noise(100, 60, 3);
   screen_ = earlier_;
-  JFM->BlendRegionToScreen(Overlay(small), Base(page_), 0, 0, 640, 480, 8);
+  BlendRegion(screen_, Overlay(small), Base(page_), 0, 0, 640, 480, 8);
   EXPECT_TRUE(SamePicture(screen_, ExpectBlendRegion(earlier_, page_, small, 0, 0, 640, 480, 8)));
   screen_ = earlier_;
-  JFM->BlendRegionToScreen(Overlay(page_), Base(small), 0, 0, 640, 480, 8);
+  BlendRegion(screen_, Overlay(page_), Base(small), 0, 0, 640, 480, 8);
   EXPECT_TRUE(SamePicture(screen_, ExpectBlendRegion(earlier_, small, page_, 0, 0, 640, 480, 8)));
   Picture24 dest = Noise(50, 70, 7);
   const Picture24 before = dest;
-  JFM->BlendRegionInto(dest, Overlay(page_), Base(page_), 0, 0, 640, 480, 4);
+  BlendRegion(dest, Overlay(page_), Base(page_), 0, 0, 640, 480, 4);
   EXPECT_TRUE(SamePicture(dest, ExpectBlendRegion(before, page_, page_, 0, 0, 640, 480, 4)));
   Picture24 empty;
-  JFM->BlendRegionInto(empty, Overlay(page_), Base(page_), 0, 0, 640, 480, 4);
+  BlendRegion(empty, Overlay(page_), Base(page_), 0, 0, 640, 480, 4);
   EXPECT_TRUE(empty.Empty());
 }
 
@@ -458,7 +453,7 @@ constexpr std::pair<int, int> kPhasePosition[17] = {
     {-1, -1}, {0, 0}, {0, 2}, {2, 2}, {2, 0}, {1, 3}, {3, 1}, {1, 1}, {3, 3},
     {0, 1},   {2, 3}, {0, 3}, {2, 1}, {1, 0}, {3, 2}, {1, 2}, {3, 0}};
 
-class DissolveTest : public EngineTest {
+class DissolveTest : public ScreenTest {
  protected:
   // A source whose every pixel differs from black.
   DissolveTest() {
@@ -473,7 +468,7 @@ class DissolveTest : public EngineTest {
 TEST_F(DissolveTest, PhasesOutside1To16ChangeNothing) {
   for (const int phase : {0, 17, -1, INT_MIN}) {
     screen_ = earlier_;
-    JFM->DissolveToScreen(0, 0, Rect{0, 0, 100, 90}, source_, phase);
+    Dissolve(screen_, 0, 0, Rect{0, 0, 100, 90}, source_, phase);
     EXPECT_TRUE(SamePicture(screen_, earlier_)) << phase;
   }
 }
@@ -499,7 +494,7 @@ TEST_F(DissolveTest, EachPhaseCopiesItsPositionOfBlocksAnchoredAtTheClippedCorne
     for (int phase = 1; phase <= 16; ++phase) {
       SCOPED_TRACE(phase);
       screen_ = Picture24(640, 480);
-      JFM->DissolveToScreen(c.x, c.y, c.src, source_, phase);
+      Dissolve(screen_, c.x, c.y, c.src, source_, phase);
       int wrong = 0;
       for (int y = 0; y < 480 && wrong < 5; ++y) {
         for (int x = 0; x < 640 && wrong < 5; ++x) {
@@ -536,7 +531,7 @@ TEST_F(DissolveTest, EachPhaseCopiesItsPositionOfBlocksAnchoredAtTheClippedCorne
 TEST_F(DissolveTest, PhasesInOrderBuildTheSourceUp) {
   screen_ = earlier_;
   for (int phase = 1; phase <= 16; ++phase) {
-    JFM->DissolveToScreen(-1, 5, Rect{2, 0, 102, 90}, source_, phase);
+    Dissolve(screen_, -1, 5, Rect{2, 0, 102, 90}, source_, phase);
     if (phase == 1) {
       for (int c = 0; c < 3; ++c) EXPECT_EQ(At(screen_, 0, 5, c), At(source_, 3, 0, c));
     }
@@ -560,16 +555,16 @@ Picture24 ExpectFlipCell(const Picture24& sheet, int cell) {
   return expected;
 }
 
-class FlipTest : public EngineTest {};
+class FlipTest : public ScreenTest {};
 
 TEST_F(FlipTest, EnlargesTheCellFiveTimesOnTheScreenAndOverTheSheet) {
   for (const int cell : {0, 7, 24}) {
     SCOPED_TRACE(cell);
     screen_ = earlier_;
-    JFM->ShowFlipCell(page_, cell);
+    ShowFlipCell(screen_, page_, cell);
     EXPECT_TRUE(SamePicture(screen_, ExpectFlipCell(page_, cell)));
     Picture24 sheet = page_;
-    JFM->FlipCellToBack(sheet, cell);
+    FlipCellOver(sheet, cell, work_);
     EXPECT_TRUE(SamePicture(sheet, screen_));
   }
   EXPECT_EQ(At(screen_, 0, 0, 0), At(page_, 512, 384, 0)) << "cell 24 starts at (512, 384)";
@@ -579,8 +574,8 @@ TEST_F(FlipTest, CellsOutside0To24DrawNothing) {
   for (const int cell : {-1, 25, INT_MIN}) {
     screen_ = earlier_;
     Picture24 sheet = page_;
-    JFM->ShowFlipCell(page_, cell);
-    JFM->FlipCellToBack(sheet, cell);
+    ShowFlipCell(screen_, page_, cell);
+    FlipCellOver(sheet, cell, work_);
     EXPECT_TRUE(SamePicture(screen_, earlier_)) << cell;
     EXPECT_TRUE(SamePicture(sheet, page_)) << cell;
   }
@@ -589,7 +584,7 @@ TEST_F(FlipTest, CellsOutside0To24DrawNothing) {
 TEST_F(FlipTest, ASmallSheetEnlargesOnlyThePartOfTheCellItHolds) {
   const Picture24 sheet = Noise(200, 100, 9);
   screen_ = earlier_;
-  JFM->ShowFlipCell(sheet, 1);
+  ShowFlipCell(screen_, sheet, 1);
   // Cell 1 is (128, 0)-(256, 96): 72 columns and all 96 rows lie in the sheet.
   Picture24 expected = earlier_;
   for (int y = 0; y < 480; ++y) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./dev.sh run   install what is missing, build, lay out the game and start the engine
-# ./dev.sh test  install what is missing, build with sanitizers and run every test
+# ./dev.sh test  install what is missing, build the release with warnings as errors, build with
+#                sanitizers and run every test
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,6 +22,8 @@ case "${1:-}" in
     ;;
   test)
     scripts/install-deps.sh
+    configure_and_build build/release-check -DCMAKE_BUILD_TYPE=Release -DMUREK_WERROR=ON \
+      -DMUREK_FUZZ=OFF
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DMUREK_SANITIZE=ON -DMUREK_BENCH=OFF
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(
-  # build
-  cmake ninja-build g++
+  # build, and the formatting check
+  cmake ninja-build g++ clang-format
   # platform layer
   qt6-base-dev
   # font maker

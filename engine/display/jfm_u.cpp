@@ -48,9 +48,8 @@ bool IsScreenSized(const Picture24& picture) {
 }
 
 // Each composed row goes to the screen too, if given, while it is still in the cache.
-void ComposeWindowRows(const Picture24& Page, Picture24* screen) {
-  Picture24& windowScreen = ZDR->WindowScreen;
-  const Picture24& graphic = ZDR->WindowGraphic;
+void ComposeWindowRows(const Picture24& Page, const Picture24& graphic, Picture24& windowScreen,
+                       Picture24* screen) {
   // The loaders keep these sizes; a picture that lost them is not read past its end.
   if (!IsScreenSized(Page) || !IsScreenSized(windowScreen) ||
       graphic.Width() < TZDR::kWindowGraphicWidth || graphic.Height() < kScreenHeight) {
@@ -126,9 +125,13 @@ void TJFM::PutMaskedPicture(int X, int Y, const Rect& SrcRect, Picture24& Dest,
   }
 }
 
-void TJFM::ComposeWindow(const Picture24& Page) { ComposeWindowRows(Page, &Screen()); }
+void TJFM::ComposeWindow(const Picture24& Page) {
+  ComposeWindowRows(Page, ZDR->WindowGraphic, ZDR->WindowScreen, &Screen());
+}
 
-void TJFM::ComposeWindowOnly(const Picture24& Page) { ComposeWindowRows(Page, nullptr); }
+void TJFM::ComposeWindowOnly(const Picture24& Page) {
+  ComposeWindowRows(Page, ZDR->WindowGraphic, ZDR->WindowScreen, nullptr);
+}
 
 void TJFM::ClearWindowLayer() {
   CopyPicture(ZDR->WindowScreen, ZDR->FrontPage());

@@ -74,7 +74,7 @@ TEST_F(PelorTest, EveryKeywordInAnyCaseReachesItsCommand) {
   TMainform& form = Ready();
   constexpr std::string_view kArguments = " 1 http://a/ 1 1 1 1 1 1";
   for (std::size_t n = 1; n < TZDR::CommandTable.size(); ++n) {
-    std::string keyword(TZDR::CommandTable[n]);
+    std::string keyword(TZDR::CommandTable[n].keyword);
     for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     SCOPED_TRACE(keyword);
     form.Phase = 310;

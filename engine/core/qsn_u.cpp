@@ -119,7 +119,7 @@ void TQSN::EnterPelor() {
     form.LoadScriptFile(path, 1);
   }
   ZDR->LabelName = Tokens[2];
-  form.Phase = 300;
+  form.Phase = TMainform::kPhaseFindSection;
   ++LineIndex;
   const bool seen = mark == "*" || (mark != "-" && form.MessageFlags[markNumber] == 1);
   if (seen) {

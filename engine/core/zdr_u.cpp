@@ -214,7 +214,7 @@ void TZDR::EndSection() {
   if (QSN->ReadMarkFlag > 0) {
     Mainform->MessageFlags[static_cast<std::size_t>(QSN->ReadMarkFlag)] = 1;
   }
-  Mainform->Phase = 210;
+  Mainform->Phase = TMainform::kPhaseKelmo;
 }
 
 void TZDR::AppendMemo() {
@@ -224,7 +224,7 @@ void TZDR::AppendMemo() {
 
 void TZDR::StartMessage() {
   KOTO->Reset();
-  Mainform->Phase = 330;
+  Mainform->Phase = TMainform::kPhaseMessage;
   NewHistoryLine(*Mainform);
 }
 
@@ -321,7 +321,7 @@ void TZDR::OpenWindowFading() {
   WindowOpen = 1;
   JFM->StepWait = 0;
   JFM->WaitCount = 0;
-  Mainform->Phase = 320;
+  Mainform->Phase = TMainform::kPhaseTransition;
   JFM->Effect = Mainform->mn_DrawNomal.Checked() ? 2 : 27;
   JFM->ComposeWindowOnly(FrontPage());
   JFM->Step = 0;
@@ -334,7 +334,7 @@ void TZDR::CloseWindowFading() {
     WindowOpen = 0;
     JFM->StepWait = 0;
     JFM->WaitCount = 0;
-    Mainform->Phase = 320;
+    Mainform->Phase = TMainform::kPhaseTransition;
     JFM->Effect = Mainform->mn_DrawNomal.Checked() ? 3 : 28;
     JFM->Step = 0;
     JFM->TransitionStep();

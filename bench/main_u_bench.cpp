@@ -16,7 +16,7 @@ void BM_IdleTick(benchmark::State& state) {
   TMainform& form = engine.Start();
   // A game that has nothing to do this tick.
   form.DataDir = engine.System("murek\\");
-  form.Phase = 999;
+  form.Phase = TMainform::kPhaseTitleReturn;
   for (auto _ : state) engine.Tick();
   if (!form.Running) state.SkipWithError("the loop stopped");
 }
@@ -45,7 +45,7 @@ void BM_WaitingEngineCpuShare(benchmark::State& state) {
     form.show();
     form.FormCreate();
     form.DataDir = engine.System("murek\\");
-    form.Phase = 999;
+    form.Phase = TMainform::kPhaseTitleReturn;
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     QEventLoop loop;

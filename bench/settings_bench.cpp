@@ -54,7 +54,7 @@ void BM_SaveSettings(benchmark::State& state) {
   const MesFlags flags = Alternating();
   std::copy(flags.begin(), flags.end(), form.MessageFlags.begin());
   form.UMEMO->appendPlainText("edited");
-  form.Phase = 999;
+  form.Phase = TMainform::kPhaseTitleReturn;
   for (auto _ : state) form.SaveSettings();
 }
 BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);

@@ -101,13 +101,6 @@ bool KeywordStartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && KeywordEquals(text.substr(0, prefix.size()), prefix);
 }
 
-int FindKeyword(std::span<const std::string_view> table, std::string_view token) {
-  for (std::size_t i = 1; i < table.size(); ++i) {
-    if (KeywordEquals(table[i], token)) return static_cast<int>(i);
-  }
-  return 0;
-}
-
 int FindLabelLine(const LineList& lines, std::string_view label) {
   std::string token;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -27,9 +27,24 @@ bool KeywordEquals(std::string_view a, std::string_view b);
 // Whether the first bytes of `text` equal `prefix` as keywords do.
 bool KeywordStartsWith(std::string_view text, std::string_view prefix);
 
-// Command tables list their keywords from index 1 on, a keyword's index being its number:
-// the number of the first keyword equal to `token`, or 0 for none.
-int FindKeyword(std::span<const std::string_view> table, std::string_view token);
+// A row of an interpreter's command table: the keyword, the arguments the command requires
+// (0 for none and for the commands that check their own) and the member that runs it.
+template <typename Interpreter>
+struct ScriptCommand {
+  std::string_view keyword;
+  int arguments = 0;
+  void (Interpreter::*run)() = nullptr;
+};
+
+// Command tables list their commands from index 1 on, a row's index being its number:
+// the number of the first row whose keyword equals `token`, or 0 for none.
+template <typename Interpreter>
+int FindKeyword(std::span<const ScriptCommand<Interpreter>> table, std::string_view token) {
+  for (std::size_t i = 1; i < table.size(); ++i) {
+    if (KeywordEquals(table[i].keyword, token)) return static_cast<int>(i);
+  }
+  return 0;
+}
 
 // Index of the first line whose token 0 equals `label`, or -1.
 int FindLabelLine(const LineList& lines, std::string_view label);

@@ -141,7 +141,7 @@ void TMainform::FormCreate() {
   // Before the first reset, which may read the scrambled window graphic.
   ScrambleKey = kGameScrambleKey;
   ResetGame();
-  Phase = 100;
+  Phase = kPhaseScreenSettings;
   FrameCharCount = 0;
   SaveMarkVisible = false;
   if (!fontSheetMissing_) LoadFontBitmap();
@@ -154,7 +154,7 @@ void TMainform::FormDestroy() {
   created_ = false;
   Running = false;
   idle_.Stop();
-  if (Phase > 200) {
+  if (Phase > kPhaseLoadScenario) {
     SaveSettings();
     SaveScreenSettings();
   }
@@ -259,7 +259,7 @@ bool TMainform::RunPass() {
       KOTO->HomeCursor();
     }
     KOTO->WaitState = 0;
-  } else if (Phase == 330 && mn_DrawDot.Checked() && ButtonPressed()) {
+  } else if (Phase == kPhaseMessage && mn_DrawDot.Checked() && ButtonPressed()) {
     FrameCharCount = -1000;
   }
   if (ZDR->WaitFrames > 0) {
@@ -287,41 +287,41 @@ bool TMainform::RunPass() {
 // One run of the phase machine; false when the tick goes to its closing steps.
 bool TMainform::RunPhase() {
   switch (Phase) {
-    case 100:
+    case kPhaseScreenSettings:
       LoadScreenSettings();
-      Phase = 110;
+      Phase = kPhaseSetup;
       return true;
-    case 110:
+    case kPhaseSetup:
       StartScript = ProgramPath("murek\\START");
       DataDir = ProgramPath("murek\\");
       SetGameTitle("Welcome to");
-      Phase = 200;
+      Phase = kPhaseLoadScenario;
       QSN->FileName = StartScript;
       QSN->LabelName = "#START";
       LoadSettings();
       return true;
-    case 200: {
+    case kPhaseLoadScenario: {
       QSN->FileName = LookUpFile(QSN->FileName, "", kKelmoExtensions,
                                  [this](const std::string& path) { return GameFileExists(path); });
       LoadScriptFile(QSN->FileName, 0);
       LOOP->Reset();
       if (ErrorCode == 0) QSN->FindLabel();
-      Phase = 210;
+      Phase = kPhaseKelmo;
       return true;
     }
-    case 210:
+    case kPhaseKelmo:
       QSN->ExecuteLine();
       CountLine();
       return true;
-    case 300:
+    case kPhaseFindSection:
       ZDR->FindLabel();
-      Phase = 310;
+      Phase = kPhasePelor;
       return true;
-    case 310:
+    case kPhasePelor:
       ZDR->ExecuteLine();
       CountLine();
       return true;
-    case 320:
+    case kPhaseTransition:
       if (JFM->WaitCount < JFM->StepWait) {
         ++JFM->WaitCount;
         FrameDelayPending = 1;
@@ -331,7 +331,7 @@ bool TMainform::RunPhase() {
       if (mn_DrawDot.Checked()) PollTransitionSkip();
       JFM->TransitionStep();
       return true;
-    case 330:
+    case kPhaseMessage:
       KOTO->Step();
       CountLine();
       return true;

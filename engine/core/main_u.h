@@ -65,6 +65,17 @@ class TMainform : public QMainWindow {
   static constexpr int kMessageFlagCount = kMesFlagCount;
   static constexpr int kHistoryCount = 100;
   static constexpr int kSaveMarkTicksPerSave = 176;
+  // States of the main loop's phase machine (Phase), in the system's numbering.
+  static constexpr int kPhaseNotStarted = 0;
+  static constexpr int kPhaseScreenSettings = 100;  // reads screen.ini
+  static constexpr int kPhaseSetup = 110;           // folders, title and options
+  static constexpr int kPhaseLoadScenario = 200;    // loads QSN->FileName, finds its label
+  static constexpr int kPhaseKelmo = 210;           // runs KELMO lines
+  static constexpr int kPhaseFindSection = 300;     // finds the label of a PELOR section
+  static constexpr int kPhasePelor = 310;           // runs PELOR lines
+  static constexpr int kPhaseTransition = 320;      // steps a screen transition
+  static constexpr int kPhaseMessage = 330;         // types message text
+  static constexpr int kPhaseTitleReturn = 999;     // back to the title; the loop is stopped
 
   explicit TMainform(EnginePlatform platform);
   ~TMainform() override;
@@ -158,7 +169,7 @@ class TMainform : public QMainWindow {
   bool Running = false;
   int ErrorCode = 0;
   std::string ErrorText;
-  int Phase = 0;
+  int Phase = kPhaseNotStarted;
   int YieldNow = 0;
   std::string GameTitle;
   std::string StartScript;

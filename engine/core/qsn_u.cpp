@@ -17,13 +17,12 @@
 namespace murek {
 namespace {
 
-// A token beginning with a flag sign is an assignment, whatever the table holds; else the
-// command whose keyword equals it; 0 for none.
+// A token beginning with a flag sign is an assignment whatever follows, the sign alone its
+// keyword; else the command whose keyword equals the token; 0 for none.
 int FindCommand(std::string_view token) {
-  if (token.starts_with('$')) return 13;
-  if (token.starts_with('%')) return 14;
-  if (token.starts_with('&')) return 15;
-  return FindKeyword(TQSN::CommandTable, token);
+  const bool assignment =
+      token.starts_with('$') || token.starts_with('%') || token.starts_with('&');
+  return FindKeyword<TQSN>(TQSN::CommandTable, assignment ? token.substr(0, 1) : token);
 }
 
 constexpr std::string_view kFlagOutOfRange = "代入先数字フラグが範囲を超えています( TIRVA ).";
@@ -92,143 +91,19 @@ void TQSN::ExecuteLine() {
     return;
   }
   SplitScriptLine(Lines[static_cast<std::size_t>(LineIndex)], Tokens);
-  const int command = FindCommand(Tokens[0]);
-  if (command == 0) {
+  const int number = FindCommand(Tokens[0]);
+  if (number == 0) {
     Fail(206, "KELMO : 定義されていない命令です . ");
     return;
   }
-  RunCommand(command);
+  const ScriptCommand<TQSN>& command = CommandTable[static_cast<std::size_t>(number)];
+  if (!CheckArgCount(static_cast<int>(Tokens.size()), command.arguments)) return;
+  (this->*command.run)();
 }
 
-void TQSN::RunCommand(int command) {
-  // Arguments each command needs; those it checks itself, or has none, need 0.
-  constexpr std::array<int, 30> kArguments = {0, 0, 0, 3, 2, 5, 5, 2, 1, 1, 3, 0, 2, 0, 0,
-                                              0, 0, 0, 0, 1, 1, 6, 1, 2, 1, 1, 1, 2, 3, 1};
-  if (!CheckArgCount(static_cast<int>(Tokens.size()), kArguments[command])) return;
-  TMainform& form = *Mainform;
-  switch (command) {
-    case 1:  // comment
-      break;
-    case 2:
-      form.Errors().Set(204, "KELMO : END 命令により終了しました . ");
-      return;
-    case 3:
-      EnterPelor();
-      return;
-    case 4:
-      StartChoice();
-      return;
-    case 5:
-      DoIf();
-      return;
-    case 6:
-      DoWhile();
-      return;
-    case 7:
-      Jump();
-      return;
-    case 8:
-    case 9: {
-      const int number = ReadNumber(1, 0);
-      if (!CheckNumberFlag(number)) return;
-      // Wraps at the ends of the 32-bit range.
-      const auto flag = static_cast<std::uint32_t>(form.NumberFlags[number]);
-      form.NumberFlags[number] = static_cast<int>(command == 8 ? flag + 1 : flag - 1);
-      break;
-    }
-    case 10:
-      SetResumePoint(false);
-      break;
-    case 11:
-      form.MessageFlags.fill(0);
-      break;
-    case 12: {
-      const int number = ReadNumber(1, 0);
-      if (!CheckNumberFlag(number)) return;
-      randomState_ = randomState_ * 134775813u + 1u;
-      const auto range = static_cast<std::uint32_t>(ReadNumber(2, 0));
-      form.NumberFlags[number] =
-          static_cast<int>(static_cast<std::uint32_t>((std::uint64_t{randomState_} * range) >> 32));
-      break;
-    }
-    case 13:
-    case 14:
-    case 15:
-      if (ENZAN->Assign(Lines[static_cast<std::size_t>(LineIndex)]) == -1) {
-        form.Errors().Set(1,
-                          ScriptPlace(FileName, LineIndex) + "演算エラー\n\n" + ENZAN->ErrorText);
-        return;
-      }
-      break;
-    case 16:
-      EndBlock();
-      return;
-    case 17:
-      DoBreak();
-      return;
-    case 18:
-      DoContinue();
-      return;
-    case 19:
-      SELECTY->KeywordFile = form.DataDir + LookUpGameFile(Tokens[1], kKeywordListExtensions);
-      SELECTY->LoadKeywordFile(SELECTY->KeywordFile);
-      break;
-    case 20:
-      form.CopyrightText = Tokens[1];
-      break;
-    case 21:
-      form.InputToFlags(ReadNumber(1, -1), ReadNumber(2, -1), ReadNumber(3, -1), ReadNumber(4, -1),
-                        ReadNumber(5, -1), ReadNumber(6, -1));
-      break;
-    case 22: {
-      const int number = ReadNumber(1, -1);
-      if (!TMainform::IsMessageFlagIndex(number)) {
-        Fail(1, "メッセージフラグの番号が範囲を超えています( KELMO ) .");
-        return;
-      }
-      form.OfferSourceView(form.MessageFlags[number] == 1);
-      break;
-    }
-    case 23:
-      StringFlagFromBrackets();
-      return;
-    case 24:
-      StringFlagToLine();
-      return;
-    case 25:
-      form.SetGameTitle(Tokens[1]);
-      break;
-    case 26: {
-      const int number = ReadNumber(1);
-      if (!TMainform::IsFlagIndex(number)) return Fail(1, kStringFlagOutOfRange);
-      const std::string& text = form.StringFlags[number];
-      if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
-        return Fail(1, "KELMO : 改行を含む文字列は保存できません . ");
-      }
-      SaveStringFlag(number, text);
-      break;
-    }
-    case 27: {
-      const int number = ReadNumber(1);
-      if (!TMainform::IsFlagIndex(number)) return Fail(1, kStringFlagOutOfRange);
-      LoadStringFlag(number, Tokens[2]);
-      break;
-    }
-    case 28:
-      SetResumePoint(true);
-      break;
-    case 29:
-      if (Tokens[1] == "*") {
-        form.SkipFlagNumber = 0;
-      } else {
-        const int number = ReadNumber(1, 0);
-        if (!CheckNumberFlag(number)) return;
-        form.SkipFlagNumber = number;
-      }
-      break;
-  }
-  ++LineIndex;
-}
+void TQSN::PassLine() { ++LineIndex; }
+
+void TQSN::EndScenario() { Mainform->Errors().Set(204, "KELMO : END 命令により終了しました . "); }
 
 void TQSN::EnterPelor() {
   TMainform& form = *Mainform;
@@ -244,7 +119,7 @@ void TQSN::EnterPelor() {
     form.LoadScriptFile(path, 1);
   }
   ZDR->LabelName = Tokens[2];
-  form.Phase = 300;
+  form.Phase = TMainform::kPhaseFindSection;
   ++LineIndex;
   const bool seen = mark == "*" || (mark != "-" && form.MessageFlags[markNumber] == 1);
   if (seen) {
@@ -285,6 +160,115 @@ void TQSN::Jump() {
   LabelName = Tokens[2];
   LOOP->Reset();
   if (form.ErrorCode == 0) FindLabel();
+}
+
+void TQSN::StepNumberFlag(int step) {
+  const int number = ReadNumber(1, 0);
+  if (!CheckNumberFlag(number)) return;
+  // Wraps at the ends of the 32-bit range.
+  const auto flag = static_cast<std::uint32_t>(Mainform->NumberFlags[number]);
+  Mainform->NumberFlags[number] = static_cast<int>(flag + static_cast<std::uint32_t>(step));
+  ++LineIndex;
+}
+
+void TQSN::IncrementFlag() { StepNumberFlag(1); }
+
+void TQSN::DecrementFlag() { StepNumberFlag(-1); }
+
+void TQSN::OfferSave() {
+  SetResumePoint(false);
+  ++LineIndex;
+}
+
+void TQSN::SavePoint() {
+  SetResumePoint(true);
+  ++LineIndex;
+}
+
+void TQSN::ClearMessageFlags() {
+  Mainform->MessageFlags.fill(0);
+  ++LineIndex;
+}
+
+void TQSN::RandomFlag() {
+  const int number = ReadNumber(1, 0);
+  if (!CheckNumberFlag(number)) return;
+  randomState_ = randomState_ * 134775813u + 1u;
+  const auto range = static_cast<std::uint32_t>(ReadNumber(2, 0));
+  Mainform->NumberFlags[number] =
+      static_cast<int>(static_cast<std::uint32_t>((std::uint64_t{randomState_} * range) >> 32));
+  ++LineIndex;
+}
+
+void TQSN::Assign() {
+  if (ENZAN->Assign(Lines[static_cast<std::size_t>(LineIndex)]) == -1) {
+    Mainform->Errors().Set(1,
+                           ScriptPlace(FileName, LineIndex) + "演算エラー\n\n" + ENZAN->ErrorText);
+    return;
+  }
+  ++LineIndex;
+}
+
+void TQSN::SetKeywordFile() {
+  SELECTY->KeywordFile = Mainform->DataDir + LookUpGameFile(Tokens[1], kKeywordListExtensions);
+  SELECTY->LoadKeywordFile(SELECTY->KeywordFile);
+  ++LineIndex;
+}
+
+void TQSN::SetCopyright() {
+  Mainform->CopyrightText = Tokens[1];
+  ++LineIndex;
+}
+
+void TQSN::InKey() {
+  Mainform->InputToFlags(ReadNumber(1, -1), ReadNumber(2, -1), ReadNumber(3, -1), ReadNumber(4, -1),
+                         ReadNumber(5, -1), ReadNumber(6, -1));
+  ++LineIndex;
+}
+
+void TQSN::OpenSource() {
+  TMainform& form = *Mainform;
+  const int number = ReadNumber(1, -1);
+  if (!TMainform::IsMessageFlagIndex(number)) {
+    Fail(1, "メッセージフラグの番号が範囲を超えています( KELMO ) .");
+    return;
+  }
+  form.OfferSourceView(form.MessageFlags[number] == 1);
+  ++LineIndex;
+}
+
+void TQSN::SetCaption() {
+  Mainform->SetGameTitle(Tokens[1]);
+  ++LineIndex;
+}
+
+void TQSN::StrSave() {
+  const int number = ReadNumber(1);
+  if (!TMainform::IsFlagIndex(number)) return Fail(1, kStringFlagOutOfRange);
+  const std::string& text = Mainform->StringFlags[number];
+  if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    return Fail(1, "KELMO : 改行を含む文字列は保存できません . ");
+  }
+  SaveStringFlag(number, text);
+  ++LineIndex;
+}
+
+void TQSN::StrLoad() {
+  const int number = ReadNumber(1);
+  if (!TMainform::IsFlagIndex(number)) return Fail(1, kStringFlagOutOfRange);
+  LoadStringFlag(number, Tokens[2]);
+  ++LineIndex;
+}
+
+void TQSN::SlideKeyCheck() {
+  if (Tokens[1] == "*") {
+    Mainform->SkipFlagNumber = 0;
+  } else {
+    const int number = ReadNumber(1, 0);
+    if (!CheckNumberFlag(number)) return;
+    Mainform->SkipFlagNumber = number;
+  }
+  ++LineIndex;
 }
 
 void TQSN::SetResumePoint(bool savePoint) {

@@ -38,19 +38,6 @@ class TQSN {
   void DoContinue();
   // End of the blocks.
 
-  // KELMO keywords in matching order; a keyword's index is its command number (0 unused).
-  // clang-format off
-  static constexpr std::array<std::string_view, 30> CommandTable = {
-      "",
-      "//", "END", "PELOR", "SELECT", "IF",  // 1-5
-      "WHILE", "KELMO", "INC&", "DEC&", "SAVE",  // 6-10
-      "CLEAR_MESSAGE_FLAG", "RANDOM&", "$", "%", "&",  // 11-15
-      "}", "BREAK", "CONTINUE", "KEYWORD_FILE", "COPYRIGHT",  // 16-20
-      "IN_KEY", "OPENSOURCE", "EX_$_IN", "EX_$_OUT", "CAPTION",  // 21-25
-      "STR_SAVE", "STR_LOAD", "SAVE_POINT", "SLIDE_KEY_CHK",  // 26-29
-  };
-  // clang-format on
-
   TokenList Tokens;  // of the line being run
   LineList Lines;
   std::string FileName = "NASI";  // full path; "NASI" = no script
@@ -64,15 +51,71 @@ class TQSN {
   int ReadNumber(std::size_t token, int defaultValue) const;
   int ReadNumber(std::size_t token) const;
   bool CheckNumberFlag(int number);
+  void StepNumberFlag(int step);
+  void SetResumePoint(bool savePoint);
+  std::string GameIniPath() const;
+
+  // Commands of the table; each moves LineIndex itself.
+  void PassLine();
+  void EndScenario();
   void EnterPelor();
   void StartChoice();
   void Jump();
-  void SetResumePoint(bool savePoint);
+  void IncrementFlag();
+  void DecrementFlag();
+  void OfferSave();
+  void ClearMessageFlags();
+  void RandomFlag();
+  void Assign();
+  void SetKeywordFile();
+  void SetCopyright();
+  void InKey();
+  void OpenSource();
   void StringFlagFromBrackets();
   void StringFlagToLine();
-  void RunCommand(int command);
-  std::string GameIniPath() const;
+  void SetCaption();
+  void StrSave();
+  void StrLoad();
+  void SavePoint();
+  void SlideKeyCheck();
 
+ public:
+  // KELMO commands in matching order; a row's index is its command number (0 unused). The
+  // rows of the flag signs also take every token that begins with their sign.
+  static constexpr auto CommandTable = std::to_array<ScriptCommand<TQSN>>({
+      {},
+      {"//", 0, &TQSN::PassLine},
+      {"END", 0, &TQSN::EndScenario},
+      {"PELOR", 3, &TQSN::EnterPelor},
+      {"SELECT", 2, &TQSN::StartChoice},
+      {"IF", 5, &TQSN::DoIf},
+      {"WHILE", 5, &TQSN::DoWhile},
+      {"KELMO", 2, &TQSN::Jump},
+      {"INC&", 1, &TQSN::IncrementFlag},
+      {"DEC&", 1, &TQSN::DecrementFlag},
+      {"SAVE", 3, &TQSN::OfferSave},
+      {"CLEAR_MESSAGE_FLAG", 0, &TQSN::ClearMessageFlags},
+      {"RANDOM&", 2, &TQSN::RandomFlag},
+      {"$", 0, &TQSN::Assign},
+      {"%", 0, &TQSN::Assign},
+      {"&", 0, &TQSN::Assign},
+      {"}", 0, &TQSN::EndBlock},
+      {"BREAK", 0, &TQSN::DoBreak},
+      {"CONTINUE", 0, &TQSN::DoContinue},
+      {"KEYWORD_FILE", 1, &TQSN::SetKeywordFile},
+      {"COPYRIGHT", 1, &TQSN::SetCopyright},
+      {"IN_KEY", 6, &TQSN::InKey},
+      {"OPENSOURCE", 1, &TQSN::OpenSource},
+      {"EX_$_IN", 2, &TQSN::StringFlagFromBrackets},
+      {"EX_$_OUT", 1, &TQSN::StringFlagToLine},
+      {"CAPTION", 1, &TQSN::SetCaption},
+      {"STR_SAVE", 1, &TQSN::StrSave},
+      {"STR_LOAD", 2, &TQSN::StrLoad},
+      {"SAVE_POINT", 3, &TQSN::SavePoint},
+      {"SLIDE_KEY_CHK", 1, &TQSN::SlideKeyCheck},
+  });
+
+ private:
   std::uint32_t randomState_ = 0;  // one generator for the engine's life, never seeded
 };
 

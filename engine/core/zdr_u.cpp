@@ -30,12 +30,6 @@ constexpr std::array<std::string_view, 6> kSystemPictures = {
     "system\\save.bmp", "system\\cafe.bmp", "system\\select.bmp",
     "system\\page.bmp", "system\\next.bmp", "system\\mita.bmp"};
 
-// Arguments each command requires; 0 for none and for those that check nothing.
-constexpr std::array<int, 73> kArguments = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1,
-                                            0, 1, 2, 1, 1, 2, 0, 0, 4, 4, 4, 0, 7, 7, 0, 1, 0, 0, 1,
-                                            1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1,
-                                            4, 1, 1, 1, 1, 1, 1, 1, 3, 1, 2, 0, 0, 1, 0, 0};
-
 bool IsWebAddress(std::string_view address) {
   return KeywordStartsWith(address, "http://") || KeywordStartsWith(address, "mailto:");
 }
@@ -168,14 +162,40 @@ void TZDR::ExecuteLine() {
     return;
   }
   SplitScriptLine(Lines[static_cast<std::size_t>(LineIndex)], Tokens);
-  const int command = FindKeyword(CommandTable, Tokens[0]);
-  if (command == 0) {
+  const int number = FindKeyword<TZDR>(CommandTable, Tokens[0]);
+  if (number == 0) {
     TokenError(105, "PELOR : 定義されていない命令です . ");
     return;
   }
-  if (command != 56) replaceChain_ = 0;
-  if (!CheckArgCount(static_cast<int>(Tokens.size()), kArguments[command])) return;
-  RunCommand(command);
+  const ScriptCommand<TZDR>& command = CommandTable[static_cast<std::size_t>(number)];
+  if (command.run != &TZDR::StringFlagToLine) replaceChain_ = 0;
+  if (!CheckArgCount(static_cast<int>(Tokens.size()), command.arguments)) return;
+  (this->*command.run)();
+}
+
+void TZDR::PassLine() { ++LineIndex; }
+
+void TZDR::Refuse() { TokenError(3, kNotSupported); }
+
+void TZDR::OpenWindowAtOnce() {
+  OpenWindow();
+  WindowOpen = 1;
+  Mainform->YieldNow = 1;
+  ++LineIndex;
+}
+
+void TZDR::CloseWindowAtOnce() {
+  CloseWindow();
+  WindowOpen = 0;
+  Mainform->YieldNow = 1;
+  ++LineIndex;
+}
+
+void TZDR::ResetWindow() {
+  JFM->RestoreScreen();
+  ResetMessageText();
+  Mainform->YieldNow = 1;
+  ++LineIndex;
 }
 
 void TZDR::SetMoziSpeed() {
@@ -194,12 +214,17 @@ void TZDR::EndSection() {
   if (QSN->ReadMarkFlag > 0) {
     Mainform->MessageFlags[static_cast<std::size_t>(QSN->ReadMarkFlag)] = 1;
   }
-  Mainform->Phase = 210;
+  Mainform->Phase = TMainform::kPhaseKelmo;
+}
+
+void TZDR::AppendMemo() {
+  Mainform->UMEMO->appendPlainText(platform::Cp932ToQString(Tokens[1]));
+  ++LineIndex;
 }
 
 void TZDR::StartMessage() {
   KOTO->Reset();
-  Mainform->Phase = 330;
+  Mainform->Phase = TMainform::kPhaseMessage;
   NewHistoryLine(*Mainform);
 }
 
@@ -256,6 +281,10 @@ void TZDR::OpenUrl() {
   ++LineIndex;
 }
 
+void TZDR::ChangeWindowGraphic() {
+  if (ChangeSystemWindow(Tokens[1])) ++LineIndex;
+}
+
 bool TZDR::ChangeSystemWindow(const std::string& name) {
   std::string path = Mainform->DataDir + name;
   if (WindowOpen == 1) {
@@ -292,7 +321,7 @@ void TZDR::OpenWindowFading() {
   WindowOpen = 1;
   JFM->StepWait = 0;
   JFM->WaitCount = 0;
-  Mainform->Phase = 320;
+  Mainform->Phase = TMainform::kPhaseTransition;
   JFM->Effect = Mainform->mn_DrawNomal.Checked() ? 2 : 27;
   JFM->ComposeWindowOnly(FrontPage());
   JFM->Step = 0;
@@ -305,7 +334,7 @@ void TZDR::CloseWindowFading() {
     WindowOpen = 0;
     JFM->StepWait = 0;
     JFM->WaitCount = 0;
-    Mainform->Phase = 320;
+    Mainform->Phase = TMainform::kPhaseTransition;
     JFM->Effect = Mainform->mn_DrawNomal.Checked() ? 3 : 28;
     JFM->Step = 0;
     JFM->TransitionStep();
@@ -355,169 +384,6 @@ void TZDR::SetWindowRect(int x, int y, int width, int height) {
   KOTO->HomeCursor();
 }
 
-void TZDR::RunCommand(int command) {
-  TMainform& form = *Mainform;
-  switch (command) {
-    case 1:  // comment
-      ++LineIndex;
-      return;
-    case 2:
-    case 5:
-    case 6:
-    case 25:
-    case 26:
-      return TokenError(3, kNotSupported);
-    case 3:
-      OpenWindow();
-      WindowOpen = 1;
-      form.YieldNow = 1;
-      ++LineIndex;
-      return;
-    case 4:
-      CloseWindow();
-      WindowOpen = 0;
-      form.YieldNow = 1;
-      ++LineIndex;
-      return;
-    case 7:
-      JFM->RestoreScreen();
-      ResetMessageText();
-      form.YieldNow = 1;
-      ++LineIndex;
-      return;
-    case 8:
-      return SetMoziSpeed();
-    case 9:
-      return EndSection();
-    case 10:
-      form.UMEMO->appendPlainText(platform::Cp932ToQString(Tokens[1]));
-      ++LineIndex;
-      return;
-    case 16:
-      return StartMessage();
-    case 17:
-      return StartWait();
-    case 21:
-      return MakeUrl();
-    case 22:
-      return OpenUrl();
-    case 23:
-      if (ChangeSystemWindow(Tokens[1])) ++LineIndex;
-      return;
-    case 35:
-      return OpenWindowFading();
-    case 36:
-      return CloseWindowFading();
-    case 56:
-      return StringFlagToLine();
-    case 57:
-      return SetWindowXY();
-    case 67:
-      return StartTimerWait();
-    case 11:
-      return BgmWavLoad();
-    case 12:
-      return BgmWavPlay();
-    case 13:
-      return BgmWavStop();
-    case 14:
-      return BgmWavFadeplay();
-    case 15:
-      return BgmWavFadestop();
-    case 18:
-      return EffectWavLoad();
-    case 19:
-      return EffectWavPlay();
-    case 20:
-      return EffectSystemPlay();
-    case 24:
-      return ChangeSystemEffect();
-    case 27:
-      return GraphPLoad();
-    case 28:
-      return GraphJLoad();
-    case 29:
-      return GraphBLoad();
-    case 30:
-      return GraphFCopy();
-    case 31:
-      return GraphRCopy();
-    case 32:
-      return GraphXCopy();
-    case 33:
-      return Turn();
-    case 34:
-      return TurnAlpha();
-    case 37:
-      return TurnUp();
-    case 38:
-      return TurnDown();
-    case 39:
-      return TurnRight();
-    case 40:
-      return TurnLeft();
-    case 41:
-      return TurnGunya();
-    case 42:
-      return BgmMciLoad();
-    case 43:
-      return BgmMciPlay();
-    case 44:
-      return BgmMciStop();
-    case 45:
-      return TurnUpS();
-    case 46:
-      return TurnDownS();
-    case 47:
-      return TurnRightS();
-    case 48:
-      return TurnLeftS();
-    case 49:
-      return TurnCenterCr();
-    case 50:
-      return TurnCenterRc();
-    case 51:
-      return TurnCenterCu();
-    case 52:
-      return TurnCenterUc();
-    case 53:
-      return BgmMciLoadX();
-    case 54:
-      return TurnCenterCru();
-    case 55:
-      return TurnCenterRuc();
-    case 58:
-      return TurnBlindUp();
-    case 59:
-      return TurnBlindDown();
-    case 60:
-      return TurnBlindRight();
-    case 61:
-      return TurnBlindLeft();
-    case 62:
-      return TurnYureUd();
-    case 63:
-      return TurnYureLr();
-    case 64:
-      return TurnYureUdlr();
-    case 65:
-      return GraphChrLoad();
-    case 66:
-      return TurnFlashPlay();
-    case 68:
-      return StockToCopy();
-    case 69:
-      return StockFromCopy();
-    case 70:
-      return BgmMidiLoad();
-    case 71:
-      return BgmMidiPlay();
-    case 72:
-      return BgmMidiStop();
-  }
-}
-
-// Picture, page, transition and music commands: not built yet, they only pass the line.
 void TZDR::BgmWavLoad() {
   if (Mainform->LoadBgm(Tokens[1])) ++LineIndex;
 }
@@ -550,46 +416,5 @@ void TZDR::EffectSystemPlay() {
 void TZDR::ChangeSystemEffect() {
   if (Mainform->LoadSystemEffect(Tokens[1], Tokens[2])) ++LineIndex;
 }
-void TZDR::GraphPLoad() { ++LineIndex; }
-void TZDR::GraphJLoad() { ++LineIndex; }
-void TZDR::GraphBLoad() { ++LineIndex; }
-void TZDR::GraphFCopy() { ++LineIndex; }
-void TZDR::GraphRCopy() { ++LineIndex; }
-void TZDR::GraphXCopy() { ++LineIndex; }
-void TZDR::Turn() { ++LineIndex; }
-void TZDR::TurnAlpha() { ++LineIndex; }
-void TZDR::TurnUp() { ++LineIndex; }
-void TZDR::TurnDown() { ++LineIndex; }
-void TZDR::TurnRight() { ++LineIndex; }
-void TZDR::TurnLeft() { ++LineIndex; }
-void TZDR::TurnGunya() { ++LineIndex; }
-void TZDR::BgmMciLoad() { ++LineIndex; }
-void TZDR::BgmMciPlay() { ++LineIndex; }
-void TZDR::BgmMciStop() { ++LineIndex; }
-void TZDR::TurnUpS() { ++LineIndex; }
-void TZDR::TurnDownS() { ++LineIndex; }
-void TZDR::TurnRightS() { ++LineIndex; }
-void TZDR::TurnLeftS() { ++LineIndex; }
-void TZDR::TurnCenterCr() { ++LineIndex; }
-void TZDR::TurnCenterRc() { ++LineIndex; }
-void TZDR::TurnCenterCu() { ++LineIndex; }
-void TZDR::TurnCenterUc() { ++LineIndex; }
-void TZDR::BgmMciLoadX() { ++LineIndex; }
-void TZDR::TurnCenterCru() { ++LineIndex; }
-void TZDR::TurnCenterRuc() { ++LineIndex; }
-void TZDR::TurnBlindUp() { ++LineIndex; }
-void TZDR::TurnBlindDown() { ++LineIndex; }
-void TZDR::TurnBlindRight() { ++LineIndex; }
-void TZDR::TurnBlindLeft() { ++LineIndex; }
-void TZDR::TurnYureUd() { ++LineIndex; }
-void TZDR::TurnYureLr() { ++LineIndex; }
-void TZDR::TurnYureUdlr() { ++LineIndex; }
-void TZDR::GraphChrLoad() { ++LineIndex; }
-void TZDR::TurnFlashPlay() { ++LineIndex; }
-void TZDR::StockToCopy() { ++LineIndex; }
-void TZDR::StockFromCopy() { ++LineIndex; }
-void TZDR::BgmMidiLoad() { ++LineIndex; }
-void TZDR::BgmMidiPlay() { ++LineIndex; }
-void TZDR::BgmMidiStop() { ++LineIndex; }
 
 }  // namespace murek

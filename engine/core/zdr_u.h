@@ -49,83 +49,6 @@ class TZDR {
   void MakeUrlFile(const std::string& name, const std::string& address);
   void ReloadSystemPictures();
 
-  // PELOR keywords in matching order; a keyword's index is its command number (0 unused).
-  static constexpr std::array<std::string_view, 73> CommandTable = {
-      "",
-      "//",
-      "@WIN_SET",
-      "@WIN_OPEN",
-      "@WIN_CLOSE",
-      "@GRAPH_LOAD",
-      "@GRAPH_DRAW",
-      "@WIN_RESET",
-      "@MOZI_SPEED",
-      "}",
-      "@MEMO",
-      "@BGM_WAV_LOAD",
-      "@BGM_WAV_PLAY",
-      "@BGM_WAV_STOP",
-      "@BGM_WAV_FADEPLAY",
-      "@BGM_WAV_FADESTOP",
-      "@WIN",
-      "@WAIT",
-      "@EFFECT_WAV_LOAD",
-      "@EFFECT_WAV_PLAY",
-      "@EFFECT_SYSTEM_PLAY",
-      "@MAKE_URL",
-      "@OPEN_URL",
-      "@CHANGE_SYSTEM_WINGRAPH",
-      "@CHANGE_SYSTEM_EFFECT",
-      "@MOZI_CLEAR_ALL",
-      "@MOZI_CLEAR",
-      "@GRAPH_P_LOAD",
-      "@GRAPH_J_LOAD",
-      "@GRAPH_B_LOAD",
-      "@GRAPH_F_COPY",
-      "@GRAPH_R_COPY",
-      "@GRAPH_X_COPY",
-      "@TURN",
-      "@TURN_ALPHA",
-      "@WIN_OPEN_A",
-      "@WIN_CLOSE_A",
-      "@TURN_UP",
-      "@TURN_DOWN",
-      "@TURN_RIGHT",
-      "@TURN_LEFT",
-      "@TURN_GUNYA",
-      "@BGM_MCI_LOAD",
-      "@BGM_MCI_PLAY",
-      "@BGM_MCI_STOP",
-      "@TURN_UP_S",
-      "@TURN_DOWN_S",
-      "@TURN_RIGHT_S",
-      "@TURN_LEFT_S",
-      "@TURN_CENTER_CR",
-      "@TURN_CENTER_RC",
-      "@TURN_CENTER_CU",
-      "@TURN_CENTER_UC",
-      "@BGM_MCI_LOAD_X",
-      "@TURN_CENTER_CRU",
-      "@TURN_CENTER_RUC",
-      "@EX_$_OUT",
-      "@WIN_XY",
-      "@TURN_BLIND_UP",
-      "@TURN_BLIND_DOWN",
-      "@TURN_BLIND_RIGHT",
-      "@TURN_BLIND_LEFT",
-      "@TURN_YURE_UD",
-      "@TURN_YURE_LR",
-      "@TURN_YURE_UDLR",
-      "@GRAPH_CHR_LOAD",
-      "@TURN_FLASH_PLAY",
-      "@WAIT2",
-      "@STOCK_TO_COPY",
-      "@STOCK_FROM_COPY",
-      "@BGM_MIDI_LOAD",
-      "@BGM_MIDI_PLAY",
-      "@BGM_MIDI_STOP",
-  };
-
   static constexpr int kWindowGraphicWidth = 2 * kScreenWidth;  // colour left, mask right
   // The smallest sheets holding every character and every custom glyph.
   static constexpr int kFontSheetWidth = fontmaker::kSheetWidth;
@@ -178,73 +101,118 @@ class TZDR {
   void TokenError(int code, std::string_view message);
   void PathError(int code, const std::string& path, std::string_view message);
   Picture24& SystemPicture(std::size_t index);
-  void RunCommand(int command);
   bool SeenAndFast() const;
+
+  // Commands of the table; each moves LineIndex itself.
+  // A comment, and a command whose drawing or music unit is not built yet.
+  void PassLine();
+  // Commands of the system that this engine does not carry: error 3.
+  void Refuse();
+  void OpenWindowAtOnce();
+  void CloseWindowAtOnce();
+  void ResetWindow();
   void SetMoziSpeed();
   void EndSection();
-  void StartMessage();
-  void StartWait();
-  void StartTimerWait();
-  void MakeUrl();
-  void OpenUrl();
-  void OpenWindowFading();
-  void CloseWindowFading();
-  void StringFlagToLine();
-  void SetWindowXY();
-
-  // Picture, page, transition and sound commands, by keyword: until the drawing and music
-  // units they drive are built they do the least that keeps a script running.
+  void AppendMemo();
   void BgmWavLoad();
   void BgmWavPlay();
   void BgmWavStop();
   void BgmWavFadeplay();
   void BgmWavFadestop();
+  void StartMessage();
+  void StartWait();
   void EffectWavLoad();
   void EffectWavPlay();
   void EffectSystemPlay();
+  void MakeUrl();
+  void OpenUrl();
+  void ChangeWindowGraphic();
   void ChangeSystemEffect();
-  void GraphPLoad();
-  void GraphJLoad();
-  void GraphBLoad();
-  void GraphFCopy();
-  void GraphRCopy();
-  void GraphXCopy();
-  void Turn();
-  void TurnAlpha();
-  void TurnUp();
-  void TurnDown();
-  void TurnRight();
-  void TurnLeft();
-  void TurnGunya();
-  void BgmMciLoad();
-  void BgmMciPlay();
-  void BgmMciStop();
-  void TurnUpS();
-  void TurnDownS();
-  void TurnRightS();
-  void TurnLeftS();
-  void TurnCenterCr();
-  void TurnCenterRc();
-  void TurnCenterCu();
-  void TurnCenterUc();
-  void BgmMciLoadX();
-  void TurnCenterCru();
-  void TurnCenterRuc();
-  void TurnBlindUp();
-  void TurnBlindDown();
-  void TurnBlindRight();
-  void TurnBlindLeft();
-  void TurnYureUd();
-  void TurnYureLr();
-  void TurnYureUdlr();
-  void GraphChrLoad();
-  void TurnFlashPlay();
-  void StockToCopy();
-  void StockFromCopy();
-  void BgmMidiLoad();
-  void BgmMidiPlay();
-  void BgmMidiStop();
+  void OpenWindowFading();
+  void CloseWindowFading();
+  void StringFlagToLine();
+  void SetWindowXY();
+  void StartTimerWait();
 
+ public:
+  // PELOR commands in matching order; a row's index is its command number (0 unused).
+  static constexpr auto CommandTable = std::to_array<ScriptCommand<TZDR>>({
+      {},
+      {"//", 0, &TZDR::PassLine},
+      {"@WIN_SET", 0, &TZDR::Refuse},
+      {"@WIN_OPEN", 0, &TZDR::OpenWindowAtOnce},
+      {"@WIN_CLOSE", 0, &TZDR::CloseWindowAtOnce},
+      {"@GRAPH_LOAD", 0, &TZDR::Refuse},
+      {"@GRAPH_DRAW", 0, &TZDR::Refuse},
+      {"@WIN_RESET", 0, &TZDR::ResetWindow},
+      {"@MOZI_SPEED", 1, &TZDR::SetMoziSpeed},
+      {"}", 0, &TZDR::EndSection},
+      {"@MEMO", 1, &TZDR::AppendMemo},
+      {"@BGM_WAV_LOAD", 1, &TZDR::BgmWavLoad},
+      {"@BGM_WAV_PLAY", 1, &TZDR::BgmWavPlay},
+      {"@BGM_WAV_STOP", 0, &TZDR::BgmWavStop},
+      {"@BGM_WAV_FADEPLAY", 0, &TZDR::BgmWavFadeplay},
+      {"@BGM_WAV_FADESTOP", 0, &TZDR::BgmWavFadestop},
+      {"@WIN", 1, &TZDR::StartMessage},
+      {"@WAIT", 1, &TZDR::StartWait},
+      {"@EFFECT_WAV_LOAD", 1, &TZDR::EffectWavLoad},
+      {"@EFFECT_WAV_PLAY", 0, &TZDR::EffectWavPlay},
+      {"@EFFECT_SYSTEM_PLAY", 1, &TZDR::EffectSystemPlay},
+      {"@MAKE_URL", 2, &TZDR::MakeUrl},
+      {"@OPEN_URL", 1, &TZDR::OpenUrl},
+      {"@CHANGE_SYSTEM_WINGRAPH", 1, &TZDR::ChangeWindowGraphic},
+      {"@CHANGE_SYSTEM_EFFECT", 2, &TZDR::ChangeSystemEffect},
+      {"@MOZI_CLEAR_ALL", 0, &TZDR::Refuse},
+      {"@MOZI_CLEAR", 0, &TZDR::Refuse},
+      {"@GRAPH_P_LOAD", 4, &TZDR::PassLine},
+      {"@GRAPH_J_LOAD", 4, &TZDR::PassLine},
+      {"@GRAPH_B_LOAD", 4, &TZDR::PassLine},
+      {"@GRAPH_F_COPY", 0, &TZDR::PassLine},
+      {"@GRAPH_R_COPY", 7, &TZDR::PassLine},
+      {"@GRAPH_X_COPY", 7, &TZDR::PassLine},
+      {"@TURN", 0, &TZDR::PassLine},
+      {"@TURN_ALPHA", 1, &TZDR::PassLine},
+      {"@WIN_OPEN_A", 0, &TZDR::OpenWindowFading},
+      {"@WIN_CLOSE_A", 0, &TZDR::CloseWindowFading},
+      {"@TURN_UP", 1, &TZDR::PassLine},
+      {"@TURN_DOWN", 1, &TZDR::PassLine},
+      {"@TURN_RIGHT", 1, &TZDR::PassLine},
+      {"@TURN_LEFT", 1, &TZDR::PassLine},
+      {"@TURN_GUNYA", 1, &TZDR::PassLine},
+      {"@BGM_MCI_LOAD", 1, &TZDR::PassLine},
+      {"@BGM_MCI_PLAY", 0, &TZDR::PassLine},
+      {"@BGM_MCI_STOP", 0, &TZDR::PassLine},
+      {"@TURN_UP_S", 1, &TZDR::PassLine},
+      {"@TURN_DOWN_S", 1, &TZDR::PassLine},
+      {"@TURN_RIGHT_S", 1, &TZDR::PassLine},
+      {"@TURN_LEFT_S", 1, &TZDR::PassLine},
+      {"@TURN_CENTER_CR", 1, &TZDR::PassLine},
+      {"@TURN_CENTER_RC", 1, &TZDR::PassLine},
+      {"@TURN_CENTER_CU", 1, &TZDR::PassLine},
+      {"@TURN_CENTER_UC", 1, &TZDR::PassLine},
+      {"@BGM_MCI_LOAD_X", 2, &TZDR::PassLine},
+      {"@TURN_CENTER_CRU", 1, &TZDR::PassLine},
+      {"@TURN_CENTER_RUC", 1, &TZDR::PassLine},
+      {"@EX_$_OUT", 1, &TZDR::StringFlagToLine},
+      {"@WIN_XY", 4, &TZDR::SetWindowXY},
+      {"@TURN_BLIND_UP", 1, &TZDR::PassLine},
+      {"@TURN_BLIND_DOWN", 1, &TZDR::PassLine},
+      {"@TURN_BLIND_RIGHT", 1, &TZDR::PassLine},
+      {"@TURN_BLIND_LEFT", 1, &TZDR::PassLine},
+      {"@TURN_YURE_UD", 1, &TZDR::PassLine},
+      {"@TURN_YURE_LR", 1, &TZDR::PassLine},
+      {"@TURN_YURE_UDLR", 1, &TZDR::PassLine},
+      {"@GRAPH_CHR_LOAD", 3, &TZDR::PassLine},
+      {"@TURN_FLASH_PLAY", 1, &TZDR::PassLine},
+      {"@WAIT2", 2, &TZDR::StartTimerWait},
+      {"@STOCK_TO_COPY", 0, &TZDR::PassLine},
+      {"@STOCK_FROM_COPY", 0, &TZDR::PassLine},
+      {"@BGM_MIDI_LOAD", 1, &TZDR::PassLine},
+      {"@BGM_MIDI_PLAY", 0, &TZDR::PassLine},
+      {"@BGM_MIDI_STOP", 0, &TZDR::PassLine},
+  });
+
+ private:
   bool linesRewritten_ = false;  // a line of Lines was replaced since the file was loaded
   int replaceChain_ = 0;         // @EX_$_OUT replacements in a row without a line passed
 };

@@ -143,7 +143,7 @@ void TJFM::RestoreScreen() { CopyToScreen(ZDR->WindowScreen); }
 
 // Transitions are not built yet: a transition ends at once.
 void TJFM::TransitionStep() {
-  Mainform->Phase = 310;
+  Mainform->Phase = TMainform::kPhasePelor;
   Mainform->YieldNow = 1;
 }
 

@@ -32,7 +32,7 @@ void TKOTO::NextLine() {
   if (Tokens.empty()) Tokens.push_back("//");
   if (Tokens[0].starts_with("}")) {
     ++zdr.LineIndex;
-    Mainform->Phase = 310;
+    Mainform->Phase = TMainform::kPhasePelor;
   } else if (!Tokens[0].starts_with("//")) {
     LineActive = 1;
   }

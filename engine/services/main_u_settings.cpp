@@ -301,7 +301,7 @@ void TMainform::LimitMemo(int position, int added) {
 }
 
 void TMainform::SaveSettings() {
-  if (Phase <= 200) return;
+  if (Phase <= kPhaseLoadScenario) return;
   const std::string folder = SaveFolder();
   MakeFolder(files_.Resolve(folder));
   WriteKept(files_.Resolve(folder + "mesflag.mfg"), mesflagReadError_,

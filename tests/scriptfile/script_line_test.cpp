@@ -84,6 +84,26 @@ TEST(KeywordEquals, FoldsOnlyLowerCaseAsciiBytes) {
   }
 }
 
+TEST(FindKeyword, NumbersTheFirstEqualRowFromOne) {
+  struct Interpreter {
+    void Run() {}
+  };
+  const ScriptCommand<Interpreter> table[] = {
+      {},  // unused: an empty token finds nothing
+      {"@WIN", 1, &Interpreter::Run},
+      {"@WIN_OPEN", 0, &Interpreter::Run},
+      {"@win", 2, &Interpreter::Run},  // equal to row 1, so never found
+  };
+  const struct {
+    std::string_view token;
+    int number;
+  } cases[] = {{"@WIN", 1}, {"@win", 1},       {"@Win_Open", 2}, {"@WIN_OPEN_A", 0},
+               {"@WI", 0},  {"@WIN_OPEN ", 0}, {"", 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindKeyword<Interpreter>(table, c.token), c.number) << '"' << c.token << '"';
+  }
+}
+
 class FindScriptLabelTest : public testing::Test {
  protected:
   void Find(const LineList& lines, std::string_view label, ScriptLanguage language) {

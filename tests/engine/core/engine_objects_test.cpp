@@ -116,15 +116,15 @@ TEST(EngineObjects, CommandNumbersArePositionsInTheTables) {
     std::string_view keyword;
     std::string_view expected;
   } commands[] = {
-      {TQSN::CommandTable[1], "//"},
-      {TQSN::CommandTable[13], "$"},
-      {TQSN::CommandTable[16], "}"},
-      {TQSN::CommandTable[29], "SLIDE_KEY_CHK"},
-      {TZDR::CommandTable[9], "}"},
-      {TZDR::CommandTable[33], "@TURN"},
-      {TZDR::CommandTable[56], "@EX_$_OUT"},
-      {TZDR::CommandTable[67], "@WAIT2"},
-      {TZDR::CommandTable[72], "@BGM_MIDI_STOP"},
+      {TQSN::CommandTable[1].keyword, "//"},
+      {TQSN::CommandTable[13].keyword, "$"},
+      {TQSN::CommandTable[16].keyword, "}"},
+      {TQSN::CommandTable[29].keyword, "SLIDE_KEY_CHK"},
+      {TZDR::CommandTable[9].keyword, "}"},
+      {TZDR::CommandTable[33].keyword, "@TURN"},
+      {TZDR::CommandTable[56].keyword, "@EX_$_OUT"},
+      {TZDR::CommandTable[67].keyword, "@WAIT2"},
+      {TZDR::CommandTable[72].keyword, "@BGM_MIDI_STOP"},
   };
   for (const auto& c : commands) EXPECT_EQ(c.keyword, c.expected);
   EXPECT_EQ(ChoiceDigits[9].first, "9");

@@ -30,7 +30,7 @@ class MainLoopTest : public testing::Test {
   MainLoopTest() : form_(engine_.Start()) {
     // As after the first phases of a game.
     form_.DataDir = engine_.System("murek\\");
-    form_.Phase = 999;
+    form_.Phase = TMainform::kPhaseTitleReturn;
   }
 
   // One tick at the clock time `now`, whenever the last one was.
@@ -97,22 +97,22 @@ TEST_F(MainLoopTest, TimedWaitEndsStrictlyAfterItsLength) {
 TEST_F(MainLoopTest, FrameWaits) {
   ZDR->WaitFrames = 3;
   ZDR->WaitMode = 0;
-  form_.Phase = 300;  // would look for a label once the wait is over
+  form_.Phase = TMainform::kPhaseFindSection;  // would look for a label once the wait is over
   for (int left = 2; left >= 0; --left) {
     engine_.Tick();
     EXPECT_EQ(ZDR->WaitFrames, left);
-    EXPECT_EQ(form_.Phase, 300);
+    EXPECT_EQ(form_.Phase, TMainform::kPhaseFindSection);
   }
   // Mode 1 never runs out without the player.
   ZDR->WaitFrames = 5;
   ZDR->WaitMode = 1;
   for (int tick = 0; tick < 10; ++tick) engine_.Tick();
   EXPECT_EQ(ZDR->WaitFrames, 1);
-  EXPECT_EQ(form_.Phase, 300);
+  EXPECT_EQ(form_.Phase, TMainform::kPhaseFindSection);
 }
 
 TEST_F(MainLoopTest, TransitionDelayTicksPaintNothing) {
-  form_.Phase = 320;
+  form_.Phase = TMainform::kPhaseTransition;
   JFM->StepWait = 2;
   JFM->WaitCount = 0;
   for (int tick = 1; tick <= 3; ++tick) {

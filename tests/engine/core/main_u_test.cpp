@@ -37,7 +37,7 @@ class MainformTest : public testing::Test {
 TEST_F(MainformTest, StartUpCreatesTheObjectsAndArmsTheLoop) {
   TMainform& form = engine_.Start();
   EXPECT_TRUE(form.Running);
-  EXPECT_EQ(form.Phase, 100);
+  EXPECT_EQ(form.Phase, TMainform::kPhaseScreenSettings);
   EXPECT_EQ(form.ErrorCode, 0);
   EXPECT_EQ(form.ErrorText, kNoError);
   EXPECT_EQ(form.ScrambleKey, kGameScrambleKey);
@@ -81,9 +81,9 @@ TEST_F(MainformTest, FirstTickRunsTheStartScriptToItsEnd) {
 TEST_F(MainformTest, TicksComeOnlyWhenMoreThanSixteenMillisecondsHavePassed) {
   TMainform& form = engine_.Start();
   engine_.Tick(16);
-  EXPECT_EQ(form.Phase, 100) << "16 ms are not enough";
+  EXPECT_EQ(form.Phase, TMainform::kPhaseScreenSettings) << "16 ms are not enough";
   engine_.Tick(1);
-  EXPECT_NE(form.Phase, 100);
+  EXPECT_NE(form.Phase, TMainform::kPhaseScreenSettings);
 }
 
 TEST_F(MainformTest, ErrorHaltsUntilRestartShowsTheSameBoxAgain) {
@@ -110,7 +110,7 @@ TEST_F(MainformTest, MissingSystemWaveIsReportedByTheFirstTick) {
   ASSERT_EQ(engine_.boxes.shown.size(), 1u);
   EXPECT_EQ(LastBox().text, ErrorBoxText(1, "システムファイルが見つかりません.\n\r" +
                                                 engine_.System("system\\save.wav")));
-  EXPECT_EQ(form.Phase, 100) << "the game does not start";
+  EXPECT_EQ(form.Phase, TMainform::kPhaseScreenSettings) << "the game does not start";
 }
 
 TEST_F(MainformTest, MissingFontMakerEndsTheProgram) {
@@ -202,7 +202,7 @@ TEST_F(MainformTest, BoxShownInsideATickStartsNoSecondTick) {
 TEST_F(MainformTest, ShutDownWritesTheScreenSettingsOnlyAfterAScenarioRan) {
   TMainform& form = engine_.Start();
   engine_.Tick();
-  ASSERT_EQ(form.Phase, 210);
+  ASSERT_EQ(form.Phase, TMainform::kPhaseKelmo);
   form.mn_24Bit.Click();
   engine_.Close();
   EXPECT_EQ(test::ReadFile(engine_.Native("murek/save/screen.ini")),

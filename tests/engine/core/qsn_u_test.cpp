@@ -196,7 +196,7 @@ TEST_F(KelmoTest, PelorFileAlreadyLoadedIsNotReadAgain) {
   form.ErrorCode = 0;
   form.Running = true;
   QSN->LineIndex = 2;
-  form.Phase = 210;
+  form.Phase = TMainform::kPhaseKelmo;
   engine_.Tick();
   EXPECT_EQ(ZDR->Lines[0], "#A");
   EXPECT_EQ(form.ErrorCode, 204);

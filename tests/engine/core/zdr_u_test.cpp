@@ -74,10 +74,10 @@ TEST_F(PelorTest, EveryKeywordInAnyCaseReachesItsCommand) {
   TMainform& form = Ready();
   constexpr std::string_view kArguments = " 1 http://a/ 1 1 1 1 1 1";
   for (std::size_t n = 1; n < TZDR::CommandTable.size(); ++n) {
-    std::string keyword(TZDR::CommandTable[n]);
+    std::string keyword(TZDR::CommandTable[n].keyword);
     for (char& c : keyword) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     SCOPED_TRACE(keyword);
-    form.Phase = 310;
+    form.Phase = TMainform::kPhasePelor;
     ZDR->WindowOpen = 0;
     Execute(keyword + std::string(kArguments));
     EXPECT_NE(form.ErrorCode, 105);
@@ -360,7 +360,7 @@ TEST_F(PelorTest, MessageStartAndMemo) {
   form.HistoryIndex = TMainform::kHistoryCount;
   form.HistoryLines[1] = "old";
   Execute("@WIN x");
-  EXPECT_EQ(form.Phase, 330);
+  EXPECT_EQ(form.Phase, TMainform::kPhaseMessage);
   EXPECT_EQ(ZDR->LineIndex, 0);  // the renderer moves on itself
   EXPECT_EQ(form.HistoryIndex, 1);
   EXPECT_EQ(form.HistoryLines[1], "");

@@ -47,7 +47,7 @@ class SettingsTest : public testing::Test {
   std::string ReadSaveFile(std::string_view name) const { return test::ReadFile(SaveFile(name)); }
   std::vector<std::string>& Events() { return engine_.waves.events; }
   void Save() {
-    form_.Phase = 999;
+    form_.Phase = TMainform::kPhaseTitleReturn;
     form_.SaveSettings();
   }
 
@@ -58,7 +58,7 @@ class SettingsTest : public testing::Test {
 TEST_F(SettingsTest, ANewInstallationGetsEmptySeenFlagsAndMemoButNoIniFiles) {
   engine_.Tick();  // phase 100: screen.ini
   engine_.Tick();  // phase 110: the options, the seen flags and the memo
-  ASSERT_GT(form_.Phase, 110);
+  ASSERT_GT(form_.Phase, TMainform::kPhaseSetup);
   EXPECT_EQ(ReadSaveFile("mesflag.mfg"), Runs({0, 10000}));
   EXPECT_EQ(ReadSaveFile("usermemo.txt"), "");
   EXPECT_FALSE(std::filesystem::exists(SaveFile("game.ini")));
@@ -159,7 +159,8 @@ TEST_F(SettingsTest, NothingIsWrittenBeforeAScenarioRuns) {
   WriteSaveFile("usermemo.txt", "memo");
   form_.MessageFlags.fill(0);
   form_.UMEMO->setPlainText("changed");
-  for (const int phase : {0, 110, 200}) {
+  for (const int phase :
+       {TMainform::kPhaseNotStarted, TMainform::kPhaseSetup, TMainform::kPhaseLoadScenario}) {
     form_.Phase = phase;
     form_.SaveSettings();
   }
@@ -301,7 +302,7 @@ TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNeverOverwritten) {
   EXPECT_EQ(form_.MessageFlags[7], 1) << "flags stay as they were";
   EXPECT_TRUE(form_.mn_DrawNomal.Checked()) << "defaults";
   form_.UMEMO->setPlainText("typed");
-  form_.Phase = 999;
+  form_.Phase = TMainform::kPhaseTitleReturn;
   engine_.Close();  // saves the settings and the screen settings
   for (const char* name : {"game.ini", "screen.ini", "mesflag.mfg", "usermemo.txt"}) {
     SCOPED_TRACE(name);

@@ -17,7 +17,7 @@ class SoundTest : public testing::Test {
  protected:
   SoundTest() : form_(engine_.Start()) {
     form_.DataDir = engine_.System("murek\\");
-    form_.Phase = 999;
+    form_.Phase = TMainform::kPhaseTitleReturn;
     ZDR->FileName = engine_.System("murek\\talk.zdr");
     ZDR->LineIndex = 12;
     engine_.WriteProgramFile("murek/se/door.wav", "RIFF");

@@ -4,8 +4,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
@@ -13,6 +11,7 @@
 #include "engine/display/bmp8.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
+#include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
 
@@ -236,9 +235,7 @@ void TZDR::MakeUrl() {
 void TZDR::MakeUrlFile(const std::string& name, const std::string& address) {
   const TMainform& form = *Mainform;
   const std::string folder = form.DataDir + "url\\";
-  // A folder that is there already stays as it is.
-  std::error_code ignored;
-  std::filesystem::create_directory(form.Files().Resolve(folder), ignored);
+  platform::MakeFolder(form.Files().Resolve(folder));
   platform::IniFile shortcut(form.Files().Resolve(folder + name + ".url"));
   shortcut.WriteString("InternetShortcut", "URL", address);
   shortcut.Save();

@@ -456,7 +456,7 @@ bool TMainform::GameFileExists(const std::string& path) const {
 }
 
 std::string TMainform::DateTimeText() const {
-  const std::tm now = platform_.LocalTime();
+  const std::tm now = platform_.Clock.LocalTime();
   char text[64];
   std::snprintf(text, sizeof text, "%04d/%02d/%02d %d:%02d:%02d", now.tm_year + 1900,
                 now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);

@@ -32,12 +32,6 @@ int main(int argc, char** argv) {
                          [](int milliseconds) {
                            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
                          },
-                         [] {
-                           const std::time_t now = std::time(nullptr);
-                           std::tm local{};
-                           localtime_r(&now, &local);
-                           return local;
-                         },
                          [](const std::string& address) {
                            // Never through a shell: the desktop's handler gets a parsed URL.
                            const QUrl url(murek::platform::Cp932ToQString(address),

@@ -1,7 +1,6 @@
 #include "engine/core/zdr_u.h"
 
 #include <QPlainTextEdit>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -11,6 +10,7 @@
 #include "engine/display/bmp8.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
+#include "platform/address.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
@@ -243,10 +243,7 @@ void TZDR::MakeUrlFile(const std::string& name, const std::string& address) {
 
 void TZDR::OpenUrl() {
   const std::string& address = Tokens[1];
-  if (!IsWebAddress(address)) return TokenError(311, kBadUrl);
-  // The desktop sees the parsed address, so its scheme is checked on that too.
-  const QUrl url(platform::Cp932ToQString(address), QUrl::StrictMode);
-  if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "mailto")) {
+  if (!IsWebAddress(address) || !platform::IsOpenableAddress(address)) {
     return TokenError(311, kBadUrl);
   }
   if (const auto& opener = Mainform->Platform().OpenUrl) opener(address);

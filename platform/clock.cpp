@@ -12,4 +12,11 @@ uint32_t SystemClock::Milliseconds() {
   return static_cast<uint32_t>(milliseconds);
 }
 
+std::tm SystemClock::LocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
 }  // namespace murek::platform

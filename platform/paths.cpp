@@ -1,13 +1,13 @@
 #include "platform/paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/text.h"
 
 namespace murek::platform {
@@ -70,42 +70,59 @@ void AppendUtf8(std::string& out, std::string_view cp932) {
   out += utf8 ? std::string_view(*utf8) : cp932;
 }
 
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
+std::string FoldCase(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = ToLowerAscii(c);
+  return folded;
+}
 
-// The entry of `folder` equal to `name` without regard to ASCII case; the first in byte
-// order when several are, so the answer does not depend on the directory's order.
-std::optional<std::string> FindIgnoringCase(const char* folder, std::string_view name) {
-  const std::unique_ptr<DIR, DirCloser> dir(opendir(folder));
-  if (!dir) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string_view candidate(entry->d_name);
-    if (EqualsIgnoringAsciiCase(candidate, name) && (!best || candidate < *best)) {
-      best = candidate;
-    }
+// Whether there is an entry at `path`; a link counts, whether or not it leads anywhere.
+bool HasEntry(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+// The entry of `folder` equal to `name` without regard to ASCII case.
+std::optional<std::string> PathResolver::FindIgnoringCase(const std::string& folder,
+                                                          std::string_view name) const {
+  const std::string key = FoldCase(name);
+  if (const auto known = indexes_.find(folder); known != indexes_.end()) {
+    const auto match = known->second.find(key);
+    if (match != known->second.end() && HasEntry(folder + match->second)) return match->second;
   }
-  return best;
+  // Missing, or gone since the folder was read: the folder may have changed.
+  NameIndex& index = indexes_[folder];
+  index.clear();
+  try {
+    for (FolderEntry& entry : ListFolder(folder.empty() ? "." : folder)) {
+      const auto [spelled, added] = index.try_emplace(FoldCase(entry.name), entry.name);
+      if (!added && entry.name < spelled->second) spelled->second = std::move(entry.name);
+    }
+  } catch (const FileError&) {
+    // A folder that cannot be read matches nothing, as one that is not there.
+  }
+  const auto match = index.find(key);
+  if (match == index.end()) return std::nullopt;
+  return match->second;
 }
 
 // Appends the entry of `folder` (a path ending in '/', or empty for the current folder)
 // that `name` means; returns false when there is none and `name` went in as it is.
-bool AppendEntry(std::string& folder, std::string_view name) {
+bool PathResolver::AppendEntry(std::string& folder, std::string_view name) const {
   const std::size_t folderSize = folder.size();
   folder += name;
-  struct stat info {};
-  if (lstat(folder.c_str(), &info) == 0) return true;
+  if (HasEntry(folder)) return true;
   folder.resize(folderSize);
-  const std::optional<std::string> match =
-      FindIgnoringCase(folderSize == 0 ? "." : folder.c_str(), name);
+  const std::optional<std::string> match = FindIgnoringCase(folder, name);
   folder += match ? std::string_view(*match) : name;
   return match.has_value();
 }
 
 // `path` with each '/'-separated component after the first `fixed` bytes replaced by
 // the entry it matches on disk, up to the first one that does not exist.
-std::string MatchEntries(std::string_view path, std::size_t fixed) {
+std::string PathResolver::MatchEntries(std::string_view path, std::size_t fixed) const {
   std::string out(path.substr(0, fixed));
   bool exists = true;
   std::size_t start = fixed;
@@ -122,8 +139,6 @@ std::string MatchEntries(std::string_view path, std::size_t fixed) {
   }
   return out;
 }
-
-}  // namespace
 
 ProgramFolder CurrentProgramFolder() {
   return MakeProgramFolder(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
@@ -168,7 +183,11 @@ std::string PathResolver::Resolve(std::string_view systemPath) const {
   // Most paths are spelled as on disk: one stat settles them.
   struct stat info {};
   if (path.size() == fixed || stat(path.c_str(), &info) == 0) return path;
-  return MatchEntries(path, fixed);
+  // Most others differ in their last name only: when its folder is there as spelled, only
+  // that name is looked up.
+  const std::size_t last = path.rfind('/', path.size() - (path.back() == '/' ? 2 : 1)) + 1;
+  const bool folderThere = last > fixed && KindOf(path.substr(0, last)) == PathKind::Folder;
+  return MatchEntries(path, folderThere ? last : fixed);
 }
 
 std::optional<std::string> PathResolver::ResolveInProgramFolder(std::string_view systemPath) const {
@@ -177,13 +196,11 @@ std::optional<std::string> PathResolver::ResolveInProgramFolder(std::string_view
 }
 
 bool PathResolver::FileExists(std::string_view systemPath) const {
-  struct stat info {};
-  return stat(Resolve(systemPath).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return KindOf(Resolve(systemPath)) == PathKind::File;
 }
 
 bool PathResolver::DirectoryExists(std::string_view systemPath) const {
-  struct stat info {};
-  return stat(Resolve(systemPath).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return KindOf(Resolve(systemPath)) == PathKind::Folder;
 }
 
 std::optional<std::string> PathResolver::ResolveInside(std::string_view systemRoot,

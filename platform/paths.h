@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace murek::platform {
@@ -28,8 +29,12 @@ ProgramFolder MakeProgramFolder(std::string native);
 // "X.bin" in the same place; other names are returned unchanged.
 std::string LinuxProgramName(std::string_view windowsName);
 
-// Turns system paths into Linux paths. Holds no state beyond the program folder, so one
-// resolver may be shared between threads.
+// Turns system paths into Linux paths. Answers a name in another case as the players'
+// Windows file system does, from an index of each folder it had to search: a name the index
+// lacks has the folder read again, and a match is checked to be still there, so entries that
+// appear or vanish behind its back are seen. The engine writes only under names resolved
+// here, so its own new files and folders are such misses too. The index makes it a
+// one-thread object; the engine uses it on the GUI thread only.
 class PathResolver {
  public:
   explicit PathResolver(ProgramFolder folder) : folder_(std::move(folder)) {}
@@ -63,7 +68,18 @@ class PathResolver {
                                            std::string_view name) const;
 
  private:
+  // Entries of a folder by their spelling with ASCII letters in lower case; of entries
+  // spelled alike, the first in byte order, so the answer does not depend on the disk's order.
+  using NameIndex = std::unordered_map<std::string, std::string>;
+
+  std::optional<std::string> FindIgnoringCase(const std::string& folder,
+                                              std::string_view name) const;
+  bool AppendEntry(std::string& folder, std::string_view name) const;
+  std::string MatchEntries(std::string_view path, std::size_t fixed) const;
+
   ProgramFolder folder_;
+  // By the folder's native path, ending in '/' ("" for the current folder).
+  mutable std::unordered_map<std::string, NameIndex> indexes_;
 };
 
 }  // namespace murek::platform

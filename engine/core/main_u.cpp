@@ -6,11 +6,8 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/core/enzan_u.h"
 #include "engine/core/loop_u.h"
@@ -23,6 +20,7 @@
 #include "engine/display/kotodama_u.h"
 #include "engine/services/midiUtil.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/desktop/qt_text.h"
 
@@ -454,12 +452,11 @@ void TMainform::SetGameTitle(const std::string& title) {
 
 bool TMainform::GameFileExists(const std::string& path) const {
   const std::optional<std::string> native = files_.ResolveInProgramFolder(path);
-  struct stat info {};
-  return native && stat(native->c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return native && platform::KindOf(*native) == platform::PathKind::File;
 }
 
 std::string TMainform::DateTimeText() const {
-  const std::tm now = platform_.LocalTime();
+  const std::tm now = platform_.Clock.LocalTime();
   char text[64];
   std::snprintf(text, sizeof text, "%04d/%02d/%02d %d:%02d:%02d", now.tm_year + 1900,
                 now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);

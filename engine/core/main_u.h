@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -53,8 +52,6 @@ struct EnginePlatform {
                     const std::function<void()>&)>
       RunProgram;
   std::function<void(int milliseconds)> Sleep;
-  // The local date and time now.
-  std::function<std::tm()> LocalTime;
   // Opens a web or mail address with the desktop's handler; false when it could not.
   std::function<bool(const std::string&)> OpenUrl;
 };

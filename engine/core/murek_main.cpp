@@ -1,12 +1,11 @@
 // The engine's program entry: one engine at a time, and none while the configuration
 // tool runs (both hold the named mutex).
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <thread>
 
 #include "engine/core/main_u.h"
+#include "platform/desktop/address.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
@@ -32,22 +31,7 @@ int main(int argc, char** argv) {
                          [](int milliseconds) {
                            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
                          },
-                         [] {
-                           const std::time_t now = std::time(nullptr);
-                           std::tm local{};
-                           localtime_r(&now, &local);
-                           return local;
-                         },
-                         [](const std::string& address) {
-                           // Never through a shell: the desktop's handler gets a parsed URL.
-                           const QUrl url(murek::platform::Cp932ToQString(address),
-                                          QUrl::StrictMode);
-                           const QString scheme = url.scheme();
-                           if (!url.isValid() || (scheme != "http" && scheme != "mailto")) {
-                             return false;
-                           }
-                           return QDesktopServices::openUrl(url);
-                         }});
+                         murek::platform::OpenAddress});
   boxes.SetParent(&form);
   try {
     form.FormCreate();

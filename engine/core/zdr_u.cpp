@@ -1,11 +1,8 @@
 #include "engine/core/zdr_u.h"
 
 #include <QPlainTextEdit>
-#include <QUrl>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
@@ -13,6 +10,8 @@
 #include "media/bmp8.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
+#include "platform/desktop/address.h"
+#include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/desktop/qt_text.h"
 
@@ -261,9 +260,7 @@ void TZDR::MakeUrl() {
 void TZDR::MakeUrlFile(const std::string& name, const std::string& address) {
   const TMainform& form = *Mainform;
   const std::string folder = form.DataDir + "url\\";
-  // A folder that is there already stays as it is.
-  std::error_code ignored;
-  std::filesystem::create_directory(form.Files().Resolve(folder), ignored);
+  platform::MakeFolder(form.Files().Resolve(folder));
   platform::IniFile shortcut(form.Files().Resolve(folder + name + ".url"));
   shortcut.WriteString("InternetShortcut", "URL", address);
   shortcut.Save();
@@ -271,10 +268,7 @@ void TZDR::MakeUrlFile(const std::string& name, const std::string& address) {
 
 void TZDR::OpenUrl() {
   const std::string& address = Tokens[1];
-  if (!IsWebAddress(address)) return TokenError(311, kBadUrl);
-  // The desktop sees the parsed address, so its scheme is checked on that too.
-  const QUrl url(platform::Cp932ToQString(address), QUrl::StrictMode);
-  if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "mailto")) {
+  if (!IsWebAddress(address) || !platform::IsOpenableAddress(address)) {
     return TokenError(311, kBadUrl);
   }
   if (const auto& opener = Mainform->Platform().OpenUrl) opener(address);

@@ -6,11 +6,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -24,6 +22,7 @@
 #include "engine/services/midiUtil.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/midi_devices.h"
 #include "platform/desktop/qt_text.h"
@@ -62,8 +61,21 @@ bool ReadBool(const platform::IniFile& ini, std::string_view key, bool defaultVa
   return ini.ReadInteger(kSection, key, defaultValue ? 1 : 0) != 0;
 }
 
-// Makes the folder at the native `path` unless it is there; a write into it reports failure.
-void MakeFolder(const std::string& path) { mkdir(path.c_str(), 0777); }
+// Runs a file step whose failure there is no box for: the reason goes to stderr.
+template <typename Step>
+void ReportFailure(Step step) {
+  try {
+    step();
+  } catch (const platform::FileError& error) {
+    std::fprintf(stderr, "murek: %s\n", error.what());
+  }
+}
+
+// Makes the folder at the native `path` unless it is there. The writes into it report their
+// own failure, but not the reason behind it.
+void MakeFolder(const std::string& path) {
+  ReportFailure([&] { platform::MakeFolder(path); });
+}
 
 // A file the player keeps is not replaced when it could not be read: its data would be lost.
 bool MayReplace(const std::string& native, const std::string& readError) {
@@ -75,11 +87,7 @@ bool MayReplace(const std::string& native, const std::string& readError) {
 
 void WriteKept(const std::string& native, const std::string& readError, std::string_view bytes) {
   if (!MayReplace(native, readError)) return;
-  try {
-    platform::WriteFileAtomic(native, bytes);
-  } catch (const platform::FileError& error) {
-    std::fprintf(stderr, "murek: %s\n", error.what());
-  }
+  ReportFailure([&] { platform::WriteFileAtomic(native, bytes); });
 }
 
 // Line ends as the memo shows them: CR LF, a lone CR and a lone LF each one break.
@@ -195,7 +203,7 @@ void TMainform::SaveScreenSettings() {
   const std::string path = files_.Resolve(SaveFolder() + "screen.ini");
   if (!MayReplace(path, screenIniReadError_)) return;
   try {
-    MakeFolder(files_.Resolve(SaveFolder()));
+    platform::MakeFolder(files_.Resolve(SaveFolder()));
     platform::IniFile ini(path);
     ini.WriteInteger(kSection, "BITCOUNT16", mn_16Bit.Checked() ? 1 : 0);
     ini.WriteInteger(kSection, "BITCOUNT24", mn_24Bit.Checked() ? 1 : 0);
@@ -375,22 +383,24 @@ void TMainform::FindFontFiles(const std::string& Folder, int Attributes, int Cle
     folder += '\\';
   }
   if (ClearFirst == 1) List.clear();
+  const std::string native = files_.Resolve(folder);
+  std::vector<platform::FolderEntry> entries;
+  try {
+    entries = platform::ListFolder(native);
+  } catch (const platform::FileError& error) {
+    // A folder that is not there holds no fonts; one that cannot be read is worth a word.
+    if (error.ErrorNumber() != ENOENT) std::fprintf(stderr, "murek: %s\n", error.what());
+  }
   std::vector<std::string> subfolders;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(files_.Resolve(folder), error)) {
-    const std::string name = platform::Utf8ToCp932(entry.path().filename().string()).bytes;
+  for (const platform::FolderEntry& entry : entries) {
+    const std::string name = platform::Utf8ToCp932(entry.name).bytes;
     if (!IsFontFileName(name)) continue;
-    std::error_code statError;
-    const bool isFolder = entry.is_directory(statError);
-    if (isFolder && (Attributes & kFolderAttribute) == 0) continue;
+    if (entry.folder && (Attributes & kFolderAttribute) == 0) continue;
     if (name.front() == '.' && (Attributes & kHiddenAttribute) == 0) continue;
     List.push_back(folder + name);
-    if (ClearAttributes != 0) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::add, statError);
-    }
+    if (ClearAttributes != 0) ReportFailure([&] { platform::ClearReadOnly(native + entry.name); });
     // A link to a folder is not followed: it could lead back here.
-    if (isFolder && !entry.is_symlink(statError)) subfolders.push_back(folder + name);
+    if (entry.folder && !entry.link) subfolders.push_back(folder + name);
   }
   for (const std::string& subfolder : subfolders) {
     FindFontFiles(subfolder, Attributes, ClearAttributes, List, 0);

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
+#include "platform/atomic_file.h"
+#include "platform/folders.h"
 #include "support/test_support.h"
 
 namespace murek::platform {
@@ -137,6 +142,37 @@ TEST_F(PathsResolver, ExistenceFollowsTheResolvedPath) {
     EXPECT_EQ(resolver_.FileExists(System(c.system)), c.file);
     EXPECT_EQ(resolver_.DirectoryExists(System(c.system)), c.directory);
   }
+}
+
+// The folders read for other-case names are kept in an index; it must follow what happens
+// on disk after it was read, whoever did it.
+TEST_F(PathsResolver, TheIndexFollowsTheFolders) {
+  const auto resolves = [&](std::string_view system, std::u8string_view native) {
+    SCOPED_TRACE(system);
+    EXPECT_EQ(resolver_.Resolve(System(system)), dir_.Path() + Utf8(native));
+  };
+  resolves("murek\\BG\\BG01.PNG", u8"murek/bg/bg01.png");
+  resolves("MUREK\\bg\\Bg01.png", u8"murek/bg/bg01.png");
+  resolves("murek\\Save\\001.SAV", u8"murek/save/001.sav");
+
+  WriteFile(dir_ / "murek/bg/Later.png", "created after the index");
+  resolves("murek\\BG\\LATER.PNG", u8"murek/bg/Later.png");
+
+  ASSERT_EQ(unlink((dir_ / "murek/bg/bg01.png").c_str()), 0);
+  resolves("murek\\BG\\BG01.PNG", u8"murek/bg/BG01.PNG");
+  EXPECT_FALSE(resolver_.FileExists(System("murek\\bg\\Bg01.png")));
+
+  ASSERT_EQ(rename((dir_ / "murek/bg/Later.png").c_str(), (dir_ / "murek/bg/LATER.png").c_str()),
+            0);
+  resolves("murek\\bg\\later.png", u8"murek/bg/LATER.png");
+
+  // What the engine writes goes under names resolved here.
+  WriteFileAtomic(resolver_.Resolve(System("murek\\Save\\Game.ini")), "written");
+  resolves("MUREK\\SAVE\\GAME.INI", u8"murek/save/Game.ini");
+  MakeFolder(resolver_.Resolve(System("murek\\Url\\")));
+  WriteFileAtomic(resolver_.Resolve(System("murek\\URL\\Site.url")), "written");
+  resolves("murek\\url\\site.URL", u8"murek/Url/Site.url");
+  EXPECT_TRUE(resolver_.DirectoryExists(System("MUREK\\URL")));
 }
 
 // A folder whose name CP932 cannot spell still works: its spelling is substituted back

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <string>
@@ -15,7 +16,8 @@
 
 namespace murek::test {
 
-// A clock that moves only when told to; tests use it to step time.
+// A clock that moves only when told to; tests use it to step time. Its local time stays as
+// set: stepping the milliseconds does not move it.
 class ManualClock final : public platform::Clock {
  public:
   explicit ManualClock(uint32_t start = 0) : now_(start) {}
@@ -23,9 +25,12 @@ class ManualClock final : public platform::Clock {
   void Set(uint32_t milliseconds) { now_ = milliseconds; }
   // Wraps past 0xFFFFFFFF as the system clock does.
   void Advance(uint32_t milliseconds) { now_ += milliseconds; }
+  std::tm LocalTime() override { return localTime_; }
+  void SetLocalTime(const std::tm& localTime) { localTime_ = localTime; }
 
  private:
   uint32_t now_;
+  std::tm localTime_{};
 };
 
 // Records every box and beep and answers from a script (Ok, or Yes for a question, when the

@@ -1,5 +1,6 @@
 #include "support/engine_harness.h"
 
+#include <ctime>
 #include <filesystem>
 
 #include "engine/core/zdr_u.h"
@@ -41,6 +42,14 @@ std::string WindowGraphicPng() {
 
 EngineHarness::EngineHarness() {
   EnsureQtApplication();
+  std::tm localTime{};
+  localTime.tm_year = 126;
+  localTime.tm_mon = 11;
+  localTime.tm_mday = 14;
+  localTime.tm_hour = 9;
+  localTime.tm_min = 5;
+  localTime.tm_sec = 7;
+  clock.SetLocalTime(localTime);
   // Built once: every engine test lays them out again.
   static const std::string fontSheet = GreySheet(TZDR::kFontSheetWidth, TZDR::kFontSheetHeight);
   static const std::string gaijiSheet = GreySheet(TZDR::kGaijiSheetSide, TZDR::kGaijiSheetSide);
@@ -88,7 +97,6 @@ TMainform& EngineHarness::Start() {
         return fontMaker();
       },
       [this](int milliseconds) { clock.Advance(static_cast<std::uint32_t>(milliseconds)); },
-      [this] { return localTime; },
       [this](const std::string& address) {
         urlsOpened.push_back(address);
         return true;

@@ -3,7 +3,6 @@
 // Tests drive ticks one by one.
 #pragma once
 
-#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,23 +40,13 @@ class EngineHarness {
   // Ticks until the loop stops or `limit` ticks have run; returns the ticks run.
   int RunUntilStopped(int limit = 1000);
 
+  // Its local time is 2026/12/14 9:05:07.
   ManualClock clock{1000};
   test::ScriptedMessageBoxes boxes;
   RecordingWaveOutput waves;
   RecordingMediaPlayer media;
   // The programs started, with their arguments joined by blanks.
   std::vector<std::string> programsRun;
-  // The local time the engine sees: 2026/12/14 9:05:07.
-  std::tm localTime = [] {
-    std::tm time{};
-    time.tm_year = 126;
-    time.tm_mon = 11;
-    time.tm_mday = 14;
-    time.tm_hour = 9;
-    time.tm_min = 5;
-    time.tm_sec = 7;
-    return time;
-  }();
   // The addresses handed to the desktop's opener, in order.
   std::vector<std::string> urlsOpened;
   // What the scripted font maker does when started.

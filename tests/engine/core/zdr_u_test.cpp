@@ -1,17 +1,21 @@
 // The PELOR interpreter run through the real main loop on a scenario that enters a section.
 #include "engine/core/zdr_u.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "support/bmp8_writer.h"
 #include "support/engine_harness.h"
@@ -539,6 +543,16 @@ TEST_F(PelorTest, MakeUrlRefusesNamesThatLeaveTheFolder) {
   }
   EXPECT_FALSE(std::filesystem::exists(engine_.Native("murek/url")));
   EXPECT_FALSE(std::filesystem::exists(engine_.Native("murek/b.url")));
+}
+
+TEST_F(PelorTest, MakeUrlTellsWhyItsFolderCannotBeMade) {
+  Ready();
+  engine_.WriteProgramFile("murek/url", "in the way");
+  EXPECT_THAT([&] { Execute("@MAKE_URL site http://a/"); },
+              testing::ThrowsMessage<platform::FileError>("Cannot create folder \"" +
+                                                          engine_.Native("murek/url/") + "\". " +
+                                                          std::strerror(EEXIST)));
+  EXPECT_EQ(test::ReadFile(engine_.Native("murek/url")), "in the way");
 }
 
 TEST_F(PelorTest, OpenUrlHandsTheExactAddressToTheOpenerOnce) {

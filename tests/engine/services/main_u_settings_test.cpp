@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -310,6 +312,19 @@ TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNeverOverwritten) {
   }
 }
 
+TEST_F(SettingsTest, ASaveFolderThatCannotBeMadeSaysWhy) {
+  engine_.WriteProgramFile("murek/save", "in the way");
+  form_.Phase = 999;
+  testing::internal::CaptureStderr();
+  engine_.Close();  // saves the settings and the screen settings
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string why = "Cannot create folder \"" + engine_.Native("murek/save/") + "\". " +
+                          std::strerror(EEXIST) + "\n";
+  EXPECT_THAT(said, testing::StartsWith("murek: " + why));
+  EXPECT_THAT(said, testing::EndsWith("murek: screen settings not saved: " + why));
+  EXPECT_EQ(test::ReadFile(engine_.Native("murek/save")), "in the way");
+}
+
 class FontMenuTest : public SettingsTest {
  protected:
   // Sheets of the full size whose top-left pixel tells them apart.
@@ -354,6 +369,30 @@ TEST_F(FontMenuTest, ListsEverySheetOfTheFontFolderAndItsFoldersNamedLikeSheets)
   EXPECT_THAT(list, UnorderedElementsAre("kept", engine_.System("font\\Maru.MFT"),
                                          engine_.System("font\\narrow.mft"),
                                          engine_.System("font\\broken.mft")));
+}
+
+TEST_F(FontMenuTest, ClearingAttributesLetsTheListedSheetsBeWritten) {
+  using std::filesystem::perms;
+  for (const char* name : {"font/Maru.MFT", "font/readme.txt"}) {
+    std::filesystem::permissions(engine_.Native(name), perms::owner_read | perms::group_read);
+  }
+  std::vector<std::string> list;
+  form_.FindFontFiles(engine_.System("font"), 63 & ~0x10, 1, list, 1);
+  ASSERT_THAT(list, testing::Contains(engine_.System("font\\Maru.MFT")));
+  const auto permissions = [&](const char* name) {
+    return std::filesystem::status(engine_.Native(name)).permissions();
+  };
+  EXPECT_EQ(permissions("font/Maru.MFT"),
+            perms::owner_read | perms::owner_write | perms::group_read);
+  EXPECT_EQ(permissions("font/readme.txt"), perms::owner_read | perms::group_read) << "no sheet";
+}
+
+TEST_F(FontMenuTest, AMissingFolderListsNothingAndSaysNothing) {
+  std::vector<std::string> list{"kept"};
+  testing::internal::CaptureStderr();
+  form_.FindFontFiles(engine_.System("nofonts"), 63, 0, list, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_THAT(list, ElementsAre("kept"));
 }
 
 TEST_F(FontMenuTest, TheChosenSheetLoadsOrTheStandardOneTakesItsPlace) {

@@ -1,0 +1,16 @@
+// Web and mail addresses handed to the desktop, never through a shell.
+#pragma once
+
+#include <string_view>
+
+namespace murek::platform {
+
+// Whether the CP932 `address`, parsed strictly, is an http or a mailto address: the only
+// ones the desktop is asked to open.
+bool IsOpenableAddress(std::string_view address);
+
+// Opens `address` with the desktop's handler; false when it is not openable or the desktop
+// could not open it.
+bool OpenAddress(std::string_view address);
+
+}  // namespace murek::platform

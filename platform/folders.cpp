@@ -1,0 +1,81 @@
+#include "platform/folders.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/files.h"
+
+namespace murek::platform {
+namespace {
+
+[[noreturn]] void Fail(const char* action, const std::string& path, int errorNumber) {
+  throw FileError(
+      std::string("Cannot ") + action + " \"" + path + "\". " + std::strerror(errorNumber),
+      errorNumber);
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
+// `entry` of the open folder `dir`. The file system's type hint saves a stat for everything
+// but links and entries of file systems that give no hint.
+FolderEntry EntryOf(DIR* dir, const dirent& entry) {
+  FolderEntry result{entry.d_name, entry.d_type == DT_DIR, entry.d_type == DT_LNK};
+  struct stat info {};
+  if (entry.d_type == DT_UNKNOWN &&
+      fstatat(dirfd(dir), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    result.folder = S_ISDIR(info.st_mode);
+    result.link = S_ISLNK(info.st_mode);
+  }
+  if (result.link) {
+    result.folder = fstatat(dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+  }
+  return result;
+}
+
+}  // namespace
+
+PathKind KindOf(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return PathKind::Missing;
+  return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::File;
+}
+
+void MakeFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) == 0) return;
+  const int errorNumber = errno;
+  if (errorNumber == EEXIST && KindOf(path) == PathKind::Folder) return;
+  Fail("create folder", path, errorNumber);
+}
+
+std::vector<FolderEntry> ListFolder(const std::string& path) {
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+  if (!dir) Fail("read folder", path, errno);
+  std::vector<FolderEntry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) Fail("read folder", path, errno);
+      return entries;
+    }
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") entries.push_back(EntryOf(dir.get(), *entry));
+  }
+}
+
+void ClearReadOnly(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 ||
+      chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0) {
+    Fail("change the attributes of", path, errno);
+  }
+}
+
+}  // namespace murek::platform

@@ -1,0 +1,32 @@
+// Folders: making them, listing them, and what a path names. Paths are native (Linux) ones;
+// failures throw FileError naming the path and the cause.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace murek::platform {
+
+// What a path names, links followed. Anything there that is not a folder counts as a file,
+// as Windows' FileExists sees it.
+enum class PathKind { Missing, File, Folder };
+PathKind KindOf(const std::string& path);
+
+// Makes the folder at `path`. A folder already there is no failure; anything else that
+// holds the name is.
+void MakeFolder(const std::string& path);
+
+struct FolderEntry {
+  std::string name;  // as on disk
+  bool folder;       // a folder, or a link to one
+  bool link;         // a symbolic link
+};
+
+// The entries of the folder at `path` in the disk's order, without "." and "..". A folder
+// that is not there throws with ErrorNumber() ENOENT.
+std::vector<FolderEntry> ListFolder(const std::string& path);
+
+// Lets the owner write the file or folder at `path`: Windows' read-only attribute cleared.
+void ClearReadOnly(const std::string& path);
+
+}  // namespace murek::platform

@@ -1,0 +1,120 @@
+#include "platform/folders.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <tuple>
+
+#include "platform/files.h"
+#include "support/test_support.h"
+
+namespace murek::platform {
+namespace {
+
+using test::TempDir;
+using test::WriteFile;
+using testing::UnorderedElementsAre;
+
+// A folder holding each kind of entry: a file, a folder, links to both and a dangling link.
+class FoldersTest : public testing::Test {
+ protected:
+  FoldersTest() {
+    WriteFile(dir_ / "file.txt", "text");
+    WriteFile(dir_ / "sub/inner.txt", "inner");
+    EXPECT_EQ(symlink("sub", (dir_ / "to-sub").c_str()), 0);
+    EXPECT_EQ(symlink("file.txt", (dir_ / "to-file").c_str()), 0);
+    EXPECT_EQ(symlink("nowhere", (dir_ / "dangling").c_str()), 0);
+  }
+
+  // The FileError `step` throws, checked to name `path`, the action and the cause.
+  template <typename Step>
+  void ExpectFailure(Step step, std::string_view action, const std::string& path, int cause) {
+    try {
+      step();
+      ADD_FAILURE() << "no failure";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.ErrorNumber(), cause);
+      EXPECT_EQ(std::string(error.what()),
+                "Cannot " + std::string(action) + " \"" + path + "\". " + std::strerror(cause));
+    }
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FoldersTest, KindFollowsLinks) {
+  const struct {
+    const char* name;
+    PathKind kind;
+  } cases[] = {
+      {"file.txt", PathKind::File},   {"sub", PathKind::Folder},
+      {"sub/", PathKind::Folder},     {"to-sub", PathKind::Folder},
+      {"to-file", PathKind::File},    {"dangling", PathKind::Missing},
+      {"missing", PathKind::Missing}, {"file.txt/x", PathKind::Missing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KindOf(dir_ / c.name), c.kind);
+  }
+  EXPECT_EQ(KindOf("/dev/null"), PathKind::File);
+}
+
+TEST_F(FoldersTest, MakeFolderMakesOneOrFindsItThere) {
+  for (const char* name : {"new", "new", "sub", "to-sub", "made/"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NO_THROW(MakeFolder(dir_ / name));
+    EXPECT_EQ(KindOf(dir_ / name), PathKind::Folder);
+  }
+}
+
+TEST_F(FoldersTest, MakeFolderSaysWhyItCannot) {
+  const struct {
+    const char* name;
+    int cause;
+  } cases[] = {
+      {"file.txt", EEXIST},  // a file holds the name
+      {"to-file", EEXIST},   // so does a link to one
+      {"dangling", EEXIST},  // and a link to nothing
+      {"none/new", ENOENT},  // the folder to hold it is missing
+      {"file.txt/new", ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectFailure([&] { MakeFolder(dir_ / c.name); }, "create folder", dir_ / c.name, c.cause);
+  }
+  EXPECT_EQ(KindOf(dir_ / "file.txt"), PathKind::File);
+  EXPECT_EQ(test::ReadFile(dir_ / "file.txt"), "text");
+}
+
+TEST_F(FoldersTest, ListFolderGivesEachEntryWithItsKind) {
+  std::vector<std::tuple<std::string, bool, bool>> entries;
+  for (const FolderEntry& entry : ListFolder(dir_.Path())) {
+    entries.emplace_back(entry.name, entry.folder, entry.link);
+  }
+  EXPECT_THAT(entries, UnorderedElementsAre(
+                           std::tuple("file.txt", false, false), std::tuple("sub", true, false),
+                           std::tuple("to-sub", true, true), std::tuple("to-file", false, true),
+                           std::tuple("dangling", false, true)));
+}
+
+TEST_F(FoldersTest, ListFolderSaysWhyItCannot) {
+  ExpectFailure([&] { ListFolder(dir_ / "missing"); }, "read folder", dir_ / "missing", ENOENT);
+  ExpectFailure([&] { ListFolder(dir_ / "file.txt"); }, "read folder", dir_ / "file.txt", ENOTDIR);
+}
+
+TEST_F(FoldersTest, ClearReadOnlyLetsTheOwnerWriteAndKeepsTheOtherBits) {
+  ASSERT_EQ(chmod((dir_ / "file.txt").c_str(), 0454), 0);
+  ClearReadOnly(dir_ / "file.txt");
+  struct stat info {};
+  ASSERT_EQ(stat((dir_ / "file.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0654u);
+  ExpectFailure([&] { ClearReadOnly(dir_ / "missing"); }, "change the attributes of",
+                dir_ / "missing", ENOENT);
+}
+
+}  // namespace
+}  // namespace murek::platform

@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "media/scramble.h"
-#include "scriptfile/script_file.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "scriptfile/script_file.h"
 
 namespace murek {
 namespace {

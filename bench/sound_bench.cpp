@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/wave_file.h"
-#include "platform/little_endian.h"
 #include "platform/desktop/sdl_sound.h"
 #include "platform/desktop/sound.h"
+#include "platform/little_endian.h"
+#include "platform/wave_file.h"
 #include "support/test_support.h"
 
 namespace murek {

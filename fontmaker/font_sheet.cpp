@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/atomic_file.h"
 #include "media/bitmap_file.h"
+#include "platform/atomic_file.h"
 #include "platform/text.h"
 
 namespace murek::fontmaker {

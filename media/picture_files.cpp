@@ -9,8 +9,8 @@
 
 #include <jpeglib.h>
 
-#include "media/scramble.h"
 #include "media/bmp_header.h"
+#include "media/scramble.h"
 #include "platform/files.h"
 
 namespace murek {

@@ -13,7 +13,7 @@ namespace murek {
 // A PNG whose pixel (x, y) has the channel values `sample(x, y, channel)`, in the file's
 // channel order and bit depth.
 std::string WritePng(const PngLayout& layout,
-                            const std::function<unsigned(int, int, int)>& sample) {
+                     const std::function<unsigned(int, int, int)>& sample) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   std::string out;
@@ -63,7 +63,7 @@ std::string WritePng(const PngLayout& layout,
 
 // A JPEG of `components` 3 (pixels blue, green, red) or 1 (grey), rows top-down.
 std::string WriteJpeg(int width, int height, int components,
-                             const std::vector<std::uint8_t>& pixels, int quality) {
+                      const std::vector<std::uint8_t>& pixels, int quality) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -93,10 +93,10 @@ std::string WriteJpeg(int width, int height, int components,
 // An uncompressed 24-bit bitmap of blue-green-red `pixels`, rows top-down in `pixels`;
 // stored bottom-up, or top-down (negative height) when `topDown`.
 std::string WriteBmp24(int width, int height, const std::vector<std::uint8_t>& pixels,
-                              bool topDown) {
-  return BitmapFile(
-      width, height, 24, "",
-      std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()), topDown);
+                       bool topDown) {
+  return BitmapFile(width, height, 24, "",
+                    std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()),
+                    topDown);
 }
 
 // The blue-green-red bytes of `picture`, rows top-down.
@@ -132,7 +132,7 @@ std::string Bmp8(int width, int height, std::string_view pixels, bool topDown) {
 
 // A bitmap whose pixel (x, y), y counted from the top, holds `index(x, y)`.
 std::string Bmp8(int width, int height, const std::function<std::uint8_t(int, int)>& index,
-                        bool topDown) {
+                 bool topDown) {
   std::string pixels;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) pixels += static_cast<char>(index(x, y));

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "fontmaker/font_sheet.h"
-#include "platform/wave_file.h"
+#include "media/picture_writers.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
 #include "platform/little_endian.h"
 #include "platform/text.h"
-#include "media/picture_writers.h"
+#include "platform/wave_file.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
-#include "scriptfile/script_line.h"
 #include "platform/ini_file.h"
+#include "scriptfile/script_line.h"
 
 namespace murek {
 namespace {

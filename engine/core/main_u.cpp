@@ -12,17 +12,17 @@
 #include "engine/core/enzan_u.h"
 #include "engine/core/loop_u.h"
 #include "engine/core/qsn_u.h"
-#include "media/scramble.h"
-#include "scriptfile/script_file.h"
 #include "engine/core/sely_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
 #include "engine/services/midiUtil.h"
+#include "media/scramble.h"
+#include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
-#include "platform/desktop/qt_text.h"
+#include "scriptfile/script_file.h"
 
 namespace murek {
 namespace {

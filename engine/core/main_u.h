@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "scriptfile/error_channel.h"
-#include "scriptfile/script_file.h"
-#include "media/picture.h"
 #include "engine/services/mesflag_file.h"
+#include "media/picture.h"
 #include "platform/clock.h"
 #include "platform/desktop/frame_widget.h"
 #include "platform/desktop/idle_driver.h"
 #include "platform/desktop/menu_item.h"
 #include "platform/desktop/message_boxes.h"
-#include "platform/paths.h"
 #include "platform/desktop/sound.h"
+#include "platform/paths.h"
+#include "scriptfile/error_channel.h"
+#include "scriptfile/script_file.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -7,10 +7,10 @@
 #include "engine/core/main_u.h"
 #include "platform/desktop/address.h"
 #include "platform/desktop/message_boxes.h"
+#include "platform/desktop/qt_text.h"
+#include "platform/desktop/sdl_sound.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
-#include "platform/desktop/sdl_sound.h"
-#include "platform/desktop/qt_text.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -8,11 +8,11 @@
 #include "engine/core/enzan_u.h"
 #include "engine/core/loop_u.h"
 #include "engine/core/main_u.h"
-#include "scriptfile/script_file.h"
 #include "engine/core/sely_u.h"
 #include "engine/core/zdr_u.h"
 #include "platform/ini_file.h"
 #include "platform/text.h"
+#include "scriptfile/script_file.h"
 
 namespace murek {
 namespace {

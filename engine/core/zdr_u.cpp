@@ -6,14 +6,14 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
-#include "scriptfile/script_file.h"
-#include "media/bmp8.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
+#include "media/bmp8.h"
 #include "platform/desktop/address.h"
+#include "platform/desktop/qt_text.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
-#include "platform/desktop/qt_text.h"
+#include "scriptfile/script_file.h"
 
 namespace murek {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "fontmaker/sheet_layout.h"
+#include "media/picture.h"
 #include "scriptfile/line_list.h"
 #include "scriptfile/script_line.h"
-#include "media/picture.h"
-#include "fontmaker/sheet_layout.h"
 
 namespace murek {
 

@@ -7,10 +7,10 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/zdr_u.h"
+#include "engine/display/kotodama_u.h"
 #include "media/blend.h"
 #include "media/clip.h"
 #include "media/mask_row.h"
-#include "engine/display/kotodama_u.h"
 
 namespace murek {
 namespace {
@@ -175,7 +175,9 @@ void TJFM::DissolveToScreen(int X, int Y, const Rect& SrcRect, const Picture24& 
   Dissolve(Screen(), X, Y, SrcRect, Src, Phase);
 }
 
-void TJFM::ShowFlipCell(const Picture24& Sheet, int Cell) { murek::ShowFlipCell(Screen(), Sheet, Cell); }
+void TJFM::ShowFlipCell(const Picture24& Sheet, int Cell) {
+  murek::ShowFlipCell(Screen(), Sheet, Cell);
+}
 
 void TJFM::FlipCellToBack(Picture24& Sheet, int Cell) { FlipCellOver(Sheet, Cell, WorkBitmap); }
 

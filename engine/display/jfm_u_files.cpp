@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "engine/core/main_u.h"
+#include "engine/core/zdr_u.h"
+#include "engine/display/jfm_u.h"
+#include "media/QmUtG.h"
+#include "media/picture_files.h"
 #include "scriptfile/script_file.h"
 #include "scriptfile/script_line.h"
-#include "engine/core/zdr_u.h"
-#include "media/QmUtG.h"
-#include "engine/display/jfm_u.h"
-#include "media/picture_files.h"
 
 namespace murek {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/display/kotodama_u.h"
 
 #include "engine/core/main_u.h"
-#include "scriptfile/script_line.h"
 #include "engine/core/zdr_u.h"
+#include "scriptfile/script_line.h"
 
 namespace murek {
 

@@ -14,18 +14,18 @@
 #include <optional>
 
 #include "engine/core/main_u.h"
-#include "scriptfile/script_file.h"
-#include "scriptfile/script_line.h"
 #include "engine/core/zdr_u.h"
-#include "media/bmp8.h"
 #include "engine/services/mesflag_file.h"
 #include "engine/services/midiUtil.h"
+#include "media/bmp8.h"
 #include "platform/atomic_file.h"
+#include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/midi_devices.h"
-#include "platform/desktop/qt_text.h"
+#include "scriptfile/script_file.h"
+#include "scriptfile/script_line.h"
 
 namespace murek {
 namespace {

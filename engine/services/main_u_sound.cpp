@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "engine/core/main_u.h"
-#include "scriptfile/script_line.h"
 #include "engine/core/zdr_u.h"
 #include "platform/files.h"
+#include "scriptfile/script_line.h"
 
 namespace murek {
 namespace {

@@ -15,7 +15,6 @@
 #include "media/bitmap_file.h"
 #include "media/picture_writers.h"
 #include "support/bmp8_writer.h"
-#include "media/picture_writers.h"
 
 namespace {
 
@@ -43,12 +42,11 @@ void WritePngSeeds(const fs::path& folder) {
   Save(folder, "rgb8.png", murek::WritePng(Layout(5, 3, PNG_COLOR_TYPE_RGB, 8), rgb));
   PngLayout interlaced = Layout(9, 7, PNG_COLOR_TYPE_RGBA, 16);
   interlaced.interlaced = true;
-  Save(folder, "rgba16_interlaced.png", murek::WritePng(interlaced, [](int x, int y, int c) {
-         return Sample(x, y, c) * 257;
-       }));
+  Save(folder, "rgba16_interlaced.png",
+       murek::WritePng(interlaced, [](int x, int y, int c) { return Sample(x, y, c) * 257; }));
   Save(folder, "grey1.png",
        murek::WritePng(Layout(11, 2, PNG_COLOR_TYPE_GRAY, 1),
-                             [](int x, int y, int) { return unsigned(x + y) & 1; }));
+                       [](int x, int y, int) { return unsigned(x + y) & 1; }));
   PngLayout gamma = Layout(4, 4, PNG_COLOR_TYPE_GRAY_ALPHA, 8);
   gamma.gamma = 0.45455;
   Save(folder, "grey_alpha8_gamma.png", murek::WritePng(gamma, rgb));

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "media/scramble.h"
 #include "media/QmUtG.h"
-#include "support/bmp8_writer.h"
 #include "media/picture_writers.h"
+#include "media/scramble.h"
+#include "support/bmp8_writer.h"
 #include "support/test_support.h"
 
 namespace murek {

@@ -44,8 +44,8 @@ class ScriptedMessageBoxes final : public platform::MessageBoxes {
     platform::BoxButtons buttons;
   };
 
-  platform::BoxAnswer Show(std::string_view caption, std::string_view text,
-                           platform::BoxIcon icon, platform::BoxButtons buttons) override;
+  platform::BoxAnswer Show(std::string_view caption, std::string_view text, platform::BoxIcon icon,
+                           platform::BoxButtons buttons) override;
   void Beep(platform::BoxIcon icon) override { beeps.push_back(icon); }
 
   std::vector<Box> shown;

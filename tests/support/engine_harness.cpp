@@ -5,9 +5,9 @@
 
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
+#include "media/picture_writers.h"
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "media/picture_writers.h"
 
 namespace murek::test {
 

@@ -7,11 +7,11 @@
 
 #include "engine/core/loop_u.h"
 #include "engine/core/qsn_u.h"
-#include "media/scramble.h"
 #include "engine/core/sely_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
+#include "media/scramble.h"
 #include "platform/files.h"
 #include "support/engine_harness.h"
 

@@ -15,11 +15,11 @@
 #include "engine/core/qsn_u.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
+#include "media/picture_writers.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "support/bmp8_writer.h"
 #include "support/engine_harness.h"
-#include "media/picture_writers.h"
 
 namespace murek {
 namespace {

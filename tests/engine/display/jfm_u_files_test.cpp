@@ -6,14 +6,14 @@
 #include <string>
 
 #include "engine/core/main_u.h"
-#include "media/scramble.h"
 #include "engine/core/zdr_u.h"
-#include "media/QmUtG.h"
 #include "engine/display/jfm_u.h"
+#include "media/QmUtG.h"
 #include "media/picture_files.h"
+#include "media/picture_writers.h"
+#include "media/scramble.h"
 #include "support/engine_harness.h"
 #include "support/picture_checks.h"
-#include "media/picture_writers.h"
 
 namespace murek {
 namespace {

@@ -1,5 +1,5 @@
-#include "platform/wave_file.h"
 #include "platform/desktop/sdl_sound.h"
+#include "platform/wave_file.h"
 
 #include <gtest/gtest.h>
 

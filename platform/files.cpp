@@ -4,29 +4,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace murek::platform {
 namespace {
 
-class Descriptor {
+// A file opened for reading. The open does not wait for a FIFO's writer.
+class ReadDescriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
+  explicit ReadDescriptor(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)),
+        openError_(fd_ < 0 ? errno : 0) {}
+  ~ReadDescriptor() {
     if (fd_ >= 0) close(fd_);
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
+  ReadDescriptor(const ReadDescriptor&) = delete;
+  ReadDescriptor& operator=(const ReadDescriptor&) = delete;
   int Get() const { return fd_; }
+  // The errno value of a failed open.
+  int OpenError() const { return openError_; }
 
  private:
   int fd_;
+  int openError_;
 };
 
-ReadStatus Fail(const std::string& path, std::string* error, int errorNumber) {
-  if (error != nullptr) *error = CannotOpenText(path, errorNumber);
+ReadStatus Fail(const std::string& path, std::string* error, const std::string& cause) {
+  if (error != nullptr) *error = CannotOpenText(path, cause);
   return ReadStatus::Unreadable;
+}
+
+ReadStatus Fail(const std::string& path, std::string* error, int errorNumber) {
+  return Fail(path, error, std::strerror(errorNumber));
+}
+
+std::string TooLargeText(std::size_t maxMegabytes) {
+  return "File larger than " + std::to_string(maxMegabytes) + " MB";
 }
 
 // Whether a path that `open` refused with `openError` counts as missing: a name that is not
@@ -37,27 +52,66 @@ bool MissingAfter(const std::string& path, int openError) {
   return stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode);
 }
 
-}  // namespace
-
-std::string CannotOpenText(const std::string& path, int errorNumber) {
-  return "Cannot open file \"" + path + "\". " + std::strerror(errorNumber);
-}
-
-ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {
-  bytes.clear();
-  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// Ok when `file`, opened from `path`, is a regular file of at most `maxMegabytes`; `size`
+// is then its stated size. What was opened is checked, not the name, which may change
+// meanwhile.
+ReadStatus CheckOpened(const std::string& path, std::size_t maxMegabytes,
+                       const ReadDescriptor& file, std::size_t& size, std::string* error) {
   if (file.Get() < 0) {
-    const int openError = errno;
-    return MissingAfter(path, openError) ? ReadStatus::Missing : Fail(path, error, openError);
+    return MissingAfter(path, file.OpenError()) ? ReadStatus::Missing
+                                                : Fail(path, error, file.OpenError());
   }
   struct stat info {};
   if (fstat(file.Get(), &info) != 0) return Fail(path, error, errno);
   if (S_ISDIR(info.st_mode)) return ReadStatus::Missing;
-  // The size is a hint only: files under /proc report 0 and pipes have none.
-  bytes.resize(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0) + 1);
+  if (!S_ISREG(info.st_mode)) return Fail(path, error, "Not a regular file");
+  size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
+  if (size > maxMegabytes << 20) return Fail(path, error, TooLargeText(maxMegabytes));
+  // Reads of the regular file may then wait for its data as usual.
+  const int flags = fcntl(file.Get(), F_GETFL);
+  if (flags < 0 || fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return Fail(path, error, errno);
+  }
+  return ReadStatus::Ok;
+}
+
+}  // namespace
+
+std::string CannotOpenText(const std::string& path, int errorNumber) {
+  return CannotOpenText(path, std::strerror(errorNumber));
+}
+
+std::string CannotOpenText(const std::string& path, const std::string& cause) {
+  return "Cannot open file \"" + path + "\". " + cause;
+}
+
+ReadStatus CheckWholeFile(const std::string& path, std::string* error, std::size_t maxMegabytes) {
+  const ReadDescriptor file(path);
+  std::size_t size = 0;
+  return CheckOpened(path, maxMegabytes, file, size, error);
+}
+
+ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
+                         std::size_t maxMegabytes) {
+  bytes.clear();
+  const ReadDescriptor file(path);
+  std::size_t size = 0;
+  if (const ReadStatus opened = CheckOpened(path, maxMegabytes, file, size, error);
+      opened != ReadStatus::Ok) {
+    return opened;
+  }
+  // The size is a hint only: files under /proc report 0, and a file may grow while read.
+  const std::size_t limit = maxMegabytes << 20;
+  bytes.resize(size + 1);
   std::size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);
+    if (filled == bytes.size()) {
+      if (filled > limit) {
+        bytes.clear();
+        return Fail(path, error, TooLargeText(maxMegabytes));
+      }
+      bytes.resize(std::min(bytes.size() * 2 + 4096, limit + 1));
+    }
     const ssize_t got = read(file.Get(), bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;

@@ -1,6 +1,7 @@
 // Whole-file reading and the file error every layer function throws.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -20,12 +21,26 @@ class FileError : public std::runtime_error {
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 
+// The most a game or player file may hold, pictures aside: nothing the engine reads comes
+// near it, and a larger file is refused before it fills memory.
+inline constexpr std::size_t kMaxFileMegabytes = 256;
+
 // Reads the whole file at the native `path` into `bytes` (emptied first). A folder or a
-// missing file is Missing; a file that exists but cannot be opened or read is
-// Unreadable, and `error` (when given) says why.
-ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr);
+// missing file is Missing. Only a regular file of at most `maxMegabytes` is read: anything
+// else that exists (a FIFO, a device, a socket, a larger file) is Unreadable, as is a file
+// that cannot be opened or read, and `error` (when given) says why. Never waits for a
+// FIFO's writer.
+ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,
+                         std::size_t maxMegabytes = kMaxFileMegabytes);
+
+// What ReadWholeFile would answer for `path`, without reading it: for a library that opens
+// the file itself.
+ReadStatus CheckWholeFile(const std::string& path, std::string* error = nullptr,
+                          std::size_t maxMegabytes = kMaxFileMegabytes);
 
 // The "Cannot open file" text for `path` and the errno value `errorNumber`.
 std::string CannotOpenText(const std::string& path, int errorNumber);
+// The same text with the cause given in words.
+std::string CannotOpenText(const std::string& path, const std::string& cause);
 
 }  // namespace murek::platform

@@ -1,8 +1,13 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -49,6 +54,70 @@ TEST(FilesTest, ReadsPastASizeOfZero) {
   std::string bytes;
   ASSERT_EQ(ReadWholeFile("/proc/self/status", bytes), ReadStatus::Ok);
   EXPECT_NE(bytes.find("Name:"), std::string::npos);
+}
+
+// Only regular files are read, and only up to the limit: nothing else may block the engine
+// or fill its memory. The check answers as the read would.
+TEST(FilesTest, WhatIsNoRegularFileOrTooLargeIsUnreadable) {
+  const test::TempDir dir;
+  const std::string fifo = dir / "START.qsn";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = dir / "zero.bmp";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string socketPath = dir / "socket";
+  const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  // Sparse: they take no room on the disk.
+  const std::string atLimit = dir / "at_limit.ini";
+  const std::string overLimit = dir / "over_limit.ini";
+  test::WriteFile(atLimit, "");
+  test::WriteFile(overLimit, "");
+  std::filesystem::resize_file(atLimit, kMaxFileMegabytes << 20);
+  std::filesystem::resize_file(overLimit, (kMaxFileMegabytes << 20) + 1);
+  std::filesystem::create_directory(dir / "folder");
+  const std::string tooLarge = "File larger than " + std::to_string(kMaxFileMegabytes) + " MB";
+  const struct {
+    std::string path;
+    ReadStatus status;
+    std::string error;
+  } cases[] = {
+      {fifo, ReadStatus::Unreadable, CannotOpenText(fifo, "Not a regular file")},
+      {zero, ReadStatus::Unreadable, CannotOpenText(zero, "Not a regular file")},
+      // Opening one fails with its own error.
+      {socketPath, ReadStatus::Unreadable, CannotOpenText(socketPath, ENXIO)},
+      {overLimit, ReadStatus::Unreadable, CannotOpenText(overLimit, tooLarge)},
+      {dir / "folder", ReadStatus::Missing, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string error;
+    EXPECT_EQ(CheckWholeFile(c.path, &error), c.status);
+    EXPECT_EQ(error, c.error);
+    std::string bytes = "left over";
+    error.clear();
+    EXPECT_EQ(ReadWholeFile(c.path, bytes, &error), c.status);
+    EXPECT_EQ(bytes, "");
+    EXPECT_EQ(error, c.error);
+  }
+  EXPECT_EQ(CheckWholeFile(atLimit), ReadStatus::Ok);
+  EXPECT_EQ(CheckWholeFile(overLimit, nullptr, kMaxFileMegabytes + 1), ReadStatus::Ok);
+  close(socketFd);
+}
+
+// A file under /proc states a size of 0 but may hold megabytes: the limit holds while reading.
+TEST(FilesTest, TheLimitHoldsWhileReading) {
+  const std::string path = "/proc/kallsyms";
+  if (CheckWholeFile(path) != ReadStatus::Ok) GTEST_SKIP() << path << " cannot be read here";
+  std::string bytes;
+  std::string error;
+  ASSERT_EQ(ReadWholeFile(path, bytes, &error), ReadStatus::Ok) << error;
+  if (bytes.size() <= std::size_t{1} << 20) GTEST_SKIP() << path << " holds less than 1 MB";
+  EXPECT_EQ(ReadWholeFile(path, bytes, &error, 1), ReadStatus::Unreadable);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(error, CannotOpenText(path, "File larger than 1 MB"));
 }
 
 TEST(FilesTest, AFileThatOpensButCannotBeReadIsUnreadable) {

@@ -4,6 +4,7 @@
 // the picture as it was and says why in `reason`. Nothing is thrown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,11 +16,15 @@ namespace murek {
 
 // The largest width and height any picture file may claim; checked before allocating.
 inline constexpr int kMaxPictureSide = 16384;
+// The most a picture file may hold: the bitmap of the largest picture at three bytes a
+// pixel, with a megabyte to spare for headers. A larger file is refused before it is read.
+inline constexpr std::size_t kMaxPictureFileMegabytes =
+    (std::size_t{kMaxPictureSide} * kMaxPictureSide * 3 >> 20) + 1;
 
 using PictureDecoder = bool (*)(std::string_view bytes, Picture24& picture, std::string& reason);
 
 // The bytes of the picture file at the native `path`; false, with `reason` set, when it is
-// missing or cannot be read.
+// missing, no regular file, larger than kMaxPictureFileMegabytes or cannot be read.
 bool ReadPictureBytes(const std::string& path, std::string& bytes, std::string& reason);
 
 // Reads the file at the native `path`, unscrambles it with the low byte of `key` when given

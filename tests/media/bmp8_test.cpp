@@ -1,6 +1,7 @@
 #include "media/bmp8.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -79,9 +80,11 @@ TEST(Bmp8, FileErrorsSayWhy) {
   test::WriteFile(dir / "sheet.bmp", murek::Bmp8(2, 2, Pattern));
   test::WriteFile(dir / "text.bmp", "hello");
   std::filesystem::create_symlink("/proc/self/mem", dir / "mem.bmp");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.bmp");
+  ASSERT_EQ(mkfifo((dir / "fifo.bmp").c_str(), 0600), 0);
   std::string error;
   EXPECT_TRUE(ReadBmp8File(dir / "sheet.bmp", error));
-  for (const char* name : {"none.bmp", "text.bmp", "mem.bmp"}) {
+  for (const char* name : {"none.bmp", "text.bmp", "mem.bmp", "zero.bmp", "fifo.bmp"}) {
     SCOPED_TRACE(name);
     error.clear();
     EXPECT_FALSE(ReadBmp8File(dir / name, error));

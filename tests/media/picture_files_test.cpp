@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "media/QmUtG.h"
 #include "media/picture_writers.h"
 #include "media/scramble.h"
+#include "platform/files.h"
 #include "support/bmp8_writer.h"
 #include "support/test_support.h"
 
@@ -364,6 +366,21 @@ TEST(PictureFilesLoad, ReadsPlainAndScrambledFiles) {
     EXPECT_FALSE(LoadPictureFile(dir / "missing", kGameScrambleKey, c.decode, picture, reason));
     EXPECT_EQ(picture, before);
   }
+}
+
+// The largest picture's bitmap fits; a larger file is refused unread, by its own limit.
+TEST(PictureFilesLoad, AFileLargerThanAnyPictureIsRefused) {
+  const test::TempDir dir;
+  const std::string path = dir / "huge.bmp";
+  test::WriteFile(path, "");
+  // Sparse: it takes no room on the disk.
+  std::filesystem::resize_file(path, (kMaxPictureFileMegabytes << 20) + 1);
+  Picture24 picture;
+  std::string reason;
+  EXPECT_FALSE(LoadPictureFile(path, std::nullopt, DecodeBmp, picture, reason));
+  EXPECT_EQ(reason,
+            platform::CannotOpenText(
+                path, "File larger than " + std::to_string(kMaxPictureFileMegabytes) + " MB"));
 }
 
 TEST(PictureFilesLoad, AJpegNamedPngFailsAsAPng) {

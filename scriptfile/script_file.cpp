@@ -1,5 +1,6 @@
 #include "scriptfile/script_file.h"
 
+#include <cstdio>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -112,6 +113,8 @@ bool ReadScriptLines(const platform::PathResolver& files, const std::string& pat
       return false;
     case platform::ReadStatus::Unreadable:
       if (reader == ScriptReader::Scrambled) throw platform::FileError(cause);
+      // The plain script runs as an empty one, so only standard error tells why.
+      std::fprintf(stderr, "murek: %s\n", cause.c_str());
       return true;
     case platform::ReadStatus::Ok:
       break;

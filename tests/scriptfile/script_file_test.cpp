@@ -1,7 +1,11 @@
 #include "scriptfile/script_file.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "media/scramble.h"
 #include "platform/files.h"
@@ -172,20 +176,42 @@ TEST_F(ReadScriptFileTest, MissingFileIsErrorTwoWithEmptyList) {
   }
 }
 
-TEST_F(ReadScriptFileTest, UnreadableFile) {
-  // Reading /proc/self/mem from its start fails, whoever runs the test.
+TEST_F(ReadScriptFileTest, UnreadableFileIsNamed) {
+  // Reading /proc/self/mem from its start fails, whoever runs the test; a FIFO or a device
+  // is no file to read at all.
   test::WriteFile(dir_ / "murek/keep", "");
-  ASSERT_EQ(symlink("/proc/self/mem", (dir_ / "murek/BAD.qsn").c_str()), 0);
-  ASSERT_EQ(symlink("/proc/self/mem", (dir_ / "murek/BAD.qsx").c_str()), 0);
+  const struct {
+    const char* name;
+    std::function<int(const std::string&)> make;
+  } cases[] = {
+      {"MEM", [](const std::string& path) { return symlink("/proc/self/mem", path.c_str()); }},
+      {"FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0600); }},
+      {"ZERO", [](const std::string& path) { return symlink("/dev/zero", path.c_str()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string plain = std::string(c.name) + ".qsn";
+    const std::string scrambled = std::string(c.name) + ".qsx";
+    ASSERT_EQ(c.make(dir_ / ("murek/" + plain)), 0);
+    ASSERT_EQ(c.make(dir_ / ("murek/" + scrambled)), 0);
 
-  Read("BAD.qsn", ScriptReader::Plain);
-  EXPECT_TRUE(lines_.empty());
-  EXPECT_EQ(code_, 0) << "a plain file that cannot be read is no error";
+    lines_ = {"stale"};
+    testing::internal::CaptureStderr();
+    Read(plain, ScriptReader::Plain);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), testing::HasSubstr(plain));
+    EXPECT_TRUE(lines_.empty());
+    EXPECT_EQ(code_, 0) << "a plain file that cannot be read is no error";
 
-  lines_ = {"stale"};
-  EXPECT_THROW(Read("BAD.qsx", ScriptReader::Scrambled), platform::FileError);
-  EXPECT_TRUE(lines_.empty());
-  EXPECT_EQ(code_, 0);
+    lines_ = {"stale"};
+    try {
+      Read(scrambled, ScriptReader::Scrambled);
+      ADD_FAILURE() << "no FileError";
+    } catch (const platform::FileError& error) {
+      EXPECT_THAT(error.what(), testing::HasSubstr(scrambled));
+    }
+    EXPECT_TRUE(lines_.empty());
+    EXPECT_EQ(code_, 0);
+  }
 }
 
 }  // namespace

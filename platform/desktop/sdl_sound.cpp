@@ -13,6 +13,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "platform/midi_devices.h"
 
 namespace murek::platform {
@@ -206,7 +207,10 @@ SdlWaveOutput::~SdlWaveOutput() {
 }
 
 bool SdlWaveOutput::Load(std::string_view name, const std::string& path) {
-  auto sound = ReadWave(SDL_RWFromFile(path.c_str(), "rb"), audio_.Audible());
+  std::string bytes;
+  if (ReadWholeFile(path, bytes) != ReadStatus::Ok) return false;
+  auto sound =
+      ReadWave(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), audio_.Audible());
   if (!sound) return false;
   Slot& slot = SlotFor(name);
   StopCopies(slot);
@@ -310,6 +314,8 @@ SdlMediaPlayer::~SdlMediaPlayer() {
 
 bool SdlMediaPlayer::Open(const std::string& path) {
   Close();
+  // The mixer opens the file itself and streams it while playing.
+  if (CheckWholeFile(path) != ReadStatus::Ok) return false;
   if (!audio_.Audible()) {
     openSilently_ = Readable(path);
     return openSilently_;

@@ -2,6 +2,7 @@
 #include "platform/wave_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +47,10 @@ std::string SquareWave(int frames, int statedFrames) {
 }
 
 std::string SquareWave(int frames) { return SquareWave(frames, frames); }
+
+// Files no sound may be read from: waiting for a writer, or without end.
+void MakeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
+void LinkToZero(const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }
 
 int Peak(const std::vector<std::int16_t>& samples) {
   int peak = 0;
@@ -265,16 +271,21 @@ TEST_F(SdlSoundTest, LoadingGivesAFreshSlotAtFullVolumeNotLooped) {
 
 TEST_F(SdlSoundTest, FailedLoadKeepsTheOldSound) {
   const std::string whole = SquareWave(kFrames);
+  const auto writes = [](std::string bytes) {
+    return [bytes](const std::string& path) { test::WriteFile(path, bytes); };
+  };
   struct Case {
     const char* what;
-    std::string bytes;
+    std::function<void(const std::string&)> make;
   };
   const Case cases[] = {
-      {"text", "not a wave at all"},
-      {"empty", ""},
-      {"header cut", whole.substr(0, 30)},
-      {"samples cut", SquareWave(kFrames / 2, kFrames)},
-      {"missing", ""},
+      {"text", writes("not a wave at all")},
+      {"empty", writes("")},
+      {"header cut", writes(whole.substr(0, 30))},
+      {"samples cut", writes(SquareWave(kFrames / 2, kFrames))},
+      {"missing", [](const std::string&) {}},
+      {"fifo", MakeFifo},
+      {"device", LinkToZero},
   };
   DiskAudio disk(dir_ / "out.raw");
   SdlWaveOutput waves(disk.Audio());
@@ -282,7 +293,7 @@ TEST_F(SdlSoundTest, FailedLoadKeepsTheOldSound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir_ / (std::string(c.what) + ".wav");
-    if (std::string(c.what) != "missing") test::WriteFile(path, c.bytes);
+    c.make(path);
     EXPECT_FALSE(waves.Load("effect", path));
     EXPECT_EQ(waves.Milliseconds("effect"), 200);
     waves.Play("effect");
@@ -363,7 +374,9 @@ TEST_F(SdlSoundMediaTest, FailedOpenLeavesNothingOpen) {
   EXPECT_TRUE(player_.Stop());
   test::WriteFile(dir_ / "text.mid", "not music");
   test::WriteFile(dir_ / "empty.ogg", "");
-  for (const char* name : {"missing.wav", "text.mid", "empty.ogg"}) {
+  MakeFifo(dir_ / "fifo.ogg");
+  LinkToZero(dir_ / "zero.wav");
+  for (const char* name : {"missing.wav", "text.mid", "empty.ogg", "fifo.ogg", "zero.wav"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(player_.Open(short_));
     EXPECT_FALSE(player_.Open(dir_ / name));
@@ -393,6 +406,12 @@ TEST(SdlSoundSilentTest, RunsSilentWhenNoDeviceOpens) {
   EXPECT_EQ(waves.Milliseconds("beep"), 200);
   EXPECT_FALSE(waves.Load("beep", text));
   EXPECT_FALSE(waves.Load("beep", dir / "missing.wav"));
+  MakeFifo(dir / "fifo.wav");
+  LinkToZero(dir / "zero.wav");
+  for (const char* name : {"fifo.wav", "zero.wav"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(waves.Load("beep", dir / name));
+  }
   EXPECT_EQ(waves.Milliseconds("beep"), 200);
   waves.Play("beep");
   EXPECT_EQ(waves.Copies("beep"), 0);
@@ -402,8 +421,11 @@ TEST(SdlSoundSilentTest, RunsSilentWhenNoDeviceOpens) {
   EXPECT_TRUE(player.Open(square));
   EXPECT_TRUE(player.Play(true));
   EXPECT_TRUE(player.Stop());
-  EXPECT_FALSE(player.Open(dir / "missing.ogg"));
-  EXPECT_FALSE(player.Play(true));
+  for (const char* name : {"missing.ogg", "fifo.wav", "zero.wav"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(player.Open(dir / name));
+    EXPECT_FALSE(player.Play(true));
+  }
 }
 
 }  // namespace

@@ -422,22 +422,42 @@ TEST(IniFileSaveTest, MissingFileIsNotCreatedWithoutChanges) {
 
 TEST(IniFileSaveTest, UnreadableFileIsNeverOverwritten) {
   const TempDir dir;
-  const std::string path = dir / "game.ini";
-  // Reading /proc/self/mem at offset 0 fails with EIO, even for root.
-  std::filesystem::create_symlink("/proc/self/mem", path);
-  IniFile ini(path);
-  EXPECT_EQ(ini.ReadString("S", "k", "default"), "default");
+  // Reading /proc/self/mem at offset 0 fails with EIO, even for root; a device or a FIFO is
+  // no file to read at all.
+  const struct {
+    std::string path;
+    const char* linkTo;  // none: a FIFO
+  } cases[] = {
+      {dir / "mem.ini", "/proc/self/mem"},
+      {dir / "zero.ini", "/dev/zero"},
+      {dir / "fifo.ini", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.linkTo != nullptr) {
+      std::filesystem::create_symlink(c.linkTo, c.path);
+    } else {
+      ASSERT_EQ(mkfifo(c.path.c_str(), 0600), 0);
+    }
+    IniFile ini(c.path);
+    EXPECT_EQ(ini.ReadString("S", "k", "default"), "default");
+    EXPECT_NE(ini.ReadError().find(c.path), std::string::npos) << ini.ReadError();
 
-  ini.Save();  // nothing changed, nothing to write
-  ini.WriteString("S", "k", "v");
-  try {
-    ini.Save();
-    FAIL() << "saved over an unreadable file";
-  } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    ini.Save();  // nothing changed, nothing to write
+    ini.WriteString("S", "k", "v");
+    try {
+      ini.Save();
+      FAIL() << "saved over an unreadable file";
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.path), std::string::npos) << e.what();
+    }
+    if (c.linkTo != nullptr) {
+      EXPECT_TRUE(std::filesystem::is_symlink(c.path));
+      EXPECT_EQ(std::filesystem::read_symlink(c.path), c.linkTo);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_fifo(c.path));
+    }
   }
-  EXPECT_TRUE(std::filesystem::is_symlink(path));
-  EXPECT_EQ(std::filesystem::read_symlink(path), "/proc/self/mem");
 }
 
 TEST(IniFileSaveTest, FailedSaveKeepsTheChangesForAnotherTry) {

@@ -1,0 +1,99 @@
+// A FIFO, a folder or a device where the engine reads a file: it is reported by its name,
+// and nothing waits for a writer or reads without end.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/core/main_u.h"
+#include "platform/files.h"
+#include "scriptfile/script_file.h"
+#include "support/engine_harness.h"
+
+namespace murek {
+namespace {
+
+using test::EngineHarness;
+
+struct Kind {
+  const char* name;
+  std::function<void(const std::string&)> make;
+  bool folder;
+};
+
+const Kind kKinds[] = {
+    {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, false},
+    {"folder", [](const std::string& path) { std::filesystem::create_directory(path); }, true},
+    {"device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+     false},
+};
+
+using Report = std::function<std::string(const EngineHarness&)>;
+
+Report NotRegular(const char* file) {
+  return [file](const EngineHarness& engine) {
+    return platform::CannotOpenText(engine.Native(file), "Not a regular file");
+  };
+}
+
+Report Named(const char* file) {
+  return [file](const EngineHarness& engine) { return engine.Native(file); };
+}
+
+Report ScriptMissing(const char* system) {
+  return [system](const EngineHarness& engine) {
+    return ScriptFileMissingText(engine.System(system));
+  };
+}
+
+TEST(SpecialFilesTest, EachIsReportedByNameAndNothingHangs) {
+  const Report titleMissing = [](const EngineHarness& engine) {
+    return "システムファイルが見つかりません.\n\r" + engine.System("system\\title.bmp");
+  };
+  const struct {
+    const char* file;
+    std::string start;  // empty: the harness's own
+    Report folderReport;
+    Report otherReport;
+  } places[] = {
+      // A folder is no script file, so the name is looked up without its extension.
+      {"murek/START.qsn", "", ScriptMissing("murek\\START"), NotRegular("murek/START.qsn")},
+      {"murek/second.qsx", test::Script({"#START", "KELMO second.qsx #S"}),
+       ScriptMissing("murek\\second.qsx"), NotRegular("murek/second.qsx")},
+      {"system/title.bmp", "", titleMissing, titleMissing},
+      // A folder counts as no file yet; only writing the file back fails.
+      {"murek/save/game.ini", "", Named("murek/save/game.ini"), NotRegular("murek/save/game.ini")},
+      {"murek/save/usermemo.txt", "", Named("murek/save/usermemo.txt"),
+       NotRegular("murek/save/usermemo.txt")},
+      {"murek/save/mesflag.mfg", "", Named("murek/save/mesflag.mfg"),
+       NotRegular("murek/save/mesflag.mfg")},
+  };
+  for (const auto& place : places) {
+    for (const Kind& kind : kKinds) {
+      SCOPED_TRACE(std::string(place.file) + " as a " + kind.name);
+      EngineHarness engine;
+      if (!place.start.empty()) engine.WriteProgramFile("murek/START.qsn", place.start);
+      // Leaves the file's folder in place.
+      engine.WriteProgramFile(place.file, "");
+      engine.RemoveProgramFile(place.file);
+      kind.make(engine.Native(place.file));
+      testing::internal::CaptureStderr();
+      TMainform& form = engine.Start();
+      engine.RunUntilStopped(20);
+      EXPECT_FALSE(form.Running) << "every game here ends with an error box";
+      std::string report;
+      for (const auto& box : engine.boxes.shown) report += box.text + "\n";
+      engine.Close();
+      report += testing::internal::GetCapturedStderr();
+      const Report& expected = kind.folder ? place.folderReport : place.otherReport;
+      EXPECT_THAT(report, testing::HasSubstr(expected(engine)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace murek

@@ -6,6 +6,7 @@
 
 #include "engine/core/main_u.h"
 #include "platform/desktop/address.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/desktop/sdl_sound.h"
@@ -40,6 +41,12 @@ int main(int argc, char** argv) {
     form.ShowException(&exception);
   }
   if (form.TerminateRequested()) return 0;
+  // Asked to end (kill, the session's end), the engine closes as its close button closes it,
+  // a box open meanwhile with it, and so writes the player's files.
+  const murek::platform::CloseSignals closeSignals([&form] {
+    form.close();
+    QCoreApplication::exit(0);
+  });
   form.show();
   return QApplication::exec();
 }

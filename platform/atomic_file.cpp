@@ -1,12 +1,17 @@
 #include "platform/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "platform/files.h"
@@ -25,16 +30,56 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Temporary files are named ".murek-write:<pid>:<8 lower-case hex digits>". No name the
+// system gives a file holds a ':', a drive on Windows, so none can be taken for one.
+constexpr std::string_view kTempPrefix = ".murek-write:";
+
+// The process id in a temporary file's name; nothing when `name` is not one.
+std::optional<pid_t> WriterOf(std::string_view name) {
+  if (!name.starts_with(kTempPrefix)) return std::nullopt;
+  name.remove_prefix(kTempPrefix.size());
+  const auto colon = name.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view pid = name.substr(0, colon);
+  const std::string_view random = name.substr(colon + 1);
+  const auto isHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+  if (random.size() != 8 || !std::all_of(random.begin(), random.end(), isHex)) {
+    return std::nullopt;
+  }
+  pid_t value = 0;
+  const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), value);
+  if (pid.empty() || pid.front() == '0' || error != std::errc() || end != pid.data() + pid.size() ||
+      value <= 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// Removes the temporary files that writers killed mid-write left in `folder`. A file of a
+// writer still running is its write in progress and stays.
+void RemoveLeftovers(const std::string& folder) {
+  DIR* const dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::optional<pid_t> writer = WriterOf(entry->d_name);
+    if (!writer || kill(*writer, 0) == 0 || errno != ESRCH) continue;
+    unlinkat(dirfd(dir), entry->d_name, 0);
+  }
+  closedir(dir);
+}
+
 // The new content under a unique name beside the target; removed unless it was renamed
 // over the target.
 class TempFile {
  public:
   explicit TempFile(const std::string& target) : target_(target) {
     std::random_device random;
+    const std::string folder = FolderOf(target);
+    const std::string prefix = folder + "/" + std::string(kTempPrefix) + std::to_string(getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
       char suffix[16];
-      std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(random()));
-      path_ = target + suffix;
+      std::snprintf(suffix, sizeof suffix, ":%08x", static_cast<unsigned>(random()));
+      path_ = prefix + suffix;
       // 0666 lets the umask decide, as for any new file.
       fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ >= 0) return;
@@ -97,6 +142,7 @@ void SyncFolderOf(const std::string& target) {
 }  // namespace
 
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
+  RemoveLeftovers(FolderOf(nativePath));
   TempFile temp(nativePath);
   temp.KeepModeOfTarget();
   temp.Write(bytes);

@@ -12,7 +12,8 @@ namespace murek::platform {
 // Throws FileError naming the path and the cause. A failure before the rename leaves the
 // old file as it was and no temporary file behind; should only the final flush of the
 // folder fail, the new bytes are already in place but may not survive a crash, and that is
-// reported as well.
+// reported as well. Temporary files that writers killed mid-write left in the folder are
+// removed first.
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes);
 
 }  // namespace murek::platform

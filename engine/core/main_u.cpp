@@ -153,8 +153,10 @@ void TMainform::FormDestroy() {
   Running = false;
   idle_.Stop();
   if (Phase > kPhaseLoadScenario) {
-    SaveSettings();
-    SaveScreenSettings();
+    std::vector<std::string> unsaved = SaveSettings();
+    for (std::string& path : SaveScreenSettings()) unsaved.push_back(std::move(path));
+    // The reasons went to stderr, which the player does not see.
+    if (!unsaved.empty()) ShowUnsaved(unsaved);
   }
   Free(zdr_, ZDR);
   Free(qsn_, QSN);
@@ -165,6 +167,15 @@ void TMainform::FormDestroy() {
   Free(enzan_, ENZAN);
   ScreenBitmap.reset();
   MidiPlayer.reset();
+}
+
+void TMainform::ShowUnsaved(const std::vector<std::string>& unsaved) {
+  std::string text = "次のファイルを保存できませんでした.\n\r\n\r";
+  for (const std::string& path : unsaved) text += path + "\n\r";
+  text += "\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
+  platform_.Boxes.Beep(platform::BoxIcon::Warning);
+  platform_.Boxes.Show(applicationTitle_, text, platform::BoxIcon::Warning,
+                       platform::BoxButtons::Ok);
 }
 
 void TMainform::RunFontMaker() {

@@ -101,7 +101,9 @@ class TMainform : public QMainWindow {
   // Operations of the player services that the loop calls.
   void LoadScreenSettings();
   void LoadSettings();
-  void SaveSettings();
+  // Writes the options, the seen flags and the memo; the system paths of those that could
+  // not be written.
+  std::vector<std::string> SaveSettings();
   void BuildMidiMenu();
   void BuildFontMenu();
   void LoadFontBitmap();
@@ -254,7 +256,7 @@ class TMainform : public QMainWindow {
   bool LoadFontSheet(const std::string& nativePath);
   void LoadMessageFlags(const std::string& path);
   void LoadMemo(const std::string& path);
-  void SaveMemo(const std::string& path);
+  bool SaveMemo(const std::string& path);
   void LimitMemo(int position, int added);
   // Why a player file could not be read at its last load; empty when it could.
   std::string gameIniReadError_;
@@ -288,7 +290,8 @@ class TMainform : public QMainWindow {
   bool SoundError(int code, std::string_view message);
   void ReplaceSlot(std::string_view name, const std::string& path);
   void StartBgm();
-  void SaveScreenSettings();
+  std::vector<std::string> SaveScreenSettings();
+  void ShowUnsaved(const std::vector<std::string>& unsaved);
   void CloseChoiceInput();
   void Terminate();
   std::string ProgramPath(std::string_view relative) const;

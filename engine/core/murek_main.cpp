@@ -2,20 +2,37 @@
 // tool runs (both hold the named mutex).
 #include <QApplication>
 
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/core/main_u.h"
 #include "platform/desktop/address.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/desktop/sdl_sound.h"
+#include "platform/files.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   murek::platform::QtMessageBoxes boxes;
-  const auto mutex = murek::platform::NamedMutex::TryAcquire("vivirerezev");
+  std::optional<murek::platform::NamedMutex> mutex;
+  try {
+    mutex = murek::platform::NamedMutex::TryAcquire("vivirerezev");
+  } catch (const murek::platform::FileError& error) {
+    // Not "already running": the player can mend this one.
+    boxes.Beep(murek::platform::BoxIcon::Error);
+    boxes.Show(
+        "murek",
+        std::string(error.what()) + "\n\r\n\r" +
+            "二重起動を確かめるためのロックファイルが作成できません.\n\r" +
+            "フォルダの書き込み権限などをチェックして、もう一度プログラムを起動してみてください .",
+        murek::platform::BoxIcon::Error, murek::platform::BoxButtons::Ok);
+    return 1;
+  }
   if (!mutex) {
     boxes.Show("murek", "二重起動、または murek 関連ツールが起動しています.",
                murek::platform::BoxIcon::Information, murek::platform::BoxButtons::Ok);
@@ -40,6 +57,12 @@ int main(int argc, char** argv) {
     form.ShowException(&exception);
   }
   if (form.TerminateRequested()) return 0;
+  // Asked to end (kill, the session's end), the engine closes as its close button closes it,
+  // a box open meanwhile with it, and so writes the player's files.
+  const murek::platform::CloseSignals closeSignals([&form] {
+    form.close();
+    QCoreApplication::exit(0);
+  });
   form.show();
   return QApplication::exec();
 }

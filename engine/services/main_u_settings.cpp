@@ -61,13 +61,15 @@ bool ReadBool(const platform::IniFile& ini, std::string_view key, bool defaultVa
   return ini.ReadInteger(kSection, key, defaultValue ? 1 : 0) != 0;
 }
 
-// Runs a file step whose failure there is no box for: the reason goes to stderr.
+// Runs a file step; should it fail, the reason goes to stderr and the answer is false.
 template <typename Step>
-void ReportFailure(Step step) {
+bool ReportFailure(Step step) {
   try {
     step();
+    return true;
   } catch (const platform::FileError& error) {
     std::fprintf(stderr, "murek: %s\n", error.what());
+    return false;
   }
 }
 
@@ -85,9 +87,10 @@ bool MayReplace(const std::string& native, const std::string& readError) {
   return false;
 }
 
-void WriteKept(const std::string& native, const std::string& readError, std::string_view bytes) {
-  if (!MayReplace(native, readError)) return;
-  ReportFailure([&] { platform::WriteFileAtomic(native, bytes); });
+// False when the file was to be written and could not be.
+bool WriteKept(const std::string& native, const std::string& readError, std::string_view bytes) {
+  return !MayReplace(native, readError) ||
+         ReportFailure([&] { platform::WriteFileAtomic(native, bytes); });
 }
 
 // Line ends as the memo shows them: CR LF, a lone CR and a lone LF each one break.
@@ -199,9 +202,10 @@ void TMainform::LoadScreenSettings() {
   }
 }
 
-void TMainform::SaveScreenSettings() {
-  const std::string path = files_.Resolve(SaveFolder() + "screen.ini");
-  if (!MayReplace(path, screenIniReadError_)) return;
+std::vector<std::string> TMainform::SaveScreenSettings() {
+  const std::string name = SaveFolder() + "screen.ini";
+  const std::string path = files_.Resolve(name);
+  if (!MayReplace(path, screenIniReadError_)) return {};
   try {
     platform::MakeFolder(files_.Resolve(SaveFolder()));
     platform::IniFile ini(path);
@@ -211,9 +215,10 @@ void TMainform::SaveScreenSettings() {
     ini.WriteInteger(kSection, "SCREEN", isFullScreen() ? 1 : 0);
     ini.Save();
   } catch (const std::exception& error) {
-    // The window is going away: nothing is left to show a box on.
     std::fprintf(stderr, "murek: screen settings not saved: %s\n", error.what());
+    return {name};
   }
+  return {};
 }
 
 void TMainform::LoadSettings() {
@@ -279,9 +284,9 @@ void TMainform::LoadMemo(const std::string& path) {
   memoText_ = UMEMO->toPlainText();
 }
 
-void TMainform::SaveMemo(const std::string& path) {
+bool TMainform::SaveMemo(const std::string& path) {
   const QString text = UMEMO->toPlainText();
-  WriteKept(path, memoReadError_, text == memoText_ ? memoBytes_ : MemoBytes(text));
+  return WriteKept(path, memoReadError_, text == memoText_ ? memoBytes_ : MemoBytes(text));
 }
 
 // Typing stops at the memo's byte limit; whatever was typed or pasted beyond it is dropped.
@@ -308,15 +313,20 @@ void TMainform::LimitMemo(int position, int added) {
   limitingMemo_ = false;
 }
 
-void TMainform::SaveSettings() {
-  if (Phase <= kPhaseLoadScenario) return;
+std::vector<std::string> TMainform::SaveSettings() {
+  if (Phase <= kPhaseLoadScenario) return {};
   const std::string folder = SaveFolder();
   MakeFolder(files_.Resolve(folder));
-  WriteKept(files_.Resolve(folder + "mesflag.mfg"), mesflagReadError_,
-            EncodeMesFlags(MessageFlags));
-  SaveMemo(files_.Resolve(folder + "usermemo.txt"));
+  std::vector<std::string> unsaved;
+  if (!WriteKept(files_.Resolve(folder + "mesflag.mfg"), mesflagReadError_,
+                 EncodeMesFlags(MessageFlags))) {
+    unsaved.push_back(folder + "mesflag.mfg");
+  }
+  if (!SaveMemo(files_.Resolve(folder + "usermemo.txt"))) {
+    unsaved.push_back(folder + "usermemo.txt");
+  }
   const std::string iniPath = files_.Resolve(folder + "game.ini");
-  if (!MayReplace(iniPath, gameIniReadError_)) return;
+  if (!MayReplace(iniPath, gameIniReadError_)) return unsaved;
   try {
     platform::IniFile ini(iniPath);
     const std::initializer_list<std::pair<std::string_view, const platform::MenuItem*>> options = {
@@ -330,7 +340,9 @@ void TMainform::SaveSettings() {
     ini.Save();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "murek: options not saved: %s\n", error.what());
+    unsaved.push_back(folder + "game.ini");
   }
+  return unsaved;
 }
 
 void TMainform::BuildMidiMenu() {

@@ -159,6 +159,8 @@ void ReportSilence(const char* reason) { std::fprintf(stderr, "murek: no sound: 
 SdlAudio::SdlAudio() {
   // A wave whose samples stop short of its stated size is damaged, not merely shorter.
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
+  // SDL's handlers would turn SIGINT and SIGTERM into a quit event that nothing reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     ReportSilence(SDL_GetError());
     return;

@@ -342,6 +342,36 @@ wantedIni=$(iconv -f CP932 -t UTF-8 "$tmp/first/game.ini" |
 Pass "(7) the restart played to END: screen.ini, mesflag.mfg, home.url kept byte for byte;" \
   "game.ini kept, its flag 2 read back and grown; the memo kept its line and gained it again"
 
+# ---- (8) Asked to end by a signal, the engine leaves them as well ----------------------------
+
+# As the end of a desktop session does: SIGTERM while the END box is open. Only an engine that
+# ends well writes screen.ini, so it starts without one.
+cp -p "${playerFiles[@]}" "$tmp/first/"
+rm "$save/screen.ini"
+StartEngine signalled
+enginePid=$lastPid
+WaitFor "the third start's 640x480 window \"$title\"" MainWindow
+WaitFor "the third start's err_no box" EndBox
+pid=$enginePid
+enginePid=""
+kill -TERM "$pid"
+WaitFor "the engine ends on SIGTERM" Gone "$pid"
+status=0
+wait "$pid" || status=$?
+stopped[$pid]=1
+[ "$status" = 0 ] || Fail "on SIGTERM the engine ended with status $status"
+cmp -s "$tmp/first/mesflag.mfg" "$save/mesflag.mfg" || Fail "SIGTERM changed save/mesflag.mfg"
+wantedIni=$(iconv -f CP932 -t UTF-8 "$tmp/first/game.ini" |
+  sed 's/^2="はじめましてですです"/2="はじめましてですですです"/')
+[ "$(iconv -f CP932 -t UTF-8 "$save/game.ini")" = "$wantedIni" ] ||
+  Fail "save/game.ini after SIGTERM is not the restart's with flag 2 grown by \"です\""
+[ "$(Bytes "$save/usermemo.txt")" = \
+  "$(printf '%s\r\n%s\r\n%s' "$memoLine" "$memoLine" "$memoLine" | Cp932Bytes)" ] ||
+  Fail "save/usermemo.txt after SIGTERM lacks the third run's @MEMO line"
+cmp -s "$tmp/first/screen.ini" "$save/screen.ini" || Fail "no save/screen.ini as before after SIGTERM"
+Pass "(8) SIGTERM with the END box open: the engine ended with status 0, writing screen.ini" \
+  "anew, the memo (its line a third time), game.ini (flag 2 grown again), mesflag.mfg"
+
 if grep -lE 'ERROR: AddressSanitizer|runtime error:' "$tmp"/*.log; then
   Fail "a sanitizer reported an error"
 fi

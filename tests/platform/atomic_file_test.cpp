@@ -4,6 +4,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -127,6 +129,59 @@ TEST(AtomicFileTest, FailedRenameOverAFolderLeavesItAndNoTemporaryFile) {
   }
   EXPECT_EQ(ReadFile(folder + "/inside"), "kept");
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"save"});
+}
+
+// The id of a process that the kernel killed in the middle of writing `path`, or 0.
+pid_t KilledWriter(const std::string& path) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_DFL);
+    WriteFileAtomic(path, std::string(4096, 'x'));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ ? child : 0;
+}
+
+TEST(AtomicFileTest, LeftoversOfKilledWritersGoAndEveryOtherFileStays) {
+  const TempDir dir;
+  const pid_t killed = KilledWriter(dir / "usermemo.txt");
+  ASSERT_NE(killed, 0);
+  ASSERT_EQ(Entries(dir.Path()).size(), 1u) << "the killed writer left no file";
+  const std::string dead = std::to_string(killed);
+  const std::string alive = std::to_string(getppid());
+  const std::vector<std::string> leftovers = {".murek-write:" + dead + ":0123abcd",
+                                              ".murek-write:" + dead + ":ffffffff"};
+  const std::vector<std::string> kept = {
+      ".murek-write:" + alive + ":0123abcd",  // a write in progress
+      ".murek-write:" + dead + ":0123abc",
+      ".murek-write:" + dead + ":0123abcde",
+      ".murek-write:" + dead + ":0123ABCD",
+      ".murek-write:" + dead + ":0123abcg",
+      ".murek-write:0" + dead + ":0123abcd",
+      ".murek-write::0123abcd",
+      ".murek-write:x:0123abcd",
+      "murek-write:" + dead + ":0123abcd",
+      ".murek-write:" + dead + ":0123abcd~",
+      ".murek-write:" + dead,
+      "game.ini.tmp0123abcd",
+      "mesflag.mfg"};
+  for (const auto& name : leftovers) test::WriteFile(dir / name, "left");
+  for (const auto& name : kept) test::WriteFile(dir / name, "kept");
+  test::WriteFile(dir / "save/.murek-write:" + dead + ":0123abcd", "another folder");
+
+  WriteFileAtomic(dir / "game.ini", "new");
+
+  std::vector<std::string> expected = kept;
+  expected.push_back("game.ini");
+  expected.push_back("save");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Entries(dir.Path()), expected);
+  for (const auto& name : kept) EXPECT_EQ(ReadFile(dir / name), "kept") << name;
+  EXPECT_EQ(Entries(dir / "save").size(), 1u);
 }
 
 TEST(AtomicFileTest, MissingFolderIsAnError) {

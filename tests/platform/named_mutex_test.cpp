@@ -8,11 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/files.h"
 #include "support/test_support.h"
 
 namespace murek::platform {
@@ -163,6 +168,70 @@ TEST(NamedMutexPathTest, UsesTheRuntimeFolderElseTmpWithTheUserId) {
   }
   const ScopedEnv env("XDG_RUNTIME_DIR", "/run/user/1000");
   EXPECT_EQ(NamedMutex::LockPath(name), "/run/user/1000/" + name + ".lock");
+}
+
+class NamedMutexFallbackTest : public ::testing::Test {
+ protected:
+  ~NamedMutexFallbackTest() override { std::filesystem::remove(fallback_); }
+
+  const std::string name_ = "murek-test-" + std::to_string(getpid());
+  const std::string fallback_ = NamedMutex::FallbackLockPath(name_);
+  test::TempDir dir_;
+};
+
+TEST_F(NamedMutexFallbackTest, ARuntimeFolderWithoutRoomForTheLockFallsBackToTmp) {
+  EXPECT_EQ(fallback_, "/tmp/" + name_ + "-" + std::to_string(getuid()) + ".lock");
+  test::WriteFile(dir_ / "file", "");
+  std::filesystem::create_directories(dir_ / ("taken/" + name_ + ".lock"));
+  const struct {
+    const char* label;
+    std::string runtimeDir;
+  } cases[] = {{"missing folder", dir_ / "missing"},
+               {"a file, no folder", dir_ / "file"},
+               {"a folder where the lock file goes", dir_ / "taken"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScopedEnv env("XDG_RUNTIME_DIR", c.runtimeDir.c_str());
+    std::optional<NamedMutex> mutex = NamedMutex::TryAcquire(name_);
+    ASSERT_TRUE(mutex.has_value());
+    EXPECT_EQ(access(fallback_.c_str(), F_OK), 0);
+    // Held there, the mutex is held: no error.
+    EXPECT_FALSE(NamedMutex::TryAcquire(name_).has_value());
+    mutex.reset();
+    EXPECT_TRUE(NamedMutex::TryAcquire(name_).has_value());
+    std::filesystem::remove(fallback_);
+  }
+}
+
+TEST_F(NamedMutexFallbackTest, AMutexThatCanBeTakenNowhereSaysWhereAndWhy) {
+  const std::string runtimeLock = dir_ / ("missing/" + name_ + ".lock");
+  const ScopedEnv env("XDG_RUNTIME_DIR", (dir_ / "missing").c_str());
+  const struct {
+    const char* label;
+    std::function<void()> block;  // makes the fallback unusable
+    int errorNumber;
+  } cases[] = {
+      {"a folder in the way", [&] { std::filesystem::create_directory(fallback_); }, EISDIR},
+      // Another user may have put a link there.
+      {"a link in the way", [&] { std::filesystem::create_symlink(dir_ / "target", fallback_); },
+       ELOOP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    c.block();
+    try {
+      NamedMutex::TryAcquire(name_);
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot lock \"" + runtimeLock + "\". " +
+                                               std::strerror(ENOENT) + " (open)\n" +
+                                               "Cannot lock \"" + fallback_ + "\". " +
+                                               std::strerror(c.errorNumber) + " (open)");
+      EXPECT_EQ(error.ErrorNumber(), c.errorNumber);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "target")) << "followed the link";
+    std::filesystem::remove(fallback_);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,14 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +60,49 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
+}
+
+namespace {
+
+// The calling thread's capability sets; throws when they cannot be read.
+using Capabilities = std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3>;
+
+Capabilities ThreadCapabilities() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  Capabilities data{};
+  if (syscall(SYS_capget, &header, data.data()) != 0) throw std::runtime_error("capget failed");
+  return data;
+}
+
+bool SetThreadCapabilities(Capabilities data) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(SYS_capset, &header, data.data()) == 0;
+}
+
+constexpr std::uint32_t kDacOverride = 1u << CAP_DAC_OVERRIDE;
+
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(std::string path) : path_(std::move(path)) {
+  struct stat info {};
+  if (stat(path_.c_str(), &info) != 0) throw std::runtime_error("no folder " + path_);
+  mode_ = info.st_mode & 07777;
+  if (chmod(path_.c_str(), 0555) != 0) throw std::runtime_error("cannot chmod " + path_);
+  Capabilities capabilities = ThreadCapabilities();
+  if ((capabilities[0].effective & kDacOverride) != 0) {
+    capabilities[0].effective &= ~kDacOverride;
+    if (!SetThreadCapabilities(capabilities)) throw std::runtime_error("capset failed");
+    overrideDropped_ = true;
+  }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  if (overrideDropped_) {
+    Capabilities capabilities = ThreadCapabilities();
+    capabilities[0].effective |= kDacOverride;
+    SetThreadCapabilities(capabilities);  // Still permitted, so it comes back.
+  }
+  chmod(path_.c_str(), mode_);
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {

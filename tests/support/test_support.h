@@ -56,6 +56,21 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
+// Makes the folder at `path` read-only for the scope, for root too: the calling thread runs
+// without the capability that lets root write anywhere (capabilities belong to a thread).
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::string path);
+  ~ReadOnlyFolder();
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+ private:
+  std::string path_;
+  unsigned mode_;
+  bool overrideDropped_ = false;
+};
+
 // Writes `bytes` to `path`, creating missing parent folders.
 void WriteFile(const std::string& path, std::string_view bytes);
 // The whole file, or throws when it cannot be read.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "engine/core/main_u.h"
 #include "engine/core/zdr_u.h"
@@ -323,6 +324,55 @@ TEST_F(SettingsTest, ASaveFolderThatCannotBeMadeSaysWhy) {
   EXPECT_THAT(said, testing::StartsWith("murek: " + why));
   EXPECT_THAT(said, testing::EndsWith("murek: screen settings not saved: " + why));
   EXPECT_EQ(test::ReadFile(engine_.Native("murek/save")), "in the way");
+}
+
+TEST(SettingsEndTest, FilesThatCannotBeWrittenAreNamedInOneWarningAndLeftWhole) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {{"game.ini", "[SYSTEM]\r\nMITAFAST=1\r\n"},
+               {"screen.ini", "[SYSTEM]\r\nBITCOUNT16=1\r\n"},
+               {"mesflag.mfg", Runs({0, 10000})},
+               {"usermemo.txt", "old"}};
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only save folder" : "writable save folder");
+    test::EngineHarness engine;
+    for (const auto& file : files)
+      engine.WriteProgramFile("murek/save/" + std::string(file.name), file.bytes);
+    TMainform& form = engine.Start();
+    engine.Tick();  // screen.ini
+    engine.Tick();  // the options, the seen flags and the memo
+    form.UMEMO->setPlainText("typed");
+    form.MessageFlags[3] = 1;
+    form.Phase = TMainform::kPhaseTitleReturn;
+    engine.boxes.shown.clear();
+    {
+      std::optional<test::ReadOnlyFolder> locked;
+      if (readOnly) locked.emplace(engine.Native("murek/save"));
+      testing::internal::CaptureStderr();
+      engine.Close();
+      testing::internal::GetCapturedStderr();
+    }
+    if (!readOnly) {
+      EXPECT_THAT(engine.boxes.shown, IsEmpty());
+      EXPECT_EQ(test::ReadFile(engine.Native("murek/save/usermemo.txt")), "typed");
+      continue;
+    }
+    ASSERT_EQ(engine.boxes.shown.size(), 1u);
+    const auto& box = engine.boxes.shown.front();
+    EXPECT_EQ(box.icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(box.buttons, platform::BoxButtons::Ok);
+    EXPECT_EQ(box.caption, "Welcome to [ murek ]");
+    for (const auto& file : files) {
+      SCOPED_TRACE(file.name);
+      EXPECT_THAT(box.text,
+                  testing::HasSubstr("\n\r" + engine.System("murek\\save\\") + file.name + "\n\r"));
+      EXPECT_EQ(test::ReadFile(engine.Native("murek/save/" + std::string(file.name))), file.bytes);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(engine.Native("murek/save")),
+                            std::filesystem::directory_iterator()),
+              std::ssize(files));
+  }
 }
 
 class FontMenuTest : public SettingsTest {

@@ -2,6 +2,7 @@
 #include "platform/wave_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -381,6 +382,16 @@ TEST_F(SdlSoundMediaTest, FailedOpenLeavesNothingOpen) {
     ASSERT_TRUE(player_.Open(short_));
     EXPECT_FALSE(player_.Open(dir_ / name));
     EXPECT_FALSE(player_.Play(true));
+  }
+}
+
+TEST_F(SdlSoundTest, OpeningTheDeviceLeavesTheEndingSignalsAlone) {
+  DiskAudio disk(dir_ / "out.raw");
+  ASSERT_TRUE(disk.Audio().Audible());
+  for (const int signal : {SIGINT, SIGTERM}) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
   }
 }
 

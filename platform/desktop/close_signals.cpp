@@ -1,0 +1,70 @@
+#include "platform/desktop/close_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+namespace murek::platform {
+namespace {
+
+constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
+
+// The handler reaches the pipe through this alone.
+volatile sig_atomic_t writeEnd = -1;
+std::array<struct sigaction, kSignals.size()> previous{};
+
+void OnSignal(int) {
+  const int savedErrno = errno;
+  const char byte = 1;
+  // A full pipe already holds a signal the event loop has yet to read.
+  [[maybe_unused]] const ssize_t ignored = write(writeEnd, &byte, 1);
+  errno = savedErrno;
+}
+
+void SetAction(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  // A blocking call interrupted by the signal goes on; the event loop's wait notices the pipe.
+  action.sa_flags = SA_RESTART;
+  for (const int signal : kSignals) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+CloseSignals::CloseSignals(std::function<void()> onClose) : onClose_(std::move(onClose)) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot make the signal pipe");
+  }
+  readEnd_ = fds[0];
+  writeEnd = fds[1];
+  notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Deliver(); });
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], nullptr, &previous[i]);
+  SetAction(OnSignal);
+}
+
+CloseSignals::~CloseSignals() {
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous[i], nullptr);
+  notifier_.reset();
+  close(readEnd_);
+  close(writeEnd);
+  writeEnd = -1;
+}
+
+void CloseSignals::Deliver() {
+  char bytes[16];
+  while (read(readEnd_, bytes, sizeof bytes) > 0) {
+  }
+  // Closing may hang on something; then the next signal must still end the process.
+  SetAction(SIG_DFL);
+  notifier_->setEnabled(false);
+  onClose_();
+}
+
+}  // namespace murek::platform

@@ -1,0 +1,33 @@
+// The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP: kill, Ctrl+C, the end of
+// the desktop session) handed to the event loop, so the program ends as its window's close
+// button ends it and the player's files are written. The handler only writes to a pipe; the
+// event loop reads it. A second signal once the first has been handed over ends the process
+// at once, as though none had been caught. GUI thread only; one at a time per process.
+#pragma once
+
+#include <QSocketNotifier>
+
+#include <functional>
+#include <memory>
+
+namespace murek::platform {
+
+class CloseSignals {
+ public:
+  // Catches the signals from now on; `onClose` runs from the event loop for the first one.
+  // Throws std::system_error when the pipe cannot be made.
+  explicit CloseSignals(std::function<void()> onClose);
+  // Restores what the signals did before.
+  ~CloseSignals();
+  CloseSignals(const CloseSignals&) = delete;
+  CloseSignals& operator=(const CloseSignals&) = delete;
+
+ private:
+  void Deliver();
+
+  int readEnd_ = -1;
+  std::function<void()> onClose_;
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace murek::platform

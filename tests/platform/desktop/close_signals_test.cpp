@@ -1,0 +1,71 @@
+#include "platform/desktop/close_signals.h"
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace murek::platform {
+namespace {
+
+class CloseSignalsTest : public testing::Test {
+ protected:
+  CloseSignalsTest() { test::EnsureQtApplication(); }
+};
+
+// The handler a signal has now.
+void (*HandlerOf(int signal))(int) {
+  struct sigaction action {};
+  sigaction(signal, nullptr, &action);
+  return action.sa_handler;
+}
+
+TEST_F(CloseSignalsTest, EachSignalRunsTheCallbackOnceFromTheEventLoop) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    int calls = 0;
+    {
+      const CloseSignals closeSignals([&] { ++calls; });
+      // raise returns only after the handler has run.
+      ASSERT_EQ(raise(signal), 0);
+      EXPECT_EQ(calls, 0) << "ran inside the handler";
+      EXPECT_TRUE(test::WaitFor([&] { return calls > 0; }));
+      // Once handed over, the next signal is no longer caught.
+      EXPECT_EQ(HandlerOf(signal), SIG_DFL);
+    }
+    EXPECT_EQ(calls, 1);
+  }
+}
+
+TEST_F(CloseSignalsTest, WhatTheSignalsDidBeforeComesBack) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction old {};
+  sigaction(SIGHUP, &ignore, &old);
+  {
+    const CloseSignals closeSignals([] {});
+    EXPECT_NE(HandlerOf(SIGHUP), SIG_IGN);
+  }
+  EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
+  EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL);
+  sigaction(SIGHUP, &old, nullptr);
+}
+
+TEST_F(CloseSignalsTest, ASecondSignalWhileClosingEndsTheProcessAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool closing = false;
+        const CloseSignals closeSignals([&] { closing = true; });
+        raise(SIGTERM);
+        if (!test::WaitFor([&] { return closing; })) _exit(3);
+        // Closing takes long: the player's second Ctrl+C does not wait for it.
+        raise(SIGINT);
+        _exit(4);
+      },
+      testing::KilledBySignal(SIGINT), "");
+}
+
+}  // namespace
+}  // namespace murek::platform

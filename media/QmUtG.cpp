@@ -100,7 +100,7 @@ bool ReadPng(png_structp png, png_infop info, std::size_t fileSize, Picture24& d
     reason = "unexpected PNG output format";
     return false;
   }
-  decoded = Picture24(static_cast<int>(width), static_cast<int>(height));
+  decoded = Picture24(static_cast<int>(width), static_cast<int>(height), kUninitialised);
   rows.resize(height);
   std::uint8_t* bits = decoded.Bits();
   for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = bits + decoded.Stride() * y;

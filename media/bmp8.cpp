@@ -15,7 +15,7 @@ std::optional<Picture8> DecodeBmp8(std::string_view bytes) {
   std::string reason;
   const std::optional<BmpRows> rows = LocateBmpRows(bytes, *layout, 1, reason);
   if (!rows) return std::nullopt;
-  Picture8 picture(rows->width, rows->height);
+  Picture8 picture(rows->width, rows->height, kUninitialised);
   for (int y = 0; y < rows->height; ++y) std::memcpy(picture.Row(y), rows->Row(y), rows->rowBytes);
   return picture;
 }

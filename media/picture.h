@@ -6,16 +6,46 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace murek {
 
+// Asks for a picture whose pixels are left as they come: for one that is filled whole before
+// anything reads it, where clearing megabytes first would only cost time.
+struct Uninitialised {};
+inline constexpr Uninitialised kUninitialised{};
+
+namespace detail {
+
+// Leaves bytes added without a value uninitialised instead of zeroing them.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <typename U>
+  void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(place)) U;
+  }
+};
+
+}  // namespace detail
+
 template <int BytesPerPixel>
 class Picture {
  public:
   Picture() = default;
-  Picture(int width, int height)
+  // Black.
+  Picture(int width, int height) : Picture(width, height, kUninitialised) {
+    std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+  }
+  Picture(int width, int height, Uninitialised)
       : width_(width > 0 && height > 0 ? width : 0),
         height_(width > 0 && height > 0 ? height : 0),
         pixels_(static_cast<std::size_t>(width_) * height_ * BytesPerPixel) {}
@@ -60,7 +90,7 @@ class Picture {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t, detail::DefaultInitAllocator<std::uint8_t>> pixels_;
   int touchedFirst_ = 0;
   int touchedLast_ = height_ - 1;
 };

@@ -72,7 +72,8 @@ bool ReadJpeg(jpeg_decompress_struct& info, std::string_view bytes, Picture24& d
     reason = "unexpected JPEG output format";
     return false;
   }
-  decoded = Picture24(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+  decoded = Picture24(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                      kUninitialised);
   rows.resize(info.output_height);
   std::uint8_t* bits = decoded.Bits();
   for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = bits + decoded.Stride() * y;
@@ -169,7 +170,7 @@ bool DecodeBmp(std::string_view bytes, Picture24& picture, std::string& reason) 
   }
   const std::optional<BmpRows> rows = LocateBmpRows(bytes, *layout, layout->bitCount / 8, reason);
   if (!rows) return false;
-  Picture24 decoded(rows->width, rows->height);
+  Picture24 decoded(rows->width, rows->height, kUninitialised);
   for (int y = 0; y < rows->height; ++y) {
     const std::uint8_t* source = rows->Row(y);
     std::uint8_t* target = decoded.Row(y);

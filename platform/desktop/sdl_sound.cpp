@@ -22,9 +22,13 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kMixerChannels = 32;
 constexpr int kBufferFrames = 1024;
+// Some four buffers: the last sound mixed leaves SDL's buffers before the device rests.
+constexpr int kRestDelay = 100;
 
 // SDL_mixer's end-of-music hook takes no argument, so the one player it serves is kept here.
 std::atomic<SdlMediaPlayer*> hookOwner{nullptr};
+// And the one device its end-of-channel hook serves.
+std::atomic<SdlAudio*> channelHookOwner{nullptr};
 
 // The audio thread must never wait for the GUI thread on a volume.
 static_assert(std::atomic<double>::is_always_lock_free);
@@ -154,6 +158,16 @@ void SetSoundFont() {
 
 void ReportSilence(const char* reason) { std::fprintf(stderr, "murek: no sound: %s\n", reason); }
 
+// The device SDL_mixer opened: the only one open, after the legacy device 1.
+SDL_AudioDeviceID MixerDevice() {
+  constexpr SDL_AudioDeviceID kFirstDevice = 2;
+  constexpr SDL_AudioDeviceID kDevicesLooked = 16;
+  for (SDL_AudioDeviceID device = kFirstDevice; device < kFirstDevice + kDevicesLooked; ++device) {
+    if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_STOPPED) return device;
+  }
+  return 0;
+}
+
 }  // namespace
 
 SdlAudio::SdlAudio() {
@@ -175,13 +189,56 @@ SdlAudio::SdlAudio() {
   Mix_Init(MIX_INIT_FLAC | MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_MID);
   SetSoundFont();
   audible_ = true;
+  device_ = MixerDevice();
+  restTimer_.setSingleShot(true);
+  restTimer_.setInterval(kRestDelay);
+  QObject::connect(&restTimer_, &QTimer::timeout, [this] { RestIfSilent(); });
+  channelHookOwner = this;
+  Mix_ChannelFinished(&SdlAudio::ChannelFinished);
+  RestIfSilent();
 }
 
 SdlAudio::~SdlAudio() {
   if (!audible_) return;
+  Mix_ChannelFinished(nullptr);
+  channelHookOwner = nullptr;
+  // Closing waits for the device's thread, which must not be waiting for this one.
+  Wake();
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// SDL 2's paused device still runs its thread, mixing silence on every buffer. Held off the
+// device's lock instead, the thread sleeps in its next mix until the lock is given back; what
+// it mixed before still plays out whole. The lock is recursive, so this thread's own mixer
+// calls pass.
+void SdlAudio::RestIfSilent() {
+  if (resting_ || device_ == 0) return;
+  SDL_LockAudioDevice(device_);
+  if (Mix_Playing(-1) != 0 || Mix_PlayingMusic() != 0) {
+    SDL_UnlockAudioDevice(device_);
+    return;
+  }
+  resting_ = true;
+}
+
+void SdlAudio::RestWhenSilent() {
+  if (!resting_ && device_ != 0) restTimer_.start();
+}
+
+void SdlAudio::Wake() {
+  if (!resting_) return;
+  resting_ = false;
+  SDL_UnlockAudioDevice(device_);
+}
+
+// Runs on the audio thread (or inside a halt): only hands the end to the GUI thread.
+void SdlAudio::ChannelFinished(int /*channel*/) {
+  SdlAudio* const audio = channelHookOwner.load();
+  if (audio == nullptr) return;
+  QMetaObject::invokeMethod(
+      &audio->restTimer_, [audio] { audio->RestWhenSilent(); }, Qt::QueuedConnection);
 }
 
 struct SdlWaveOutput::Slot {
@@ -193,8 +250,7 @@ struct SdlWaveOutput::Slot {
   std::shared_ptr<const Sound> sound;
 };
 
-SdlWaveOutput::SdlWaveOutput(const SdlAudio& audio)
-    : audio_(audio), blank_(std::make_unique<Slot>()) {
+SdlWaveOutput::SdlWaveOutput(SdlAudio& audio) : audio_(audio), blank_(std::make_unique<Slot>()) {
   if (audio_.Audible()) channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(-1)));
   const std::string click = ClickWave();
   blank_->sound =
@@ -285,7 +341,11 @@ void SdlWaveOutput::Start(Slot& slot) {
   Mix_UnregisterAllEffects(channel);
   // Registered before the play, so not one buffer sounds at the wrong volume.
   if (Mix_RegisterEffect(channel, ApplyGain, nullptr, &slot.gain) == 0) return;
-  if (Mix_PlayChannel(channel, slot.sound->chunk.get(), slot.looped ? -1 : 0) < 0) return;
+  audio_.Wake();
+  if (Mix_PlayChannel(channel, slot.sound->chunk.get(), slot.looped ? -1 : 0) < 0) {
+    audio_.RestWhenSilent();
+    return;
+  }
   channels_[channel] = {&slot, ++plays_, slot.looped};
 }
 
@@ -299,7 +359,7 @@ struct SdlMediaPlayer::Music {
   std::unique_ptr<Mix_Music, MusicFree> handle;
 };
 
-SdlMediaPlayer::SdlMediaPlayer(const SdlAudio& audio) : audio_(audio) {
+SdlMediaPlayer::SdlMediaPlayer(SdlAudio& audio) : audio_(audio) {
   SdlMediaPlayer* none = nullptr;
   if (!hookOwner.compare_exchange_strong(none, this)) {
     throw std::logic_error("only one media player at a time");
@@ -343,7 +403,11 @@ bool SdlMediaPlayer::Play(bool notify) {
   Mix_HaltMusic();
   // Counted after the halt, so the end of the play halted there never passes for this one.
   const std::uint64_t play = ++play_;
-  if (Mix_PlayMusic(music_->handle.get(), 0) != 0) return false;
+  audio_.Wake();
+  if (Mix_PlayMusic(music_->handle.get(), 0) != 0) {
+    audio_.RestWhenSilent();
+    return false;
+  }
   if (notify) notifyPlay_ = play;
   return true;
 }
@@ -363,6 +427,7 @@ void SdlMediaPlayer::MusicFinished() {
 }
 
 void SdlMediaPlayer::Ended(std::uint64_t play) {
+  audio_.RestWhenSilent();
   if (notifyPlay_ == 0 || play != notifyPlay_) return;
   notifyPlay_ = 0;
   if (OnEnd) OnEnd(MediaEnd::Successful);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +22,8 @@ namespace murek::platform {
 // Opens the audio device (44100 Hz, 16-bit stereo, 32 channels) for its lifetime; one at a
 // time per process, made and destroyed on the GUI thread, outliving the outputs that use it.
 // When no device opens, one line on standard error says why and everything plays nothing.
+// While no channel and no music plays, the device rests: its thread sleeps instead of
+// mixing silence. GUI thread only.
 class SdlAudio {
  public:
   SdlAudio();
@@ -30,16 +33,31 @@ class SdlAudio {
 
   // True when sound reaches a device.
   bool Audible() const { return audible_; }
+  bool Resting() const { return resting_; }
+
+  // Before anything starts playing.
+  void Wake();
+  // Once something may have stopped: rests if nothing plays a few buffers later, when what
+  // the device still holds has played out.
+  void RestWhenSilent();
 
  private:
+  static void ChannelFinished(int channel);
+  void RestIfSilent();
+
   bool audible_ = false;
+  // The device the mixer opened; SDL_mixer does not say which.
+  std::uint32_t device_ = 0;
+  bool resting_ = false;
+  // Lives on the GUI thread; the audio thread starts it through a queued call.
+  QTimer restTimer_;
 };
 
 // The slots on the device's channels, each copy scaled by its slot's exact gain. Loading or
 // clearing a slot stops its copies; a change of looping counts from the next Play.
 class SdlWaveOutput final : public WaveOutput {
  public:
-  explicit SdlWaveOutput(const SdlAudio& audio);
+  explicit SdlWaveOutput(SdlAudio& audio);
   ~SdlWaveOutput() override;
   SdlWaveOutput(const SdlWaveOutput&) = delete;
   SdlWaveOutput& operator=(const SdlWaveOutput&) = delete;
@@ -70,7 +88,7 @@ class SdlWaveOutput final : public WaveOutput {
   void Start(Slot& slot);
   void StopCopies(const Slot& slot);
 
-  const SdlAudio& audio_;
+  SdlAudio& audio_;
   // A slot as each new one starts: holding the click, made once for all of them.
   const std::unique_ptr<Slot> blank_;
   std::map<std::string, std::unique_ptr<Slot>, std::less<>> slots_;
@@ -85,7 +103,7 @@ class SdlWaveOutput final : public WaveOutput {
 // has no context of its own).
 class SdlMediaPlayer final : public MediaPlayer {
  public:
-  explicit SdlMediaPlayer(const SdlAudio& audio);
+  explicit SdlMediaPlayer(SdlAudio& audio);
   ~SdlMediaPlayer() override;
   SdlMediaPlayer(const SdlMediaPlayer&) = delete;
   SdlMediaPlayer& operator=(const SdlMediaPlayer&) = delete;
@@ -102,7 +120,7 @@ class SdlMediaPlayer final : public MediaPlayer {
   void Post(std::function<void()> call);
   void Close();
 
-  const SdlAudio& audio_;
+  SdlAudio& audio_;
   // Lives on the GUI thread; the audio thread queues the end of a play through it.
   QObject guiThread_;
   std::unique_ptr<Music> music_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace murek {
@@ -27,6 +29,27 @@ TEST(Picture, NonPositiveSizesMakeAnEmptyPicture) {
     EXPECT_EQ(picture.Width(), 0);
     EXPECT_EQ(picture.Height(), 0);
   }
+}
+
+// Without the tag a picture is black even where the heap held other bytes; with it, it is as
+// big and copies whole all the same.
+TEST(Picture, IsBlackUnlessMadeUninitialised) {
+  for (int round = 0; round < 4; ++round) {
+    {
+      Picture24 used(16, 16, kUninitialised);
+      std::fill_n(used.Bits(), used.Stride() * 16, std::uint8_t{0xFF});
+    }
+    const Picture24 fresh(16, 16);
+    EXPECT_EQ(std::count(fresh.Bits(), fresh.Bits() + fresh.Stride() * 16, 0), 16 * 16 * 3);
+  }
+  Picture8 filled(5, 3, kUninitialised);
+  EXPECT_EQ(filled.Width(), 5);
+  EXPECT_EQ(filled.Height(), 3);
+  EXPECT_FALSE(filled.Empty());
+  std::fill_n(filled.Bits(), 15, std::uint8_t{7});
+  const Picture8 copy = filled;
+  EXPECT_EQ(copy, filled);
+  EXPECT_EQ(copy.Row(2)[4], 7);
 }
 
 }  // namespace

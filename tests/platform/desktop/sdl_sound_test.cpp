@@ -81,6 +81,13 @@ class DiskAudio {
     return WaitFor([&] { return Size() >= start + bytes; });
   }
 
+  // Bytes the device has written so far.
+  std::uintmax_t Size() const {
+    std::error_code ignored;
+    const std::uintmax_t size = std::filesystem::file_size(file_, ignored);
+    return ignored ? 0 : size;
+  }
+
   // Closes the device and returns every sample it played.
   std::vector<std::int16_t> Close() {
     audio_.reset();
@@ -91,12 +98,6 @@ class DiskAudio {
   }
 
  private:
-  std::uintmax_t Size() const {
-    std::error_code ignored;
-    const std::uintmax_t size = std::filesystem::file_size(file_, ignored);
-    return ignored ? 0 : size;
-  }
-
   std::string file_;
   ScopedEnv path_;
   std::unique_ptr<SdlAudio> audio_ = std::make_unique<SdlAudio>();
@@ -203,6 +204,45 @@ TEST_F(SdlSoundTest, WhenEveryChannelIsBusyTheOldestPlainCopyGivesWay) {
   for (int i = 0; i < 40; ++i) waves.Play("ok");
   EXPECT_EQ(waves.Copies("bgm"), 1);
   EXPECT_EQ(waves.Copies("ok"), 31);
+}
+
+// A resting device writes nothing, and what starts after plays whole, as do the copies
+// that ended before it rested.
+TEST_F(SdlSoundTest, DeviceRestsWhileSilentAndWakesForTheNextPlay) {
+  test::EnsureQtApplication();
+  DiskAudio disk(dir_ / "out.raw");
+  const auto rests = [&] { return disk.Audio().Resting(); };
+  std::size_t loopStart = 0;
+  {
+    EXPECT_TRUE(disk.Audio().Resting()) << "nothing plays yet";
+    SdlWaveOutput waves(disk.Audio());
+    ASSERT_TRUE(waves.Load("ok", square_));
+    for (int play = 0; play < 2; ++play) {
+      SCOPED_TRACE(play);
+      waves.Play("ok");
+      EXPECT_FALSE(disk.Audio().Resting());
+      ASSERT_TRUE(WaitFor(rests));
+      EXPECT_EQ(waves.Copies("ok"), 0);
+      RunEventsFor(20);
+      const std::uintmax_t written = disk.Size();
+      // Some twenty buffers' time at the test's delay.
+      RunEventsFor(100);
+      EXPECT_EQ(disk.Size(), written);
+    }
+    waves.SetLooped("ok", true);
+    loopStart = disk.Size() / 2;
+    waves.Play("ok");
+    ASSERT_TRUE(disk.Advance(kFrames * 4 * 2));
+    EXPECT_FALSE(disk.Audio().Resting()) << "a looped copy keeps it awake";
+    waves.Stop("ok");
+    EXPECT_TRUE(WaitFor(rests));
+  }
+  const auto samples = disk.Close();
+  ASSERT_LE(loopStart, samples.size());
+  const auto loop = samples.begin() + static_cast<std::ptrdiff_t>(loopStart);
+  EXPECT_EQ(CountNear({samples.begin(), loop}, kAmplitude), 2 * kFrames * 2) << "two whole plays";
+  // Past the buffer that may have been mixed before it woke.
+  EXPECT_GE(CountNear({loop, samples.end()}, kAmplitude), kFrames * 2);
 }
 
 TEST_F(SdlSoundTest, StopEndsEveryCopy) {
@@ -355,8 +395,8 @@ TEST_F(SdlSoundMediaTest, NoReportAfterStopOrForAPlayWithoutNotify) {
   ASSERT_TRUE(player_.Play(true));
   EXPECT_TRUE(player_.Stop());
   ASSERT_TRUE(player_.Play(false));
-  // Long past the end of the 50 ms music.
-  ASSERT_TRUE(disk_.Advance(kRate * 4 / 2));
+  // The device rests once the 50 ms music has ended.
+  ASSERT_TRUE(WaitFor([&] { return disk_.Audio().Resting(); }));
   RunEventsFor(100);
   EXPECT_TRUE(ends_.empty());
 }
@@ -368,6 +408,20 @@ TEST_F(SdlSoundMediaTest, ALaterPlaySupersedesTheReportOfTheEarlierOne) {
   EXPECT_TRUE(ends_.empty()) << "reports are queued, never made inside Play";
   ASSERT_TRUE(WaitFor([&] { return ends_.size() == 2; }));
   EXPECT_EQ(ends_, (std::vector{MediaEnd::Superseded, MediaEnd::Successful}));
+}
+
+TEST_F(SdlSoundMediaTest, MusicWakesTheDeviceAndItsEndLetsItRest) {
+  ASSERT_TRUE(player_.Open(short_));
+  ASSERT_TRUE(disk_.Audio().Resting());
+  const std::uintmax_t before = disk_.Size();
+  ASSERT_TRUE(player_.Play(false));
+  EXPECT_FALSE(disk_.Audio().Resting());
+  ASSERT_TRUE(WaitFor([&] { return disk_.Audio().Resting(); }));
+  EXPECT_GE(disk_.Size() - before, std::uintmax_t{kRate / 20 * 4}) << "50 ms of music";
+  ASSERT_TRUE(player_.Play(false));
+  EXPECT_FALSE(disk_.Audio().Resting());
+  EXPECT_TRUE(player_.Stop());
+  EXPECT_TRUE(WaitFor([&] { return disk_.Audio().Resting(); }));
 }
 
 TEST_F(SdlSoundMediaTest, FailedOpenLeavesNothingOpen) {

@@ -19,9 +19,9 @@ class UiTest : public testing::Test {
   UiTest() { test::EnsureQtApplication(); }
 };
 
-TEST_F(UiTest, IdleDriverWaitsUntilDueButNeverLongerThan16Ms) {
-  const int asked[] = {40, 16, 7, 0, -5};
-  const int waited[] = {16, 16, 7, 0, 0};
+TEST_F(UiTest, IdleDriverWaitsUntilDueButNeverLongerThanATick) {
+  const int asked[] = {40, 18, 17, 16, 7, 0, -5};
+  const int waited[] = {17, 17, 17, 16, 7, 0, 0};
   std::size_t calls = 0;
   IdleDriver driver([&] { return asked[calls++]; });
   driver.Start();

@@ -70,6 +70,22 @@ void BM_FlipCell(benchmark::State& state) {
   });
 }
 
+// The flip-book's frame on each path's kernel: 96 source rows, each enlarged into five.
+void BM_FlipCellPath(benchmark::State& state) {
+  const SimdPath path = bench::PathArg(state);
+  state.SetLabel(PathName(path));
+  const EnlargeRowsFn enlarge = EnlargeRowsFor(path);
+  const Picture24 sheet = test::Noise(640, 480, 1);
+  Picture24 screen(640, 480);
+  MeasureFrames(state, [&] {
+    for (int y = 0; y < 480; y += 5) {
+      std::uint8_t* const rows[] = {screen.Row(y), screen.Row(y + 1), screen.Row(y + 2),
+                                    screen.Row(y + 3), screen.Row(y + 4)};
+      enlarge(sheet.Row(y / 5), rows, 5, 640);
+    }
+  });
+}
+
 BENCHMARK(BM_FrameMemcpy);
 BENCHMARK(BM_BlendFrame)->Arg(8)->Arg(7)->Arg(3);
 BENCHMARK(BM_BlendFramePath)
@@ -77,6 +93,7 @@ BENCHMARK(BM_BlendFramePath)
     ->ArgNames({"path", "level"});
 BENCHMARK(BM_DissolvePhase);
 BENCHMARK(BM_FlipCell);
+BENCHMARK(BM_FlipCellPath)->ArgsProduct({bench::AvailablePathArgs()})->ArgNames({"path"});
 
 }  // namespace
 }  // namespace murek

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -274,48 +273,124 @@ constexpr int kSheetColumns = 5;
 constexpr int kCells = 25;
 constexpr int kZoom = 5;
 
-#if defined(__SSE2__)
-// Eight bytes of a pixel repeated, starting with the byte of `bgr` that `rotation` names;
-// a multiplication lays three copies side by side, as they cannot carry into each other.
-std::uint64_t RepeatedPixel(std::uint64_t bgr, int rotation) {
-  const std::uint64_t rotated = (bgr >> 8 * rotation | bgr << (24 - 8 * rotation)) & 0xFFFFFF;
-  return rotated * 0x0001000001000001ull;
-}
-#endif
-
 // Each of the first `pixels` target pixels of a row takes source pixel x div 5.
-void EnlargePixels(const std::uint8_t* from, std::uint8_t* to, int pixels) {
-  for (int copy = 0, x = 0; x < pixels; ++x, to += 3) {
+void EnlargePixels(const std::uint8_t* from, std::uint8_t* to, std::size_t pixels) {
+  for (std::size_t copy = 0, x = 0; x < pixels; ++x, to += 3) {
     std::memcpy(to, from, 3);
     if (++copy == kZoom) copy = 0, from += 3;
   }
 }
 
-// The first `pixels` pixels of `rowCount` target rows, each from source pixel x div 5. A
-// source pixel's five copies are 15 bytes; while another target pixel follows, the source
-// pixel has a next one, and a 16th byte written is written again after.
-void EnlargeRows(const std::uint8_t* from, std::uint8_t* const* rows, int rowCount, int pixels) {
-  int x = 0;
-  std::size_t offset = 0;
+// rows[1, rowCount) become copies of the first `pixels` pixels of rows[0].
+void CopyFirstRow(std::uint8_t* const* rows, int rowCount, std::size_t pixels) {
+  for (int row = 1; row < rowCount; ++row) std::memcpy(rows[row], rows[0], pixels * 3);
+}
+
+void EnlargeRowsPortable(const std::uint8_t* from, std::uint8_t* const* rows, int rowCount,
+                         std::size_t pixels) {
+  EnlargePixels(from, rows[0], pixels);
+  CopyFirstRow(rows, rowCount, pixels);
+}
+
 #if defined(__SSE2__)
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; x + kZoom < pixels; x += kZoom, from += 3, offset += 3 * kZoom) {
-      std::uint32_t word;
-      std::memcpy(&word, from, 4);
-      const std::uint64_t bgr = word & 0xFFFFFF;
-      const __m128i copies = _mm_set_epi64x(static_cast<long long>(RepeatedPixel(bgr, 2)),
-                                            static_cast<long long>(RepeatedPixel(bgr, 0)));
+// A source pixel's five copies are 15 bytes, laid side by side by byte shifts. While another
+// target pixel follows, the source pixel has a next one, and a 16th byte written is written
+// again after. Storing them to the first row only and copying it runs faster than storing
+// each to every row.
+void EnlargeRowsSse2(const std::uint8_t* from, std::uint8_t* const* rows, int rowCount,
+                     std::size_t pixels) {
+  const __m128i pixelBytes = _mm_cvtsi32_si128(0xFFFFFF);
+  std::uint8_t* to = rows[0];
+  std::size_t x = 0;
+  for (; x + kZoom < pixels; x += kZoom, from += 3, to += kZoom * 3) {
+    std::int32_t word;
+    std::memcpy(&word, from, 4);
+    const __m128i one = _mm_and_si128(_mm_cvtsi32_si128(word), pixelBytes);
+    const __m128i two = _mm_or_si128(one, _mm_slli_si128(one, 3));
+    const __m128i four = _mm_or_si128(two, _mm_slli_si128(two, 6));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_or_si128(four, _mm_slli_si128(one, 12)));
+  }
+  EnlargePixels(from, to, pixels - x);
+  CopyFirstRow(rows, rowCount, pixels);
+}
+
+// The rows from target pixel x on, for the kernel that takes them over.
+std::array<std::uint8_t*, kZoom> RowsFrom(std::uint8_t* const* rows, int rowCount, std::size_t x) {
+  std::array<std::uint8_t*, kZoom> from{};
+  for (int row = 0; row < rowCount; ++row) from[row] = rows[row] + x * 3;
+  return from;
+}
+
+// A run of 32 source pixels, 96 bytes, enlarges to thirty lanes of 16 bytes. The bytes of a
+// lane come from two neighbouring pixels at most, so from one 16-byte window of the run, and
+// a byte shuffle builds the lane from its window.
+constexpr std::size_t kRunPixels = 32;
+constexpr std::size_t kRunLanes = kRunPixels * kZoom * 3 / 16;
+
+struct RunShuffle {
+  std::size_t window[kRunLanes];                // where each lane's window starts in the run
+  alignas(32) std::int8_t pick[kRunLanes][16];  // the window byte each target byte takes
+};
+
+constexpr RunShuffle MakeRunShuffle() {
+  RunShuffle shuffle{};
+  for (std::size_t lane = 0; lane < kRunLanes; ++lane) {
+    const std::size_t first = 16 * lane;
+    const std::size_t window = std::min(first / 15 * 3, kRunPixels * 3 - 16);
+    shuffle.window[lane] = window;
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::size_t target = first + i;
+      shuffle.pick[lane][i] = static_cast<std::int8_t>(target / 15 * 3 + target % 3 - window);
+    }
+  }
+  return shuffle;
+}
+
+constexpr RunShuffle kRunShuffle = MakeRunShuffle();
+
+// Bytes [32 * v, 32 * v + 32) of the run's enlargement: lanes 2v and 2v + 1.
+__attribute__((target("avx2"))) __m256i EnlargedVector(const std::uint8_t* run, std::size_t v) {
+  const auto window = [run](std::size_t lane) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(run + kRunShuffle.window[lane]));
+  };
+  const __m256i windows =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(window(2 * v)), window(2 * v + 1), 1);
+  return _mm256_shuffle_epi8(
+      windows, _mm256_load_si256(reinterpret_cast<const __m256i*>(kRunShuffle.pick[2 * v])));
+}
+
+// Five vectors at a time are built, then stored to each row in turn, so that every row is
+// written in order. Copying a built row to the others instead reads back what was just
+// stored, and measured slower.
+__attribute__((target("avx2"))) void EnlargeRowsAvx2(const std::uint8_t* from,
+                                                     std::uint8_t* const* rows, int rowCount,
+                                                     std::size_t pixels) {
+  constexpr std::size_t kRunTarget = kRunPixels * kZoom;
+  constexpr std::size_t kVectors = kRunLanes / 2;
+  constexpr std::size_t kGroup = 5;
+  std::size_t x = 0;
+  for (; x + kRunTarget <= pixels; x += kRunTarget, from += kRunPixels * 3) {
+    for (std::size_t first = 0; first < kVectors; first += kGroup) {
+      __m256i vectors[kGroup];
+      for (std::size_t v = 0; v < kGroup; ++v) vectors[v] = EnlargedVector(from, first + v);
       for (int row = 0; row < rowCount; ++row) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(rows[row] + offset), copies);
+        auto* to = reinterpret_cast<__m256i*>(rows[row] + x * 3) + first;
+        for (std::size_t v = 0; v < kGroup; ++v) _mm256_storeu_si256(to + v, vectors[v]);
       }
     }
   }
-#endif
-  EnlargePixels(from, rows[0] + offset, pixels - x);
-  for (int row = 1; row < rowCount; ++row) {
-    std::memcpy(rows[row] + offset, rows[0] + offset, Bytes(pixels - x));
-  }
+  // The tail runs SSE2 code: as in the blend kernels, clear upper halves for the unoptimized
+  // builds.
+  _mm256_zeroupper();
+  EnlargeRowsSse2(from, RowsFrom(rows, rowCount, x).data(), rowCount, pixels - x);
 }
+
+constexpr EnlargeRowsFn kAvx2Enlarge = &EnlargeRowsAvx2;
+constexpr EnlargeRowsFn kSse2Enlarge = &EnlargeRowsSse2;
+#else
+constexpr EnlargeRowsFn kAvx2Enlarge = nullptr;
+constexpr EnlargeRowsFn kSse2Enlarge = nullptr;
+#endif
 
 // Cell `cell` of sheet enlarged five times into target, as far as the cell lies inside the
 // sheet and the enlargement inside target and 640x480. Returns the size written.
@@ -328,16 +403,31 @@ std::pair<int, int> EnlargeCell(const Picture24& sheet, int cell, Picture24& tar
   const int width = std::min({target.Width(), kScreenWidth, cellWidth * kZoom});
   const int height = std::min({target.Height(), kScreenHeight, cellHeight * kZoom});
   if (width <= 0 || height <= 0) return {0, 0};
+  const EnlargeRowsFn enlarge = EnlargeRowsFor();
   for (int y = 0; y < height; y += kZoom) {
     std::array<std::uint8_t*, kZoom> rows{};
     const int rowCount = std::min(kZoom, height - y);
     for (int row = 0; row < rowCount; ++row) rows[row] = target.Row(y + row);
-    EnlargeRows(sheet.Row(cellY + y / kZoom) + Bytes(cellX), rows.data(), rowCount, width);
+    enlarge(sheet.Row(cellY + y / kZoom) + Bytes(cellX), rows.data(), rowCount,
+            static_cast<std::size_t>(width));
   }
   return {width, height};
 }
 
 }  // namespace
+
+EnlargeRowsFn EnlargeRowsFor(SimdPath path) {
+  if (!PathAvailable(path)) return nullptr;
+  switch (path) {
+    case SimdPath::kAvx2:
+      return kAvx2Enlarge;
+    case SimdPath::kSse2:
+      return kSse2Enlarge;
+    case SimdPath::kPortable:
+      return &EnlargeRowsPortable;
+  }
+  return nullptr;
+}
 
 BlendRowFn BlendRowFor(int Level, SimdPath path) {
   if (Level < 0 || Level > 16 || !PathAvailable(path)) return nullptr;

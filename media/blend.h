@@ -21,6 +21,15 @@ using BlendRowFn = void (*)(const std::uint8_t* base, const std::uint8_t* overla
 // paths and must not be handed another one. Every path gives the same bytes.
 BlendRowFn BlendRowFor(int Level, SimdPath path = FastestPath());
 
+// One source row of a flip-book cell enlarged five times: the first `pixels` pixels of
+// rows[0, rowCount), 1 <= rowCount <= 5, target pixel x taking pixel x div 5 of `from`, which
+// is read no further than those.
+using EnlargeRowsFn = void (*)(const std::uint8_t* from, std::uint8_t* const* rows, int rowCount,
+                               std::size_t pixels);
+
+// The kernel on `path`, or nullptr when this build or this processor cannot run it.
+EnlargeRowsFn EnlargeRowsFor(SimdPath path = FastestPath());
+
 // The two pictures of a blend have types of their own, so that swapping them cannot compile.
 struct BlendBase {
   explicit BlendBase(const Picture24& picture) : picture(picture) {}

@@ -555,6 +555,51 @@ Picture24 ExpectFlipCell(const Picture24& sheet, int cell) {
   return expected;
 }
 
+TEST(EnlargeRowsFor, GivesAKernelForExactlyTheAvailablePaths) {
+  for (const SimdPath path : kAllPaths) {
+    EXPECT_EQ(EnlargeRowsFor(path) != nullptr, PathAvailable(path)) << PathName(path);
+  }
+  EXPECT_NE(EnlargeRowsFor(), nullptr);
+}
+
+class EnlargeKernelTest : public testing::TestWithParam<SimdPath> {
+ protected:
+  void SetUp() override {
+    if (!PathAvailable(GetParam())) GTEST_SKIP() << "no " << PathName(GetParam()) << " here";
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, EnlargeKernelTest, testing::ValuesIn(kAllPaths),
+                         [](const testing::TestParamInfo<SimdPath>& info) {
+                           return std::string(PathName(info.param));
+                         });
+
+// Every length up to a whole row into one to five rows, so that each path runs every tail
+// after every number of its blocks. The source holds just the pixels the rows need, and the
+// row list just the rows: a read past them is a fault the sanitizers report.
+TEST_P(EnlargeKernelTest, WritesThePlainEnlargementToEachRowUpToItsEnd) {
+  constexpr std::uint8_t kGuard = 0xA5;
+  constexpr std::size_t kAfter = 32;
+  const EnlargeRowsFn enlarge = EnlargeRowsFor(GetParam());
+  for (int rowCount = 1; rowCount <= 5; ++rowCount) {
+    for (std::size_t pixels = 1; pixels <= 640; ++pixels) {
+      SCOPED_TRACE(testing::Message() << pixels << " pixels, " << rowCount << " rows");
+      std::vector<std::uint8_t> from((pixels + 4) / 5 * 3);
+      for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<std::uint8_t>(i * 7 + 1);
+      std::vector<std::uint8_t> expected(pixels * 3 + kAfter, kGuard);
+      for (std::size_t x = 0; x < pixels; ++x) {
+        for (std::size_t c = 0; c < 3; ++c) expected[x * 3 + c] = from[x / 5 * 3 + c];
+      }
+      std::vector<std::vector<std::uint8_t>> rows(
+          rowCount, std::vector<std::uint8_t>(expected.size(), kGuard));
+      std::vector<std::uint8_t*> rowList;
+      for (auto& row : rows) rowList.push_back(row.data());
+      enlarge(from.data(), rowList.data(), rowCount, pixels);
+      for (int row = 0; row < rowCount; ++row) ASSERT_EQ(rows[row], expected) << "row " << row;
+    }
+  }
+}
+
 class FlipTest : public ScreenTest {};
 
 TEST_F(FlipTest, EnlargesTheCellFiveTimesOnTheScreenAndOverTheSheet) {
@@ -578,6 +623,22 @@ TEST_F(FlipTest, CellsOutside0To24DrawNothing) {
     FlipCellOver(sheet, cell, work_);
     EXPECT_TRUE(SamePicture(screen_, earlier_)) << cell;
     EXPECT_TRUE(SamePicture(sheet, page_)) << cell;
+  }
+}
+
+TEST_F(FlipTest, ATargetSmallerThanTheScreenTakesWhatFitsInIt) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{333, 202}, Case{79, 4}, Case{1, 1}}) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    Picture24 target = Noise(c.width, c.height, 5);
+    Picture24 expected(c.width, c.height);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) CopyPixel(expected, x, y, page_, 256 + x / 5, 96 + y / 5);
+    }
+    ShowFlipCell(target, page_, 7);
+    EXPECT_TRUE(SamePicture(target, expected));
   }
 }
 

@@ -58,9 +58,29 @@ TEST(ScriptReaders, LineEndsAndFileEnds) {
   }
 }
 
+// The scrambled reader takes its file sixteen bytes at a time: each case again with its line
+// ends at every place in a block, alone and with more of the file after a 0.
+TEST(ScriptReaders, ScrambledLineEndsAnywhereInALongerFile) {
+  const std::string afterZero = std::string("\0\r\n\n\r", 5) + std::string(40, 'q');
+  for (const auto& c : kReaderCases) {
+    for (std::size_t pad = 0; pad < 34; ++pad) {
+      const std::string first(pad, 'p');
+      LineList expected{first};
+      for (std::size_t i = 0; i < c.scrambled.size(); ++i) expected.push_back(c.scrambled[i]);
+      const std::string text = first + "\r\n" + std::string(c.text);
+      for (const std::string& file : {text, text + afterZero}) {
+        SCOPED_TRACE(testing::PrintToString(file));
+        EXPECT_EQ(SplitScrambledScript(Scrambled(file), kGameScrambleKey), expected);
+      }
+    }
+  }
+}
+
 TEST(ScriptReaders, LongLinesHaveNoLimit) {
   const std::string line(100000, 'x');
   EXPECT_EQ(SplitPlainScript(line + "\r\n" + line), (LineList{line, line}));
+  EXPECT_EQ(SplitScrambledScript(Scrambled(line + "\n" + line), kGameScrambleKey),
+            (LineList{line, line}));
 }
 
 TEST(FileExtension, LastDotNotFollowedByAFolderOrDrive) {

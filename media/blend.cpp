@@ -417,29 +417,12 @@ std::pair<int, int> EnlargeCell(const Picture24& sheet, int cell, Picture24& tar
 }  // namespace
 
 EnlargeRowsFn EnlargeRowsFor(SimdPath path) {
-  if (!PathAvailable(path)) return nullptr;
-  switch (path) {
-    case SimdPath::kAvx2:
-      return kAvx2Enlarge;
-    case SimdPath::kSse2:
-      return kSse2Enlarge;
-    case SimdPath::kPortable:
-      return &EnlargeRowsPortable;
-  }
-  return nullptr;
+  return KernelOf<EnlargeRowsFn>(path, kAvx2Enlarge, kSse2Enlarge, &EnlargeRowsPortable);
 }
 
 BlendRowFn BlendRowFor(int Level, SimdPath path) {
-  if (Level < 0 || Level > 16 || !PathAvailable(path)) return nullptr;
-  switch (path) {
-    case SimdPath::kAvx2:
-      return kAvx2Rows[Level];
-    case SimdPath::kSse2:
-      return kSse2Rows[Level];
-    case SimdPath::kPortable:
-      return kPortableRows[Level];
-  }
-  return nullptr;
+  if (Level < 0 || Level > 16) return nullptr;
+  return KernelOf(path, kAvx2Rows[Level], kSse2Rows[Level], kPortableRows[Level]);
 }
 
 void BlendWhole(Picture24& screen, BlendBase Base, int X, int Y, BlendOverlay Overlay, int Level) {

@@ -197,16 +197,7 @@ constexpr MaskRowFn kSse2Row = nullptr;
 }  // namespace
 
 MaskRowFn MaskRowFor(SimdPath path) {
-  if (!PathAvailable(path)) return nullptr;
-  switch (path) {
-    case SimdPath::kAvx2:
-      return kAvx2Row;
-    case SimdPath::kSse2:
-      return kSse2Row;
-    case SimdPath::kPortable:
-      return &MaskRowPortable;
-  }
-  return nullptr;
+  return KernelOf<MaskRowFn>(path, kAvx2Row, kSse2Row, &MaskRowPortable);
 }
 
 }  // namespace murek

@@ -57,4 +57,21 @@ inline SimdPath FastestPath() {
   return fastest;
 }
 
+// The kernel of `path` among those of each path, or nullptr when this build or this
+// processor cannot run it: a caller that names a path is comparing or measuring paths and must
+// not be handed another one.
+template <typename Kernel>
+Kernel KernelOf(SimdPath path, Kernel avx2, Kernel sse2, Kernel portable) {
+  if (!PathAvailable(path)) return nullptr;
+  switch (path) {
+    case SimdPath::kAvx2:
+      return avx2;
+    case SimdPath::kSse2:
+      return sse2;
+    case SimdPath::kPortable:
+      return portable;
+  }
+  return nullptr;
+}
+
 }  // namespace murek

@@ -181,4 +181,15 @@ void ReadScriptFile(const platform::PathResolver& files, const std::string& path
   }
 }
 
+void ReadKeywordList(const platform::PathResolver& files, const std::string& path,
+                     ScriptReader reader, int scrambleKey, LineList& lines,
+                     const ErrorChannel& error) {
+  if (ReadScriptLines(files, path, reader, scrambleKey, lines)) return;
+  if (reader == ScriptReader::Plain) {
+    error.Set(1, path + "\n\nファイルが見つかりません ( key_word_list ) .");
+  } else {
+    error.Set(2, ScriptFileMissingText(path));
+  }
+}
+
 }  // namespace murek

@@ -81,4 +81,10 @@ void ReadScriptFile(const platform::PathResolver& files, const std::string& path
                     ScriptReader reader, int scrambleKey, const ScriptTarget& target,
                     const ErrorChannel& error);
 
+// The keyword-list readers: ReadScriptLines into `lines`; a missing plain list sets error 1,
+// a missing scrambled one error 2 as a script does.
+void ReadKeywordList(const platform::PathResolver& files, const std::string& path,
+                     ScriptReader reader, int scrambleKey, LineList& lines,
+                     const ErrorChannel& error);
+
 }  // namespace murek

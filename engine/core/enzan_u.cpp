@@ -4,7 +4,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include "engine/core/main_u.h"
 #include "platform/ini_file.h"
 
 namespace murek {
@@ -78,9 +77,9 @@ bool TENZAN::IndexInRange(char sign, std::int32_t number) {
   switch (sign) {
     case '$':
     case '&':
-      return TMainform::IsFlagIndex(number);
+      return FlagStore::IsFlagIndex(number);
     case '%':
-      return TMainform::IsMessageFlagIndex(number);
+      return FlagStore::IsMessageFlagIndex(number);
     default:
       return true;
   }
@@ -135,13 +134,12 @@ bool TENZAN::OperandValue(std::string_view operand, std::int32_t& value) {
     Fail(kOperandOutOfRange);
     return false;
   }
-  const TMainform& form = *Mainform;
   if (sign == '%') {
-    value = form.MessageFlags[static_cast<std::size_t>(number)] == 1 ? 1 : 0;
+    value = flags_.MessageFlags[static_cast<std::size_t>(number)] == 1 ? 1 : 0;
   } else if (sign == '&') {
-    value = form.NumberFlags[static_cast<std::size_t>(number)];
+    value = flags_.NumberFlags[static_cast<std::size_t>(number)];
   } else {
-    value = ToInt(form.StringFlags[static_cast<std::size_t>(number)], 0);
+    value = ToInt(flags_.StringFlags[static_cast<std::size_t>(number)], 0);
   }
   return true;
 }
@@ -189,13 +187,12 @@ int TENZAN::EvalText(int position, std::string_view text, std::string& result) {
       std::int32_t number = 0;
       if (!PartFlagNumber(part, 1, number)) return -1;
       const auto n = static_cast<std::size_t>(number);
-      const TMainform& form = *Mainform;
       if (part.front() == '$') {
-        built += form.StringFlags[n];
+        built += flags_.StringFlags[n];
       } else if (part.front() == '%') {
-        built += form.MessageFlags[n] == 1 ? "１" : "０";
+        built += flags_.MessageFlags[n] == 1 ? "１" : "０";
       } else {
-        built += ToFullWidth(std::to_string(form.NumberFlags[n]));
+        built += ToFullWidth(std::to_string(flags_.NumberFlags[n]));
       }
     } else {
       built += part;
@@ -217,7 +214,7 @@ int TENZAN::EvalMark(int position, std::string_view text) {
     std::int32_t number = 0;
     if (!PartFlagNumber(part, 0, number)) return -1;
     if (part.front() == '%') {
-      any = any || Mainform->MessageFlags[static_cast<std::size_t>(number)] == 1;
+      any = any || flags_.MessageFlags[static_cast<std::size_t>(number)] == 1;
     } else {
       const auto value = platform::ParseInteger(part);
       if (value != 0 && value != 1) return Fail(kNotAMark);
@@ -242,19 +239,18 @@ int TENZAN::Assign(std::string_view line) {
   ScanEquals(line, position, equals);
   if (equals.empty()) return Fail("= がありません.");
   const auto n = static_cast<std::size_t>(number);
-  TMainform& form = *Mainform;
   if (kind == '%') {
     const int mark = EvalMark(position, line);
     if (mark < 0) return -1;
-    form.MessageFlags[n] = static_cast<std::uint8_t>(mark);
+    flags_.MessageFlags[n] = static_cast<std::uint8_t>(mark);
   } else if (kind == '$') {
     std::string text;
     if (EvalText(position, line, text) < 0) return -1;
-    form.StringFlags[n] = std::move(text);
+    flags_.StringFlags[n] = std::move(text);
   } else {
     std::int32_t value = 0;
     if (Evaluate(position, line, value) < 0) return -1;
-    form.NumberFlags[n] = value;
+    flags_.NumberFlags[n] = value;
   }
   return 1;
 }

@@ -8,10 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/flag_store.h"
+
 namespace murek {
 
 class TENZAN {
  public:
+  explicit TENZAN(FlagStore flags) : flags_(flags) {}
+
   // Runs one KELMO assignment line ("$", "%" or "&" flag, "=", right side); 1 on success.
   int Assign(std::string_view line);
   // Integer expression from `position` to the end, strictly left to right.
@@ -54,6 +58,8 @@ class TENZAN {
     ErrorText = message;
     return -1;
   }
+
+  FlagStore flags_;
 };
 
 inline TENZAN* ENZAN = nullptr;

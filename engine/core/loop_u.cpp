@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
 #include "platform/ini_file.h"
 #include "scriptfile/script_line.h"
@@ -30,22 +29,21 @@ int TLOOP::Fail(std::string_view message) {
 }
 
 int TLOOP::Compare(std::string_view left, std::string_view op, std::string_view right) {
-  const TMainform& form = *Mainform;
   const std::int32_t number = FlagNumber(left);
   switch (Sign(left)) {
     case '&':
       if (Sign(right) == '$') return Fail(kTextWithNumber);
-      if (!TMainform::IsFlagIndex(number)) return Fail(kOutOfRange);
-      return CompareNumbers(form.NumberFlags[Index(number)], op, right);
+      if (!FlagStore::IsFlagIndex(number)) return Fail(kOutOfRange);
+      return CompareNumbers(flags_.NumberFlags[Index(number)], op, right);
     case '$':
       if (Sign(right) == '&') return Fail(kTextWithNumber);
       if (Sign(right) == '%') return Fail("文字フラグとメッセージフラグの比較は出来ません.");
-      if (!TMainform::IsFlagIndex(number)) return Fail(kOutOfRange);
-      return CompareTexts(form.StringFlags[Index(number)], op, right);
+      if (!FlagStore::IsFlagIndex(number)) return Fail(kOutOfRange);
+      return CompareTexts(flags_.StringFlags[Index(number)], op, right);
     case '%':
       if (Sign(right) == '$') return Fail("メッセージフラグと文字フラグの比較は出来ません.");
-      if (!TMainform::IsMessageFlagIndex(number)) return Fail(kOutOfRange);
-      return CompareNumbers(form.MessageFlags[Index(number)] == 1 ? 1 : 0, op, right);
+      if (!FlagStore::IsMessageFlagIndex(number)) return Fail(kOutOfRange);
+      return CompareNumbers(flags_.MessageFlags[Index(number)] == 1 ? 1 : 0, op, right);
     default:
       return Fail("左辺値はフラグ No で指定してください.");
   }
@@ -53,15 +51,14 @@ int TLOOP::Compare(std::string_view left, std::string_view op, std::string_view 
 
 // The right side is read, and its range tested, before the operator.
 int TLOOP::CompareNumbers(int left, std::string_view op, std::string_view right) {
-  const TMainform& form = *Mainform;
   const std::int32_t number = FlagNumber(right);
   int value = 0;
   if (Sign(right) == '&') {
-    if (!TMainform::IsFlagIndex(number)) return Fail(kOutOfRange);
-    value = form.NumberFlags[Index(number)];
+    if (!FlagStore::IsFlagIndex(number)) return Fail(kOutOfRange);
+    value = flags_.NumberFlags[Index(number)];
   } else if (Sign(right) == '%') {
-    if (!TMainform::IsMessageFlagIndex(number)) return Fail(kOutOfRange);
-    value = form.MessageFlags[Index(number)] == 1 ? 1 : 0;
+    if (!FlagStore::IsMessageFlagIndex(number)) return Fail(kOutOfRange);
+    value = flags_.MessageFlags[Index(number)] == 1 ? 1 : 0;
   } else {
     value = platform::ParseInteger(right).value_or(0);
   }
@@ -78,8 +75,8 @@ int TLOOP::CompareTexts(const std::string& left, std::string_view op, std::strin
   std::string_view value = right;
   if (Sign(right) == '$') {
     const std::int32_t number = FlagNumber(right);
-    if (!TMainform::IsFlagIndex(number)) return Fail(kOutOfRange);
-    value = Mainform->StringFlags[Index(number)];
+    if (!FlagStore::IsFlagIndex(number)) return Fail(kOutOfRange);
+    value = flags_.StringFlags[Index(number)];
   }
   if (op != "=") return Fail("文字判定には ＝ を使用して下さい.");
   return KeywordEquals(left, value) ? 1 : 0;

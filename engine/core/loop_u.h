@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/flag_store.h"
+
 namespace murek {
 
 // Kinds of an open block.
@@ -14,6 +16,8 @@ inline constexpr int blkElse = 3;   // the else-part of an IF runs
 
 class TLOOP {
  public:
+  explicit TLOOP(FlagStore flags) : flags_(flags) {}
+
   // The condition "left op right" of an IF or WHILE line: 1 true, 0 false, -1 error.
   int Compare(std::string_view left, std::string_view op, std::string_view right);
   // Applies the mode word ("then"/"not" for kind 1, IF; "do"/"not" for kind 2, WHILE) to
@@ -49,6 +53,8 @@ class TLOOP {
   int CompareNumbers(int left, std::string_view op, std::string_view right);
   int CompareTexts(const std::string& left, std::string_view op, std::string_view right);
   int Fail(std::string_view message);
+
+  FlagStore flags_;
 };
 
 inline TLOOP* LOOP = nullptr;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/enzan_u.h"
 #include "engine/core/loop_u.h"
@@ -31,9 +32,9 @@ constexpr std::string_view kNoErrorText = "エラーの所載が設定されて�
 constexpr std::string_view kApplicationTitle = "murek";
 
 // Creates an engine object and points its global variable at it.
-template <typename T>
-std::unique_ptr<T> Create(T*& global) {
-  auto object = std::make_unique<T>();
+template <typename T, typename... Args>
+std::unique_ptr<T> Create(T*& global, Args&&... args) {
+  auto object = std::make_unique<T>(std::forward<Args>(args)...);
   global = object.get();
   return object;
 }
@@ -134,8 +135,8 @@ void TMainform::FormCreate() {
   jfm_ = Create(JFM);
   koto_ = Create(KOTO);
   selecty_ = Create(SELECTY);
-  loop_ = Create(LOOP);
-  enzan_ = Create(ENZAN);
+  loop_ = Create(LOOP, Flags());
+  enzan_ = Create(ENZAN, Flags());
   // Before the first reset, which may read the scrambled window graphic.
   ScrambleKey = kGameScrambleKey;
   ResetGame();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/flag_store.h"
 #include "engine/services/mesflag_file.h"
 #include "media/picture.h"
 #include "platform/clock.h"
@@ -58,7 +59,7 @@ struct EnginePlatform {
 
 class TMainform : public QMainWindow {
  public:
-  static constexpr int kFlagCount = 256;
+  static constexpr int kFlagCount = FlagStore::kFlagCount;
   static constexpr int kMessageFlagCount = kMesFlagCount;
   static constexpr int kHistoryCount = 100;
   static constexpr int kSaveMarkTicksPerSave = 176;
@@ -140,8 +141,8 @@ class TMainform : public QMainWindow {
   std::string DateTimeText() const;
   void ShowSaveDialog();
   void InputToFlags(int Up, int Down, int Left, int Right, int Button1, int Button2);
-  static bool IsFlagIndex(int number) { return number >= 1 && number <= kFlagCount; }
-  static bool IsMessageFlagIndex(int number) { return number >= 1 && number <= kMessageFlagCount; }
+  static bool IsFlagIndex(int number) { return FlagStore::IsFlagIndex(number); }
+  static bool IsMessageFlagIndex(int number) { return FlagStore::IsMessageFlagIndex(number); }
   // A scenario that never yields still lets the window live: after this many script lines
   // a tick ends, and the next goes on where it stopped.
   static constexpr int kLinesPerTick = 100000;
@@ -149,6 +150,8 @@ class TMainform : public QMainWindow {
   // Plays a named sound without waiting.
   void PlaySound(std::string_view name) { platform_.Waves.Play(name); }
   ErrorChannel Errors() { return {ErrorCode, ErrorText}; }
+  // The flags that TENZAN and TLOOP read and write.
+  FlagStore Flags() { return {MessageFlags, NumberFlags, StringFlags}; }
   const platform::PathResolver& Files() const { return files_; }
   const EnginePlatform& Platform() const { return platform_; }
   // Milliseconds until AppIdle has work again (for the idle driver).

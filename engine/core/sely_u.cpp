@@ -6,18 +6,13 @@
 namespace murek {
 
 void TSELECTY::LoadKeywords(const std::string& path) {
-  // The plain list reports its own missing-file error, code 1.
-  if (!ReadScriptLines(Mainform->Files(), path, ScriptReader::Plain, Mainform->ScrambleKey,
-                       KeywordLines)) {
-    Mainform->Errors().Set(1, path + "\n\nファイルが見つかりません ( key_word_list ) .");
-  }
+  ReadKeywordList(Mainform->Files(), path, ScriptReader::Plain, Mainform->ScrambleKey, KeywordLines,
+                  Mainform->Errors());
 }
 
 void TSELECTY::LoadScrambledKeywords(const std::string& path) {
-  if (!ReadScriptLines(Mainform->Files(), path, ScriptReader::Scrambled, Mainform->ScrambleKey,
-                       KeywordLines)) {
-    Mainform->Errors().Set(2, ScriptFileMissingText(path));
-  }
+  ReadKeywordList(Mainform->Files(), path, ScriptReader::Scrambled, Mainform->ScrambleKey,
+                  KeywordLines, Mainform->Errors());
 }
 
 void TSELECTY::LoadKeywordFile(const std::string& path) {

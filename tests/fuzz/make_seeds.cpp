@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "engine/services/mesflag_file.h"
 #include "media/bitmap_file.h"
 #include "media/picture_writers.h"
+#include "media/scramble.h"
 #include "support/bmp8_writer.h"
 
 namespace {
@@ -125,6 +128,81 @@ void WriteBmp8Seeds(const fs::path& folder) {
   Save(folder, "core8.bmp", murek::test::CoreBmp8(5, 2, Index));
 }
 
+// A KELMO scenario and a PELOR section, with CR LF, lone LF and CR ends, quoted tokens and
+// double-byte characters whose trail byte is a "\\" (0x83 0x5C) or a digit.
+constexpr std::string_view kKelmo =
+    "// scenario\r\n#START\r\nCAPTION \"murek \"\"sample\"\"\"\r\n&1 = 0\r\n"
+    "WHILE &1 < 5 do {\r\n  &1 = &1 + 1\r\n}\r\nIF $1 = \x83\x5C then {\r\n"
+    "  $2 = \x82\x50 + &1\r\n} else {\n  %3 = 1\r\n}\r\n\r\nKELMO second, #SECOND\r\n";
+constexpr std::string_view kPelor =
+    "#OPENING\r@WIN_OPEN\r@WAIT 30\r@MEMO \x83\x5C\x82\xA0\r}\r\n#NEXT\r\n\x1A#AFTER\r\n";
+
+// The scripts a key byte ahead, as the script target reads them: once plain, once scrambled
+// with that key (the scrambled reader ends at byte 0, the plain one at byte 26).
+void WriteScriptSeeds(const fs::path& folder) {
+  Save(folder, "kelmo.qsn", std::string(1, '\xC5') + std::string(kKelmo));
+  Save(folder, "pelor.zdr", std::string(1, '\x00') + std::string(kPelor));
+  std::string scrambled(kKelmo);
+  scrambled += '\0';
+  scrambled += "#AFTER\r\n";
+  murek::Scramble(scrambled, murek::kGameScrambleKey);
+  Save(folder, "kelmo.qsx", std::string(1, static_cast<char>(murek::kGameScrambleKey)) + scrambled);
+}
+
+// Keyword lists behind the keyword target's first byte: the key times 2, plus 1 for the
+// scrambled reader.
+void WriteKeywordSeeds(const fs::path& folder) {
+  const std::string list = "KEY1\r\n\x83\x5C\x82\xA0\r\nkey three\n\r\nlast";
+  Save(folder, "plain.kwl", std::string(1, '\0') + list);
+  std::string scrambled = list;
+  const auto key = static_cast<std::uint8_t>(0x45);
+  murek::Scramble(scrambled, key);
+  Save(folder, "scrambled.kwx", std::string(1, static_cast<char>(key * 2 + 1)) + scrambled);
+}
+
+// The expression target takes its choices from the input's last bytes, the last first (a
+// count of flags to set, 0 here; the operation; the mode word's kind; the position + 1),
+// and its texts from the front, a "\\" and one more byte ending each but the last.
+std::string ExpressionSeed(std::string_view text, int operation, int position) {
+  std::string seed(text);
+  seed += static_cast<char>(position + 1);
+  seed += '\0';  // the kind: IF
+  seed += static_cast<char>(operation);
+  seed += '\0';
+  return seed;
+}
+
+void WriteExpressionSeeds(const fs::path& folder) {
+  Save(folder, "evaluate", ExpressionSeed("&1 = 2 + &2 * -3 / %4 - $5", 0, 5));
+  Save(folder, "eval_text", ExpressionSeed("$1 = abc + &2 + $3 + %4", 1, 5));
+  Save(folder, "eval_mark", ExpressionSeed("%1 = 1 + %2", 2, 5));
+  Save(folder, "assign_number", ExpressionSeed("&1 = 7 / 0", 3, 1));
+  Save(folder, "assign_text", ExpressionSeed("$3 = \x82\x50 + &3", 3, 1));
+  Save(folder, "assign_mark", ExpressionSeed("%2 = %1 + 0", 3, 1));
+  Save(folder, "compare_numbers", ExpressionSeed("&1\\x>=\\x%2", 4, 1));
+  Save(folder, "compare_texts", ExpressionSeed("$1\\x=\\x$2", 4, 1));
+  Save(folder, "compare_mode", ExpressionSeed("%1\\xnot\\x1", 4, 1));
+}
+
+// The ini target's input: a section name, a key and a value, each ended by "\\" and one
+// more byte, then the file.
+void WriteIniSeeds(const fs::path& folder) {
+  const std::string file =
+      "[STRFLAG]\r\n1=abc\r\n 2 = \"quoted\" \r\n[screen]\nmode=$1F\nnot a key\n"
+      "[ Strflag ]\r\n1=second\r\n[\x83\x5C]\r\nk=\x82\xA0";
+  Save(folder, "existing_key", "strflag\\x1\\xnew\\x" + file);
+  Save(folder, "new_key", "screen\\xdepth\\x24\\x" + file);
+  Save(folder, "new_section", "memo\\xlen\\x0\\x" + file);
+}
+
+void WriteMesFlagSeeds(const fs::path& folder) {
+  murek::MesFlags flags{};
+  Save(folder, "all_clear.mfg", murek::EncodeMesFlags(flags));
+  for (int n = 1; n <= murek::kMesFlagCount; n += n % 7 + 1) flags[n] = 1;
+  Save(folder, "scattered.mfg", murek::EncodeMesFlags(flags));
+  Save(folder, "short.mfg", std::string("\x03\x00\x02\x00\x05", 5));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,5 +215,10 @@ int main(int argc, char** argv) {
   WriteJpegSeeds(folder / "jpeg");
   WriteBmpSeeds(folder / "bmp");
   WriteBmp8Seeds(folder / "bmp8");
+  WriteScriptSeeds(folder / "script");
+  WriteKeywordSeeds(folder / "keywords");
+  WriteExpressionSeeds(folder / "expression");
+  WriteIniSeeds(folder / "ini");
+  WriteMesFlagSeeds(folder / "mesflag");
   return 0;
 }

@@ -3,22 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "media/picture.h"
 #include "media/picture_files.h"
+#include "require.h"
 
 namespace murek::fuzz {
-
-// An abort is a crash to libFuzzer, which then keeps the input.
-inline void Require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "broken promise: %s\n", what);
-  std::abort();
-}
 
 // A JPEG stream cut short still loads, the rest filled in, so a few bytes can claim 805 MB
 // and seconds of filling; inputs claiming more than this are skipped lest a short run spend

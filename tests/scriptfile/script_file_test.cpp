@@ -196,6 +196,39 @@ TEST_F(ReadScriptFileTest, MissingFileIsErrorTwoWithEmptyList) {
   }
 }
 
+TEST_F(ReadScriptFileTest, KeywordListsMissingAreErrorOneWhenPlainTwoWhenScrambled) {
+  test::WriteFile(dir_ / "murek/words.kwl", "KEY\r\n");
+  const struct {
+    const char* name;
+    ScriptReader reader;
+    int code;
+    std::string text;
+    LineList lines;
+  } cases[] = {
+      {"words.kwl", ScriptReader::Plain, 0, "", {"KEY"}},
+      {"none.kwl",
+       ScriptReader::Plain,
+       1,
+       DataDir() + "none.kwl\n\nファイルが見つかりません ( key_word_list ) .",
+       {}},
+      {"none.kwx",
+       ScriptReader::Scrambled,
+       2,
+       DataDir() + "none.kwx\n\nゲームスクリプトファイルが見つかりません.",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines_ = {"stale"};
+    code_ = 0;
+    text_.clear();
+    ReadKeywordList(files_, DataDir() + c.name, c.reader, kGameScrambleKey, lines_, {code_, text_});
+    EXPECT_EQ(code_, c.code);
+    EXPECT_EQ(text_, c.text);
+    EXPECT_EQ(lines_, c.lines);
+  }
+}
+
 TEST_F(ReadScriptFileTest, UnreadableFileIsNamed) {
   // Reading /proc/self/mem from its start fails, whoever runs the test; a FIFO or a device
   // is no file to read at all.

@@ -1,6 +1,7 @@
 // The engine objects start in the state the engine relies on before the first reset.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "engine/core/enzan_u.h"
@@ -15,10 +16,19 @@
 namespace murek {
 namespace {
 
+// The flags the evaluator and the conditions are handed; the form holds them in the engine.
+struct Flags {
+  MesFlags message{};
+  std::array<int, FlagStore::kFlagCount + 1> numbers{};
+  std::array<std::string, FlagStore::kFlagCount + 1> strings;
+  FlagStore Store() { return {message, numbers, strings}; }
+};
+
 struct Objects {
+  Flags flags;
   TQSN qsn;
-  TLOOP loop;
-  TENZAN enzan;
+  TLOOP loop{flags.Store()};
+  TENZAN enzan{flags.Store()};
   TSELECTY selecty;
   TZDR zdr;
   TJFM jfm;

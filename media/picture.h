@@ -7,10 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
 namespace murek {
 
@@ -19,55 +16,62 @@ namespace murek {
 struct Uninitialised {};
 inline constexpr Uninitialised kUninitialised{};
 
-namespace detail {
-
-// Leaves bytes added without a value uninitialised instead of zeroing them.
-template <typename T>
-struct DefaultInitAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = DefaultInitAllocator<U>;
-  };
-  using std::allocator<T>::allocator;
-  template <typename U>
-  void construct(U* place) noexcept(std::is_nothrow_default_constructible_v<U>) {
-    ::new (static_cast<void*>(place)) U;
-  }
-};
-
-}  // namespace detail
-
 template <int BytesPerPixel>
 class Picture {
  public:
   Picture() = default;
   // Black.
   Picture(int width, int height) : Picture(width, height, kUninitialised) {
-    std::fill(pixels_.begin(), pixels_.end(), std::uint8_t{0});
+    std::fill_n(pixels_.get(), size_, std::uint8_t{0});
   }
   Picture(int width, int height, Uninitialised)
       : width_(width > 0 && height > 0 ? width : 0),
         height_(width > 0 && height > 0 ? height : 0),
-        pixels_(static_cast<std::size_t>(width_) * height_ * BytesPerPixel) {}
+        size_(static_cast<std::size_t>(width_) * height_ * BytesPerPixel),
+        pixels_(size_ > 0 ? new std::uint8_t[size_] : nullptr) {}
+
+  Picture(const Picture& other) : Picture(other.width_, other.height_, kUninitialised) {
+    std::copy_n(other.pixels_.get(), size_, pixels_.get());
+    touchedFirst_ = other.touchedFirst_;
+    touchedLast_ = other.touchedLast_;
+  }
+  Picture& operator=(const Picture& other) {
+    if (this == &other) return *this;
+    if (size_ != other.size_) *this = Picture(other.width_, other.height_, kUninitialised);
+    width_ = other.width_;
+    height_ = other.height_;
+    std::copy_n(other.pixels_.get(), size_, pixels_.get());
+    touchedFirst_ = other.touchedFirst_;
+    touchedLast_ = other.touchedLast_;
+    return *this;
+  }
+  // A picture moved from is empty.
+  Picture(Picture&& other) noexcept { Swap(other); }
+  Picture& operator=(Picture&& other) noexcept {
+    Picture taken;
+    taken.Swap(other);
+    Swap(taken);
+    return *this;
+  }
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  bool Empty() const { return pixels_.empty(); }
+  bool Empty() const { return size_ == 0; }
   std::size_t Stride() const { return static_cast<std::size_t>(width_) * BytesPerPixel; }
 
   // Writable access marks the rows as touched, so a paint can send only those.
   std::uint8_t* Row(int y) {
     Touch(y, y);
-    return pixels_.data() + Stride() * static_cast<std::size_t>(y);
+    return pixels_.get() + Stride() * static_cast<std::size_t>(y);
   }
   const std::uint8_t* Row(int y) const {
-    return pixels_.data() + Stride() * static_cast<std::size_t>(y);
+    return pixels_.get() + Stride() * static_cast<std::size_t>(y);
   }
   std::uint8_t* Bits() {
     Touch(0, height_ - 1);
-    return pixels_.data();
+    return pixels_.get();
   }
-  const std::uint8_t* Bits() const { return pixels_.data(); }
+  const std::uint8_t* Bits() const { return pixels_.get(); }
 
   // Rows handed out for writing since the last TakeTouchedRows(), as first and last row;
   // first > last when none.
@@ -79,10 +83,20 @@ class Picture {
   }
 
   friend bool operator==(const Picture& a, const Picture& b) {
-    return a.width_ == b.width_ && a.height_ == b.height_ && a.pixels_ == b.pixels_;
+    return a.width_ == b.width_ && a.height_ == b.height_ &&
+           std::equal(a.pixels_.get(), a.pixels_.get() + a.size_, b.pixels_.get());
   }
 
  private:
+  void Swap(Picture& other) noexcept {
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(size_, other.size_);
+    std::swap(pixels_, other.pixels_);
+    std::swap(touchedFirst_, other.touchedFirst_);
+    std::swap(touchedLast_, other.touchedLast_);
+  }
+
   void Touch(int first, int last) {
     touchedFirst_ = std::min(touchedFirst_, first);
     touchedLast_ = std::max(touchedLast_, last);
@@ -90,7 +104,9 @@ class Picture {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t, detail::DefaultInitAllocator<std::uint8_t>> pixels_;
+  std::size_t size_ = 0;
+  // Not a vector: a vector would clear what kUninitialised leaves as it comes.
+  std::unique_ptr<std::uint8_t[]> pixels_;
   int touchedFirst_ = 0;
   int touchedLast_ = height_ - 1;
 };

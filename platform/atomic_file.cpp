@@ -1,6 +1,5 @@
 #include "platform/atomic_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,8 +12,10 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/folders.h"
 
 namespace murek::platform {
 namespace {
@@ -58,14 +59,17 @@ std::optional<pid_t> WriterOf(std::string_view name) {
 // Removes the temporary files that writers killed mid-write left in `folder`. A file of a
 // writer still running is its write in progress and stays.
 void RemoveLeftovers(const std::string& folder) {
-  DIR* const dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = readdir(dir)) {
-    const std::optional<pid_t> writer = WriterOf(entry->d_name);
-    if (!writer || kill(*writer, 0) == 0 || errno != ESRCH) continue;
-    unlinkat(dirfd(dir), entry->d_name, 0);
+  std::vector<FolderEntry> entries;
+  try {
+    entries = ListFolder(folder);
+  } catch (const FileError&) {
+    return;  // the write itself says why the folder cannot be used
   }
-  closedir(dir);
+  for (const FolderEntry& entry : entries) {
+    const std::optional<pid_t> writer = WriterOf(entry.name);
+    if (!writer || kill(*writer, 0) == 0 || errno != ESRCH) continue;
+    unlink((folder + "/" + entry.name).c_str());
+  }
 }
 
 // The new content under a unique name beside the target; removed unless it was renamed

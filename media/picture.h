@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <utility>
+
+#include "platform/memory.h"
 
 namespace murek {
 
@@ -20,15 +24,12 @@ template <int BytesPerPixel>
 class Picture {
  public:
   Picture() = default;
-  // Black.
-  Picture(int width, int height) : Picture(width, height, kUninitialised) {
-    std::fill_n(pixels_.get(), size_, std::uint8_t{0});
-  }
+  // Black. calloc hands large blocks over as fresh pages, which are zero already: no pass
+  // over megabytes.
+  Picture(int width, int height) : Picture(width, height, std::calloc) {}
   Picture(int width, int height, Uninitialised)
-      : width_(width > 0 && height > 0 ? width : 0),
-        height_(width > 0 && height > 0 ? height : 0),
-        size_(static_cast<std::size_t>(width_) * height_ * BytesPerPixel),
-        pixels_(size_ > 0 ? new std::uint8_t[size_] : nullptr) {}
+      : Picture(width, height,
+                [](std::size_t count, std::size_t size) { return std::malloc(count * size); }) {}
 
   Picture(const Picture& other) : Picture(other.width_, other.height_, kUninitialised) {
     std::copy_n(other.pixels_.get(), size_, pixels_.get());
@@ -97,6 +98,16 @@ class Picture {
     std::swap(touchedLast_, other.touchedLast_);
   }
 
+  template <typename Allocate>
+  Picture(int width, int height, Allocate allocate)
+      : width_(width > 0 && height > 0 ? width : 0),
+        height_(width > 0 && height > 0 ? height : 0),
+        size_(static_cast<std::size_t>(width_) * height_ * BytesPerPixel),
+        pixels_(size_ > 0 ? static_cast<std::uint8_t*>(allocate(size_, 1)) : nullptr) {
+    if (size_ > 0 && !pixels_) throw std::bad_alloc();
+    platform::MakePages(pixels_.get(), size_);
+  }
+
   void Touch(int first, int last) {
     touchedFirst_ = std::min(touchedFirst_, first);
     touchedLast_ = std::max(touchedLast_, last);
@@ -105,8 +116,11 @@ class Picture {
   int width_ = 0;
   int height_ = 0;
   std::size_t size_ = 0;
+  struct Free {
+    void operator()(std::uint8_t* pixels) const { std::free(pixels); }
+  };
   // Not a vector: a vector would clear what kUninitialised leaves as it comes.
-  std::unique_ptr<std::uint8_t[]> pixels_;
+  std::unique_ptr<std::uint8_t, Free> pixels_;
   int touchedFirst_ = 0;
   int touchedLast_ = height_ - 1;
 };

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/memory.h"
+
 namespace murek::platform {
 namespace {
 
@@ -102,6 +104,8 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::strin
   }
   // The size is a hint only: files under /proc report 0, and a file may grow while read.
   const std::size_t limit = maxMegabytes << 20;
+  bytes.reserve(size + 1);
+  MakePages(bytes.data(), bytes.capacity());
   bytes.resize(size + 1);
   std::size_t filled = 0;
   for (;;) {

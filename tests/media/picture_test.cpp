@@ -31,16 +31,20 @@ TEST(Picture, NonPositiveSizesMakeAnEmptyPicture) {
   }
 }
 
-// Without the tag a picture is black even where the heap held other bytes; with it, it is as
-// big and copies whole all the same.
+// Without the tag a picture is black even where the heap held other bytes (small pictures
+// come from the heap, screen-sized ones from fresh pages); with it, it is as big and copies
+// whole all the same.
 TEST(Picture, IsBlackUnlessMadeUninitialised) {
-  for (int round = 0; round < 4; ++round) {
-    {
-      Picture24 used(16, 16, kUninitialised);
-      std::fill_n(used.Bits(), used.Stride() * 16, std::uint8_t{0xFF});
+  for (const int side : {16, 640}) {
+    for (int round = 0; round < 4; ++round) {
+      {
+        Picture24 used(side, side, kUninitialised);
+        std::fill_n(used.Bits(), used.Stride() * side, std::uint8_t{0xFF});
+      }
+      const Picture24 fresh(side, side);
+      EXPECT_EQ(std::count(fresh.Bits(), fresh.Bits() + fresh.Stride() * side, 0),
+                static_cast<std::ptrdiff_t>(side) * side * 3);
     }
-    const Picture24 fresh(16, 16);
-    EXPECT_EQ(std::count(fresh.Bits(), fresh.Bits() + fresh.Stride() * 16, 0), 16 * 16 * 3);
   }
   Picture8 filled(5, 3, kUninitialised);
   EXPECT_EQ(filled.Width(), 5);

@@ -30,6 +30,7 @@ namespace {
 
 constexpr std::string_view kNoErrorText = "エラーの所載が設定されていません";
 constexpr std::string_view kApplicationTitle = "murek";
+constexpr std::string_view kFontSheet = "font\\font.bmp";
 
 // Creates an engine object and points its global variable at it.
 template <typename T, typename... Args>
@@ -104,8 +105,8 @@ void TMainform::FormCreate() {
                          platform::BoxIcon::Error, platform::BoxButtons::Ok);
     Terminate();
   }
-  const std::string fontSheet = ProgramPath("font\\font.bmp");
-  if (!files_.FileExists(fontSheet)) {
+  const std::string fontSheet = ProgramPath(kFontSheet);
+  if (!FontSheetInPlace()) {
     RunFontMaker();
     platform_.Sleep(100);
     ForceForeground();
@@ -178,6 +179,8 @@ void TMainform::ShowUnsaved(const std::vector<std::string>& unsaved) {
   platform_.Boxes.Show(applicationTitle_, text, platform::BoxIcon::Warning,
                        platform::BoxButtons::Ok);
 }
+
+bool TMainform::FontSheetInPlace() const { return files_.FileExists(ProgramPath(kFontSheet)); }
 
 void TMainform::RunFontMaker() {
   const std::string program =

@@ -160,6 +160,8 @@ class TMainform : public QMainWindow {
   void ShowException(const std::exception* exception);
   // The start-up asked the application to end.
   bool TerminateRequested() const { return terminateRequested_; }
+  // False on a first start, when FormCreate runs the font maker.
+  bool FontSheetInPlace() const;
 
   // Fields, in the system's order.
   int LastMouseX = 0;

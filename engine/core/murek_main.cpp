@@ -11,7 +11,7 @@
 #include "platform/desktop/close_signals.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/qt_text.h"
-#include "platform/desktop/sdl_sound.h"
+#include "platform/desktop/sound_module.h"
 #include "platform/files.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
@@ -40,16 +40,21 @@ int main(int argc, char** argv) {
   }
   QApplication::setApplicationName(murek::platform::Cp932ToQString("murek"));
   murek::platform::SystemClock clock;
-  murek::platform::SdlAudio audio;
-  murek::platform::SdlWaveOutput waves(audio);
-  murek::platform::SdlMediaPlayer media(audio);
-  murek::TMainform form({murek::platform::CurrentProgramFolder(), clock, boxes, waves, media,
-                         murek::platform::RunAndWait,
+  murek::platform::SoundModule sound(murek::platform::SoundModulePath());
+  murek::TMainform form({murek::platform::CurrentProgramFolder(), clock, boxes, sound.Waves(),
+                         sound.Media(), murek::platform::RunAndWait,
                          [](int milliseconds) {
                            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
                          },
                          murek::platform::OpenAddress});
   boxes.SetParent(&form);
+  // The window maps at once, black, and shows the game once it is read. Only a first start
+  // shows it afterwards: the font maker opens its own window before.
+  const bool showFirst = form.FontSheetInPlace();
+  if (showFirst) {
+    form.show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
   try {
     form.FormCreate();
   } catch (const std::exception& exception) {
@@ -63,6 +68,6 @@ int main(int argc, char** argv) {
     form.close();
     QCoreApplication::exit(0);
   });
-  form.show();
+  if (!showFirst) form.show();
   return QApplication::exec();
 }

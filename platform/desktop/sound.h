@@ -49,4 +49,12 @@ class MediaPlayer {
   std::function<void(MediaEnd)> OnEnd;
 };
 
+// Both outputs on one device.
+class SoundOutputs {
+ public:
+  virtual ~SoundOutputs() = default;
+  virtual WaveOutput& Waves() = 0;
+  virtual MediaPlayer& Media() = 0;
+};
+
 }  // namespace murek::platform

@@ -374,8 +374,8 @@ TEST_F(PelorTest, MessageStartAndMemo) {
   EXPECT_EQ(form.UMEMO->toPlainText(), "first\nsecond");
 }
 
-// Until text is typed, a message block is passed line by line and the section goes on
-// after its closing line; a block that never closes runs into the end of the file.
+// A message block is typed line by line and the section goes on after its closing line; a
+// block that never closes runs into the end of the file.
 TEST_F(PelorTest, MessageBlockHandsBackAfterItsClosingLine) {
   TMainform& form = Run({"#A", "@WIN x", "こんにちは", "", "// note", "} ", "@WIN_OPEN", "}"});
   EXPECT_EQ(form.ErrorCode, 204) << "the scenario reached its END: " << form.ErrorText;

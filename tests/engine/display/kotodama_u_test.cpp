@@ -78,15 +78,20 @@ class MessageTest : public testing::Test {
   TMainform& Open(std::initializer_list<std::string_view> block,
                   std::initializer_list<std::string_view> before = {},
                   std::string_view area = kArea) {
+    return Open(engine_, block, before, area);
+  }
+  static TMainform& Open(test::EngineHarness& engine, std::initializer_list<std::string_view> block,
+                         std::initializer_list<std::string_view> before = {},
+                         std::string_view area = kArea) {
     std::vector<std::string_view> lines{"#A", area, "@WIN_OPEN"};
     lines.insert(lines.end(), before);
     lines.push_back("@WIN x");
     lines.insert(lines.end(), block);
     for (std::string_view end : {"}", "@WAIT 1 *", "}"}) lines.push_back(end);
-    engine_.WriteProgramFile("murek/talk.zdr", test::Script(lines));
-    engine_.WriteProgramFile("murek/START.qsn", test::Script({"#START", "PELOR talk #A -", "END"}));
-    TMainform& form = engine_.Start();
-    for (int ticks = 0; ZDR->WindowOpen == 0 && ticks < 10; ++ticks) engine_.Tick();
+    engine.WriteProgramFile("murek/talk.zdr", test::Script(lines));
+    engine.WriteProgramFile("murek/START.qsn", test::Script({"#START", "PELOR talk #A -", "END"}));
+    TMainform& form = engine.Start();
+    for (int ticks = 0; ZDR->WindowOpen == 0 && ticks < 10; ++ticks) engine.Tick();
     EXPECT_EQ(ZDR->WindowOpen, 1) << form.ErrorText;
     return form;
   }
@@ -483,6 +488,169 @@ TEST_F(MessageTest, ARewrittenSectionIsReadAgainAtItsNextRun) {
   EXPECT_EQ(form.ErrorCode, 204) << form.ErrorText;
   EXPECT_EQ(ZDR->Lines[2], "&1&５");
   EXPECT_EQ(ZDR->LinesModified, 0) << "the last message rewrote nothing";
+}
+
+TEST_F(MessageTest, CharactersPerTick) {
+  struct Case {
+    std::string_view name;
+    std::string_view speed;
+    bool simple;  // simple drawing
+    bool fast;    // the section seen, fast display on
+    bool rush;    // the button pressed in simple drawing after the first tick
+    std::vector<int> perTick;
+  };
+  const Case cases[] = {
+      {"speed 2: one every third tick", "@MOZI_SPEED 2", false, false, false, {0, 0, 1, 0, 0, 1}},
+      {"speed 0: two a tick", "@MOZI_SPEED 0", false, false, false, {2, 2, 2, 2, 2, 2}},
+      {"speed 0 in simple drawing: six", "@MOZI_SPEED 0", true, false, false, {6, 6, 6, 6, 6, 6}},
+      {"negative: all at once", "@MOZI_SPEED -1", false, false, false, {40, 0, 0, 0, 0, 0}},
+      {"seen and fast: all at once", "@MOZI_SPEED 3", false, true, false, {40, 0, 0, 0, 0, 0}},
+      {"-1000: the rest at once", "@MOZI_SPEED 0", false, false, true, {2, 38, 0, 0, 0, 0}},
+      {"a speed code: every fourth tick", "@MOZI_SPEED 0", false, false, false, {2, 0, 0, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::EngineHarness engine;
+    const std::string text =
+        c.name.starts_with("a speed code") ? "ああ_3_" + Repeat("あ", 38) : Repeat("あ", 40);
+    TMainform& form = Open(engine, {text}, {c.speed});
+    form.mn_DrawDot.SetChecked(c.simple);
+    form.nm_fast.SetChecked(c.fast);
+    if (c.fast) QSN->SeenState = 0;
+    std::vector<int> perTick;
+    std::size_t had = 0;
+    for (std::size_t tick = 0; tick < c.perTick.size(); ++tick) {
+      if (c.rush && tick == 1) form.FrameCharCount = -1000;
+      engine.Tick();
+      const std::size_t typed = form.HistoryLines[form.HistoryIndex].size() / 2;
+      perTick.push_back(static_cast<int>(typed - had));
+      had = typed;
+    }
+    EXPECT_EQ(perTick, c.perTick);
+    // Seen and fast, the wait after the block passes too, and the scenario reaches its END.
+    EXPECT_EQ(form.ErrorCode, c.fast ? 204 : 0) << form.ErrorText;
+  }
+}
+
+// The 20x20 square at (x, y) of `screen` shows frame `frame` of the icon strip.
+testing::AssertionResult ShowsFrame(const Picture24& screen, int x, int y, const Picture24& strip,
+                                    int frame) {
+  for (int row = 0; row < 20; ++row) {
+    for (int column = 0; column < 20; ++column) {
+      for (int c = 0; c < 3; ++c) {
+        if (At(screen, x + column, y + row, c) != At(strip, 20 * frame + column, row, c)) {
+          return testing::AssertionFailure()
+                 << "not frame " << frame << " at (" << column << ", " << row << ")";
+        }
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+bool SameSquare(const Picture24& a, const Picture24& b, int x, int y) {
+  for (int row = y; row < y + 20; ++row) {
+    for (int column = x; column < x + 20; ++column) {
+      for (int c = 0; c < 3; ++c) {
+        if (At(a, column, row, c) != At(b, column, row, c)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST_F(MessageTest, APageWaitsRightAfterTheFirstCharacterOfTheLastRow) {
+  TMainform& form = Open({"あ" + Repeat("<", 12) + "いう"}, {"@MOZI_SPEED -1"});
+  engine_.Tick();
+  ASSERT_EQ(KOTO->WaitState, 2) << form.ErrorText;
+  EXPECT_EQ(KOTO->CursorX, 140);
+  EXPECT_EQ(KOTO->CursorY, 400);
+  EXPECT_EQ(form.HistoryLines[form.HistoryIndex - 1], "い");
+  EXPECT_EQ(form.HistoryLines[form.HistoryIndex], "");
+  // Waiting: the character stays shown, the page icon runs beside it, ten ticks a frame.
+  for (int tick = 2; tick <= 25; ++tick) {
+    engine_.Tick();
+    EXPECT_EQ(KOTO->IdleFrames, tick);
+    EXPECT_EQ(KOTO->IconFrame, tick % 80);
+    EXPECT_TRUE(ShowsFrame(*form.ScreenBitmap, 142, 402, ZDR->PageIcon, tick / 10)) << tick;
+  }
+  EXPECT_FALSE(SameSquare(*form.ScreenBitmap, ZDR->WindowScreen, 120, 400));
+  EXPECT_EQ(form.HistoryLines[form.HistoryIndex], "") << "nothing more typed while waiting";
+
+  // The advance clears the page and sends the cursor home; typing goes on there.
+  form.EndMessageWait();
+  EXPECT_TRUE(*form.ScreenBitmap == ZDR->WindowScreen);
+  EXPECT_EQ(KOTO->WaitState, 0);
+  EXPECT_EQ(KOTO->CursorX, 120);
+  EXPECT_EQ(KOTO->CursorY, 40);
+  engine_.Tick();
+  EXPECT_EQ(form.HistoryLines[form.HistoryIndex], "う");
+  EXPECT_FALSE(SameSquare(*form.ScreenBitmap, ZDR->WindowScreen, 120, 40));
+}
+
+TEST_F(MessageTest, AClickWaitAnimatesItsIconThenTheCafeIconFromTick1801) {
+  TMainform& form = Open({"あ>い"}, {"@MOZI_SPEED -1"});
+  engine_.Tick();
+  ASSERT_EQ(KOTO->WaitState, 1) << form.ErrorText;
+  const Picture24 typed = *form.ScreenBitmap;
+  for (int tick = 2; tick <= TKOTO::kCafeAfterTicks; ++tick) {
+    engine_.Tick();
+    if (tick > 40 && tick < TKOTO::kCafeAfterTicks - 40) continue;
+    EXPECT_EQ(KOTO->IconFrame, tick % 32);
+    ASSERT_TRUE(ShowsFrame(*form.ScreenBitmap, 142, 42, ZDR->NextIcon, tick % 32 / 4)) << tick;
+  }
+  const int frame = KOTO->IconFrame;
+  for (int tick = 1; tick <= 40; ++tick) {
+    engine_.Tick();
+    EXPECT_EQ(KOTO->IconFrame, (frame + tick) % 240);
+    ASSERT_TRUE(ShowsFrame(*form.ScreenBitmap, 142, 42, ZDR->CafeIcon, KOTO->IconFrame / 30))
+        << tick;
+  }
+  // The advance erases the icon and leaves the text.
+  form.EndMessageWait();
+  Picture24 erased = typed;
+  for (int y = 42; y < 62; ++y) {
+    for (int x = 142; x < 162; ++x) test::CopyPixel(erased, x, y, ZDR->WindowScreen, x, y);
+  }
+  EXPECT_TRUE(test::SamePicture(*form.ScreenBitmap, erased));
+  engine_.Tick();
+  EXPECT_EQ(form.HistoryLines[form.HistoryIndex], "あい");
+}
+
+TEST_F(MessageTest, HistoryLines) {
+  TMainform& form = Ready();
+  const int first = form.HistoryIndex + 1;  // the line @WIN starts
+  Type({Repeat("あ", 20) + "<い#"});
+  EXPECT_EQ(form.HistoryLines[first], Repeat("あ", 20)) << "an automatic break continues it";
+  EXPECT_EQ(form.HistoryLines[first + 1], "い");
+  EXPECT_EQ(form.HistoryLines[first + 2], "");
+  EXPECT_EQ(form.HistoryIndex, first + 2);
+  KOTO->WaitState = 0;
+  Steps();
+  EXPECT_EQ(form.HistoryIndex, first + 2);
+}
+
+TEST_F(MessageTest, GoldenFrames) {
+  struct Case {
+    std::string_view file;
+    std::string_view text;
+    int ticks;
+  };
+  // Two lines in a text area inside the window: a colour change, a custom glyph, a hung
+  // character; and a page wait with its icon in its third frame.
+  const Case cases[] = {
+      {"message_short.png", "あいうえおかきくけこさし。*40C0FF*すせ@12@そ", 3},
+      {"message_page_wait.png", "あ<<いう", 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    test::EngineHarness engine;
+    TMainform& form = Open(engine, {c.text}, {"@MOZI_SPEED -1"}, "@WIN_XY 40 360 300 80");
+    for (int tick = 0; tick < c.ticks; ++tick) engine.Tick();
+    EXPECT_EQ(form.ErrorCode, 0) << form.ErrorText;
+    EXPECT_TRUE(test::MatchesGolden(*form.ScreenBitmap, MUREK_GOLDEN_KEPT, MUREK_GOLDEN_GOT,
+                                    std::string(c.file)));
+  }
 }
 
 }  // namespace

@@ -507,12 +507,19 @@ TEST_F(MessageTest, CharactersPerTick) {
       {"seen and fast: all at once", "@MOZI_SPEED 3", false, true, false, {40, 0, 0, 0, 0, 0}},
       {"-1000: the rest at once", "@MOZI_SPEED 0", false, false, true, {2, 38, 0, 0, 0, 0}},
       {"a speed code: every fourth tick", "@MOZI_SPEED 0", false, false, false, {2, 0, 0, 0, 1, 0}},
+      {"a speed code of -1: the rest at once",
+       "@MOZI_SPEED 0",
+       false,
+       false,
+       false,
+       {2, 38, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::EngineHarness engine;
-    const std::string text =
-        c.name.starts_with("a speed code") ? "ああ_3_" + Repeat("あ", 38) : Repeat("あ", 40);
+    std::string text = Repeat("あ", 40);
+    if (c.name.starts_with("a speed code: ")) text = "ああ_3_" + Repeat("あ", 38);
+    if (c.name.starts_with("a speed code of -1")) text = "ああ_-1_" + Repeat("あ", 38);
     TMainform& form = Open(engine, {text}, {c.speed});
     form.mn_DrawDot.SetChecked(c.simple);
     form.nm_fast.SetChecked(c.fast);
@@ -615,6 +622,45 @@ TEST_F(MessageTest, AClickWaitAnimatesItsIconThenTheCafeIconFromTick1801) {
   EXPECT_TRUE(test::SamePicture(*form.ScreenBitmap, erased));
   engine_.Tick();
   EXPECT_EQ(form.HistoryLines[form.HistoryIndex], "あい");
+}
+
+TEST_F(MessageTest, ACustomGlyphOnTheLastRowFillsThePage) {
+  TMainform& form = Ready();
+  const std::vector<Drawn> drawn = Type({Repeat("<", 12) + "@3@あ"});
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0], (Drawn{120, 400, "(外字3)"}));
+  EXPECT_EQ(KOTO->WaitState, 2);
+  EXPECT_EQ(form.HistoryLines[form.HistoryIndex], "");
+}
+
+// Text areas and cursors at the ends of the integer range: nothing overflows (the sanitizer
+// build proves it), nothing lands on the screen, and the cursor stays at the end.
+TEST_F(MessageTest, CursorSumsDoNotOverflow) {
+  TMainform& form = Ready();
+  const Picture24 before = *form.ScreenBitmap;
+  struct Case {
+    int x, y, width, height;
+  };
+  const Case cases[] = {{INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+                        {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+                        {INT_MAX, 0, INT_MIN, INT_MAX}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    ZDR->WindowX = c.x;
+    ZDR->WindowY = c.y;
+    ZDR->WindowWidth = c.width;
+    ZDR->WindowHeight = c.height;
+    KOTO->HomeCursor();
+    Type({"あ+い" + Repeat("<", 20) + "う@1@" + Repeat("え", 30) + "+お"});
+    form.EndMessageWait();
+    EXPECT_EQ(form.ErrorCode, 0) << form.ErrorText;
+  }
+  KOTO->CursorX = KOTO->CursorY = INT_MAX;
+  Type({"あ@1@>"});
+  for (int tick = 0; tick < 3; ++tick) KOTO->AnimateWaitIcon();
+  form.EndMessageWait();
+  EXPECT_EQ(KOTO->CursorX, INT_MAX);
+  EXPECT_TRUE(*form.ScreenBitmap == before);
 }
 
 TEST_F(MessageTest, HistoryLines) {

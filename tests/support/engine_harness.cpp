@@ -80,10 +80,10 @@ EngineHarness::EngineHarness() {
   WriteProgramFile("font/font.bmp", fontSheet);
   WriteProgramFile("font/gaiji.bmp", gaijiSheet);
   int seed = 0;
-  for (const char* picture : {"save", "cafe", "select", "page", "next", "mita"}) {
-    const bool strip = picture == std::string_view("cafe") || picture == std::string_view("page") ||
-                       picture == std::string_view("next");
-    WriteProgramFile(std::string("system/") + picture + ".bmp",
+  // The wait icons are strips of eight frames.
+  for (const std::string_view picture : {"save", "cafe", "select", "page", "next", "mita"}) {
+    const bool strip = picture == "cafe" || picture == "page" || picture == "next";
+    WriteProgramFile("system/" + std::string(picture) + ".bmp",
                      strip ? IconStrip(++seed) : PatternBmp(20, 20, ++seed));
   }
   WriteProgramFile("system/title.bmp", title);

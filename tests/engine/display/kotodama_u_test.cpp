@@ -607,7 +607,7 @@ TEST_F(MessageTest, AClickWaitAnimatesItsIconThenTheCafeIconFromTick1801) {
     ASSERT_TRUE(ShowsFrame(*form.ScreenBitmap, 142, 42, ZDR->NextIcon, tick % 32 / 4)) << tick;
   }
   const int frame = KOTO->IconFrame;
-  for (int tick = 1; tick <= 40; ++tick) {
+  for (int tick = 1; tick <= 250; ++tick) {  // past the wrap at 240
     engine_.Tick();
     EXPECT_EQ(KOTO->IconFrame, (frame + tick) % 240);
     ASSERT_TRUE(ShowsFrame(*form.ScreenBitmap, 142, 42, ZDR->CafeIcon, KOTO->IconFrame / 30))

@@ -265,13 +265,7 @@ bool TMainform::RunPass() {
   if (KOTO->WaitState >= 1) {
     StepWindowFade();
     if (!CheckAdvance()) return close();
-    ShowMessageWindow();
-    KOTO->EraseWaitIcon();
-    if (KOTO->WaitState == 2) {
-      JFM->RestoreScreen();
-      KOTO->HomeCursor();
-    }
-    KOTO->WaitState = 0;
+    EndMessageWait();
   } else if (Phase == kPhaseMessage && mn_DrawDot.Checked() && ButtonPressed()) {
     FrameCharCount = -1000;
   }
@@ -351,6 +345,25 @@ bool TMainform::RunPhase() {
     default:
       return false;
   }
+}
+
+void TMainform::EndMessageWait() {
+  ShowMessageWindow();
+  KOTO->EraseWaitIcon();
+  if (KOTO->WaitState == 2) {
+    JFM->RestoreScreen();
+    KOTO->HomeCursor();
+  }
+  KOTO->WaitState = 0;
+}
+
+void TMainform::AppendHistory(std::string_view text) {
+  HistoryLines[static_cast<std::size_t>(HistoryIndex)] += text;
+}
+
+void TMainform::NewHistoryLine() {
+  HistoryIndex = HistoryIndex >= kHistoryCount ? 1 : HistoryIndex + 1;
+  HistoryLines[static_cast<std::size_t>(HistoryIndex)].clear();
 }
 
 void TMainform::CountLine() {

@@ -119,6 +119,13 @@ class TMainform : public QMainWindow {
   void PollWaitSkip();
   void PollWaitSkipFlag();
   void StepBgmFade();
+  // The player's advance of a message wait: the icon erased, after a page wait the text
+  // too, with the cursor home.
+  void EndMessageWait();
+
+  // The history ring: text added to the current line; the next line, emptied.
+  void AppendHistory(std::string_view text);
+  void NewHistoryLine();
 
   // Sounds and music; the Boolean ones set the error code and text when they answer false.
   bool LoadSystemEffect(std::string_view name, std::string_view file);

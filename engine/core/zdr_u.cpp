@@ -45,12 +45,6 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
-// The history ring's next line, emptied.
-void NewHistoryLine(TMainform& form) {
-  form.HistoryIndex = form.HistoryIndex >= TMainform::kHistoryCount ? 1 : form.HistoryIndex + 1;
-  form.HistoryLines[static_cast<std::size_t>(form.HistoryIndex)].clear();
-}
-
 }  // namespace
 
 TZDR::TZDR()
@@ -224,7 +218,7 @@ void TZDR::AppendMemo() {
 void TZDR::StartMessage() {
   KOTO->Reset();
   Mainform->Phase = TMainform::kPhaseMessage;
-  NewHistoryLine(*Mainform);
+  Mainform->NewHistoryLine();
 }
 
 void TZDR::StartWait() {
@@ -347,7 +341,11 @@ void TZDR::StringFlagToLine() {
   }
   ++replaceChain_;
   // The line index stays: the replaced line runs next.
-  Lines.Replace(static_cast<std::size_t>(LineIndex), Mainform->StringFlags[number]);
+  RewriteLine(static_cast<std::size_t>(LineIndex), Mainform->StringFlags[number]);
+}
+
+void TZDR::RewriteLine(std::size_t index, std::string_view line) {
+  Lines.Replace(index, line);
   linesRewritten_ = true;
 }
 

@@ -48,6 +48,10 @@ class TZDR {
   // Writes the internet shortcut url\<name>.url of the game folder.
   void MakeUrlFile(const std::string& name, const std::string& address);
   void ReloadSystemPictures();
+  // Replaces line `index` of Lines; the section's end then has the file read again.
+  void RewriteLine(std::size_t index, std::string_view line);
+  // The running section counts as seen and fast display is on.
+  bool SeenAndFast() const;
 
   static constexpr int kWindowGraphicWidth = 2 * kScreenWidth;  // colour left, mask right
   // The smallest sheets holding every character and every custom glyph.
@@ -101,7 +105,6 @@ class TZDR {
   void TokenError(int code, std::string_view message);
   void PathError(int code, const std::string& path, std::string_view message);
   Picture24& SystemPicture(std::size_t index);
-  bool SeenAndFast() const;
 
   // Commands of the table; each moves LineIndex itself.
   // A comment, and a command whose drawing or music unit is not built yet.

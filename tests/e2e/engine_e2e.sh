@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the engine for real on a copy of the laid-out sample game, on a private Xvfb display,
 # and checks what a player sees on a first start: the font sheet made by the font maker, the
-# main window, the box the sample's END brings up with the string flags its scenario saved,
+# main window, the sample's message typed in its window, the box the sample's END brings up with the string flags its scenario saved,
 # the title picture around it, and that a second start only says so and leaves the first
 # alone. Then the player closes the box and the window: the engine ends and leaves the
 # player's files, and a restart plays the scenario again without losing them.
@@ -185,6 +185,20 @@ MainWindow() {
 }
 WaitFor "a 640x480 window \"$title\"" MainWindow
 Pass "(2) main window \"$title\" 640x480: $mainWindow"
+
+# The sample's message, typed in the window's text area while its @WAIT2 holds it: white
+# text at full coverage is 254 in each byte, a colour nothing else in the frame has.
+messageShot=$shots/engine_message.png
+rm -f "$messageShot"
+MessageShown() {
+  local count
+  "$grab" "$mainWindow" "$messageShot" >/dev/null 2>>"$tmp/grab.log" || return 1
+  count=$("$grab" --count "$messageShot" 254 254 254 40 338 620 430 2>>"$tmp/grab.log") ||
+    return 1
+  [ "$count" -ge 200 ]
+}
+WaitFor "white text in the message window's text area" MessageShown
+Pass "(2) the sample's message typed in the window; picture in $messageShot"
 
 EndBox() {
   endBox=$(Windows "$title" | awk -v pid="$enginePid" -v main="$mainWindow" \

@@ -1,6 +1,8 @@
 // The end-to-end test's eye and hand on the X display.
 //   grab_window WINDOW_ID OUT.png        saves what the window shows; prints its size "WxH"
 //   grab_window --pixel PNG X Y [X Y]... prints "r g b" of each pixel, one line each
+//   grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM
+//                                        prints how many pixels of the rectangle have that colour
 //   grab_window --close WINDOW_ID        asks the window to close, as a window manager would
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +23,7 @@ int Usage() {
   std::fputs(
       "usage: grab_window WINDOW_ID OUT.png\n"
       "       grab_window --pixel PNG X Y [X Y]...\n"
+      "       grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM\n"
       "       grab_window --close WINDOW_ID\n",
       stderr);
   return 2;
@@ -47,6 +50,32 @@ int PrintPixels(int argc, char** argv) {
     const QRgb pixel = image.pixel(x, y);
     std::printf("%d %d %d\n", qRed(pixel), qGreen(pixel), qBlue(pixel));
   }
+  return 0;
+}
+
+int CountColour(int argc, char** argv) {
+  if (argc != 10) return Usage();
+  const QImage image(QString::fromLocal8Bit(argv[2]));
+  if (image.isNull()) {
+    std::fprintf(stderr, "grab_window: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  int values[7];
+  for (int i = 0; i < 7; ++i) {
+    bool ok = false;
+    values[i] = QString::fromLocal8Bit(argv[3 + i]).toInt(&ok);
+    if (!ok) return Usage();
+  }
+  const QRgb wanted = qRgb(values[0], values[1], values[2]);
+  const QRect area = QRect(QPoint(values[3], values[4]), QPoint(values[5] - 1, values[6] - 1))
+                         .intersected(image.rect());
+  long count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if ((image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF)) ++count;
+    }
+  }
+  std::printf("%ld\n", count);
   return 0;
 }
 
@@ -121,6 +150,9 @@ int Close(const QGuiApplication& application, xcb_window_t window) {
 int main(int argc, char** argv) {
   if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--pixel")) {
     return PrintPixels(argc, argv);
+  }
+  if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--count")) {
+    return CountColour(argc, argv);
   }
   if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--close")) {
     return OnWindow(argc, argv, 2, Close);

@@ -22,8 +22,28 @@ std::string PatternBmp(int width, int height, int seed) {
   return WriteBmp24(width, height, pixels);
 }
 
-std::string GreySheet(int width, int height) {
-  return Bmp8(width, height, std::string(static_cast<std::size_t>(width) * height, '\x40'));
+}  // namespace
+
+std::uint8_t CoverageAt(int x, int y) {
+  const int column = x / 20;
+  const int row = y / 20;
+  return static_cast<std::uint8_t>(
+      (x % 20 * (1 + column % 3) + y % 20 * (1 + row % 5) + column * 5 + row * 11) % 16);
+}
+
+namespace {
+
+std::string CoverageSheet(int width, int height) { return Bmp8(width, height, CoverageAt); }
+
+// Eight 20x20 frames side by side, each of a pattern of its own.
+std::string IconStrip(int seed) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kIconStripWidth) * 20 * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const std::size_t x = i / 3 % kIconStripWidth;
+    pixels[i] = static_cast<std::uint8_t>(seed * 50 + x / 20 * 30 + x % 20 * 3 + i % 3 +
+                                          i / 3 / kIconStripWidth * 5);
+  }
+  return WriteBmp24(kIconStripWidth, 20, pixels);
 }
 
 // The window's colour is dark blue; its mask shows the page above row 360 and the window
@@ -51,8 +71,8 @@ EngineHarness::EngineHarness() {
   localTime.tm_sec = 7;
   clock.SetLocalTime(localTime);
   // Built once: every engine test lays them out again.
-  static const std::string fontSheet = GreySheet(TZDR::kFontSheetWidth, TZDR::kFontSheetHeight);
-  static const std::string gaijiSheet = GreySheet(TZDR::kGaijiSheetSide, TZDR::kGaijiSheetSide);
+  static const std::string fontSheet = CoverageSheet(TZDR::kFontSheetWidth, TZDR::kFontSheetHeight);
+  static const std::string gaijiSheet = CoverageSheet(TZDR::kGaijiSheetSide, TZDR::kGaijiSheetSide);
   static const std::string title = PatternBmp(kScreenWidth, kScreenHeight, 11);
   static const std::string selAlpha = PatternBmp(TJFM::kSelAlphaWidth, TJFM::kSelAlphaHeight, 23);
   static const std::string window = WindowGraphicPng();
@@ -60,8 +80,11 @@ EngineHarness::EngineHarness() {
   WriteProgramFile("font/font.bmp", fontSheet);
   WriteProgramFile("font/gaiji.bmp", gaijiSheet);
   int seed = 0;
-  for (const char* picture : {"save", "cafe", "select", "page", "next", "mita"}) {
-    WriteProgramFile(std::string("system/") + picture + ".bmp", PatternBmp(20, 20, ++seed));
+  // The wait icons are strips of eight frames.
+  for (const std::string_view picture : {"save", "cafe", "select", "page", "next", "mita"}) {
+    const bool strip = picture == "cafe" || picture == "page" || picture == "next";
+    WriteProgramFile("system/" + std::string(picture) + ".bmp",
+                     strip ? IconStrip(++seed) : PatternBmp(20, 20, ++seed));
   }
   WriteProgramFile("system/title.bmp", title);
   WriteProgramFile("system/SelAlpha.bmp", selAlpha);

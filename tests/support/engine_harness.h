@@ -3,6 +3,7 @@
 // Tests drive ticks one by one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@
 #include "support/test_support.h"
 
 namespace murek::test {
+
+// The coverage (0-15) at (x, y) of the harness's font and custom-glyph sheets: a pattern
+// that differs from cell to cell.
+std::uint8_t CoverageAt(int x, int y);
+// Width of the harness's wait icon strips (eight frames).
+inline constexpr int kIconStripWidth = 160;
 
 class EngineHarness {
  public:

@@ -1,12 +1,18 @@
 // Pictures for the pixel tests: noise that differs from picture to picture, byte access,
-// and a comparison that names the first differing byte.
+// a comparison that names the first differing byte, and golden frames kept as PNG files.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
+#include "media/QmUtG.h"
 #include "media/picture.h"
+#include "media/picture_writers.h"
+#include "support/test_support.h"
 
 namespace murek::test {
 
@@ -50,6 +56,37 @@ inline testing::AssertionResult SamePicture(const Picture24& actual, const Pictu
     }
   }
   return testing::AssertionSuccess();
+}
+
+// `picture` against the PNG file `name` of the source tree's folder `kept`. When they differ
+// (or nothing is kept yet) the picture got goes to `got`/`name`, which the failure names;
+// with MUREK_UPDATE_GOLDEN=1 in the environment the kept file is written anew instead.
+inline testing::AssertionResult MatchesGolden(const Picture24& picture, const std::string& kept,
+                                              const std::string& got, const std::string& name) {
+  PngLayout layout;
+  layout.width = picture.Width();
+  layout.height = picture.Height();
+  const auto png = [&] {
+    return WritePng(layout,
+                    [&](int x, int y, int channel) { return At(picture, x, y, 2 - channel); });
+  };
+  const std::string keptPath = kept + "/" + name;
+  const char* update = std::getenv("MUREK_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    WriteFile(keptPath, png());
+    return testing::AssertionSuccess() << "written anew: " << keptPath;
+  }
+  Picture24 expected;
+  std::string reason;
+  testing::AssertionResult same = testing::AssertionFailure() << "cannot read " << keptPath;
+  if (std::filesystem::exists(keptPath) && DecodePng(ReadFile(keptPath), expected, reason)) {
+    same = SamePicture(picture, expected);
+  }
+  if (same) return same;
+  const std::string gotPath = got + "/" + name;
+  WriteFile(gotPath, png());
+  return same << "; the frame got is " << gotPath
+              << " (MUREK_UPDATE_GOLDEN=1 keeps it as the expected one)";
 }
 
 }  // namespace murek::test

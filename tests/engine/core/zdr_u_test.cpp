@@ -374,8 +374,8 @@ TEST_F(PelorTest, MessageStartAndMemo) {
   EXPECT_EQ(form.UMEMO->toPlainText(), "first\nsecond");
 }
 
-// Until text is typed, a message block is passed line by line and the section goes on
-// after its closing line; a block that never closes runs into the end of the file.
+// A message block is typed line by line and the section goes on after its closing line; a
+// block that never closes runs into the end of the file.
 TEST_F(PelorTest, MessageBlockHandsBackAfterItsClosingLine) {
   TMainform& form = Run({"#A", "@WIN x", "こんにちは", "", "// note", "} ", "@WIN_OPEN", "}"});
   EXPECT_EQ(form.ErrorCode, 204) << "the scenario reached its END: " << form.ErrorText;
@@ -664,9 +664,16 @@ TEST_F(PelorTest, StartUpErrorsWaitForTheFirstTick) {
 TEST_F(PelorTest, CreationReadsTheSystemPicturesAndSheets) {
   TMainform& form = engine_.Start();
   EXPECT_EQ(form.ErrorCode, 0) << form.ErrorText;
-  for (const Picture24* icon : {&ZDR->SaveIcon, &ZDR->CafeIcon, &ZDR->SelectPicture, &ZDR->PageIcon,
-                                &ZDR->NextIcon, &ZDR->SeenMark}) {
-    EXPECT_EQ(icon->Width(), 20);
+  // Each as large as the harness made it: the wait icons are strips of eight frames.
+  const std::pair<const Picture24*, int> pictures[] = {{&ZDR->SaveIcon, 20},
+                                                       {&ZDR->CafeIcon, test::kIconStripWidth},
+                                                       {&ZDR->SelectPicture, 20},
+                                                       {&ZDR->PageIcon, test::kIconStripWidth},
+                                                       {&ZDR->NextIcon, test::kIconStripWidth},
+                                                       {&ZDR->SeenMark, 20}};
+  for (const auto& [picture, width] : pictures) {
+    EXPECT_EQ(picture->Width(), width);
+    EXPECT_EQ(picture->Height(), 20);
   }
   EXPECT_NE(ZDR->SaveIcon, ZDR->CafeIcon) << "each from its own file";
   EXPECT_EQ(ZDR->GaijiBitmap.Width(), TZDR::kGaijiSheetSide);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -68,6 +69,10 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
     const std::string_view name(entry->d_name);
     if (name != "." && name != "..") entries.push_back(EntryOf(dir.get(), *entry));
   }
+}
+
+void RemoveFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) Fail("remove", path, errno);
 }
 
 void ClearReadOnly(const std::string& path) {

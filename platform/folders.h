@@ -26,6 +26,9 @@ struct FolderEntry {
 // that is not there throws with ErrorNumber() ENOENT.
 std::vector<FolderEntry> ListFolder(const std::string& path);
 
+// Removes the file at `path`. A file that is not there is no failure; a folder is one.
+void RemoveFile(const std::string& path);
+
 // Lets the owner write the file or folder at `path`: Windows' read-only attribute cleared.
 void ClearReadOnly(const std::string& path);
 

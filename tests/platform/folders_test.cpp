@@ -106,6 +106,14 @@ TEST_F(FoldersTest, ListFolderSaysWhyItCannot) {
   ExpectFailure([&] { ListFolder(dir_ / "file.txt"); }, "read folder", dir_ / "file.txt", ENOTDIR);
 }
 
+TEST_F(FoldersTest, RemoveFileRemovesAFileOrFindsItGone) {
+  RemoveFile(dir_ / "file.txt");
+  EXPECT_EQ(KindOf(dir_ / "file.txt"), PathKind::Missing);
+  EXPECT_NO_THROW(RemoveFile(dir_ / "file.txt"));
+  ExpectFailure([&] { RemoveFile(dir_ / "sub"); }, "remove", dir_ / "sub", EISDIR);
+  EXPECT_EQ(KindOf(dir_ / "sub"), PathKind::Folder);
+}
+
 TEST_F(FoldersTest, ClearReadOnlyLetsTheOwnerWriteAndKeepsTheOtherBits) {
   ASSERT_EQ(chmod((dir_ / "file.txt").c_str(), 0454), 0);
   ClearReadOnly(dir_ / "file.txt");

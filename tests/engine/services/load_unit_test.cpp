@@ -225,6 +225,34 @@ TEST_F(LoadTest, TheCheckBoxKeepsTheDialogOpenUntilDecided) {
   }
 }
 
+TEST_F(LoadTest, CancelWithdrawsTheChoiceAndSaysSo) {
+  WriteSaveFile("001.sav", EncodeSaveRecord(Saved()));
+  WriteSaveFile("game.ini", "[MENU]\r\nLOAD_CHECK=1\r\n");
+  std::string first;
+  std::string status;
+  std::string hint;
+  bool open = false;
+  Load([&](TLoad_dlg& dialog) {
+    first = Status(dialog);
+    dialog.Filelist->setCurrentRow(0);
+    dialog.load->click();
+    EXPECT_EQ(form_.LoadRequested, 1);
+    dialog.cansel->click();
+    status = Status(dialog);
+    hint = Text(dialog.comment->toolTip());
+    open = dialog.isVisible();
+    dialog.owari->click();
+  });
+  EXPECT_EQ(first, "Enter = [ ロード ] Esc = 読み込みを [ キャンセル ] して [ 決定 ]");
+  EXPECT_EQ(status, "データ読み込みをキャンセルしました.");
+  EXPECT_EQ(hint, "読み込みキャンセル");
+  EXPECT_TRUE(open) << "決定で最終確認する keeps the dialog open";
+  EXPECT_FALSE(openAfterDrive_);
+  EXPECT_EQ(form_.LoadRequested, 0);
+  EXPECT_EQ(form_.Phase, TMainform::kPhaseKelmo);
+  EXPECT_THAT(Events(), ElementsAre("play select", "play ok", "play ng"));
+}
+
 TEST_F(LoadTest, DamagedSlotsAreRefusedAndChangeNothing) {
   const std::string good = EncodeSaveRecord(Saved());
   TSaveRecord outside = Saved();

@@ -418,10 +418,11 @@ TEST_F(SaveDialogTest, AFailedSaveChangesNothing) {
   };
   for (const Case c : {Case{"a new slot in a read-only folder", false, true},
                        Case{"an overwrite in a read-only folder", true, true},
-                       Case{"an overwrite whose game.ini is a folder", true, false}}) {
+                       Case{"an overwrite whose game.ini is a folder", true, false},
+                       Case{"a new slot whose game.ini is a folder", false, false}}) {
     SCOPED_TRACE(c.what);
     if (!c.lockFolder) {
-      std::filesystem::remove(SaveFile("game.ini"));
+      std::filesystem::remove_all(SaveFile("game.ini"));
       std::filesystem::create_directories(SaveFile("game.ini"));
     }
     Events().clear();

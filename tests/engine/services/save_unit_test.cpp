@@ -178,7 +178,8 @@ TEST_F(SaveDialogTest, ANewSaveTakesTheFirstFreeNumber) {
 }
 
 TEST_F(SaveDialogTest, RowsShowThreeDigitsInTextOrderAndPreselectTheLastSaved) {
-  for (const char* name : {"100.sav", "1000.sav", "101.sav", "7.sav", "notes.sav", "12.bak"}) {
+  for (const char* name : {"100.sav", "1000.sav", "101.sav", "7.sav", "notes.sav", "12.bak",
+                           "2147483647.Sav", "2147483648.sav", ".sav", "-1.sav"}) {
     WriteSaveFile(name, "x");
   }
   std::filesystem::create_directories(SaveFile("002.sav"));
@@ -195,11 +196,11 @@ TEST_F(SaveDialogTest, RowsShowThreeDigitsInTextOrderAndPreselectTheLastSaved) {
     EXPECT_TRUE(dialog.uwakaki->isEnabled());
     EXPECT_FALSE(dialog.kakunin->isChecked());
     EXPECT_EQ(dialog.EnterItem(), 1);
-    ASSERT_EQ(dialog.SlotPaths.Slots.size(), 4u);
-    EXPECT_EQ(dialog.SlotPaths.Slots[3].Base, "7") << "the key keeps the name";
+    ASSERT_EQ(dialog.SlotPaths.Slots.size(), 5u);
+    EXPECT_EQ(dialog.SlotPaths.Slots[4].Base, "7") << "the key keeps the name";
   });
-  EXPECT_THAT(rows, ElementsAre("007 ▼2002/05/14 13:05:09 : 城の前", "101 NO COMMENT.",
-                                "1000 NO COMMENT.", "100 NO COMMENT."));
+  EXPECT_THAT(rows, ElementsAre("007 ▼2002/05/14 13:05:09 : 城の前", "2147483647 NO COMMENT.",
+                                "101 NO COMMENT.", "1000 NO COMMENT.", "100 NO COMMENT."));
   EXPECT_EQ(selected, 0);
   EXPECT_EQ(status, "新規保存 = [ Insert ] 上書き保存 = [ Ctrl ] 終了 = [ Esc ]")
       << "a preselection is no click";

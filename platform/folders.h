@@ -20,6 +20,7 @@ struct FolderEntry {
   std::string name;  // as on disk
   bool folder;       // a folder, or a link to one
   bool link;         // a symbolic link
+  bool regular;      // a regular file, or a link to one: no folder, FIFO, device or socket
 };
 
 // The entries of the folder at `path` in the disk's order, without "." and "..". A folder

@@ -48,9 +48,8 @@ SlotListing FindSaveFiles(const platform::PathResolver& files, const std::string
   std::vector<std::pair<std::string, SaveSlot>> found;
   for (const platform::FolderEntry& entry : entries) {
     std::string lower = Lower(entry.name);
-    const int number = entry.folder ? -1 : SlotNumberOf(lower);
-    // Only a file that can be read whole is a slot: no FIFO, device or link to a folder.
-    if (number >= 0 && platform::CheckWholeFile(native + entry.name) == platform::ReadStatus::Ok) {
+    const int number = entry.regular ? SlotNumberOf(lower) : -1;
+    if (number >= 0) {
       found.push_back({lower,
                        {saveFolder + entry.name,
                         entry.name.substr(0, entry.name.size() - kSlotExtension.size()), number}});

@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -183,6 +184,7 @@ TEST_F(SaveDialogTest, RowsShowThreeDigitsInTextOrderAndPreselectTheLastSaved) {
     WriteSaveFile(name, "x");
   }
   std::filesystem::create_directories(SaveFile("002.sav"));
+  ASSERT_EQ(mkfifo(SaveFile("5.sav").c_str(), 0600), 0);
   WriteSaveFile("game.ini",
                 "[COMMENT]\r\n7=\"▼2002/05/14 13:05:09 : 城の前\"\r\n[MENU]\r\nLIST=7\r\n"
                 "ENTER=1\r\nKAKUNIN=0\r\n");

@@ -38,7 +38,8 @@ std::optional<TSaveRecord> TMainform::ReadSaveFile(const std::string& Path) cons
     return std::nullopt;
   }
   std::optional<TSaveRecord> record = DecodeSaveRecord(bytes);
-  if (!record || !files_.ResolveInside(DataDir, record->Script)) return std::nullopt;
+  // The script need not exist yet: phase 200 reports a missing one.
+  if (!record || !platform::PathResolver::FoldInside(DataDir, record->Script)) return std::nullopt;
   return record;
 }
 

@@ -124,6 +124,28 @@ TEST_F(SaveDialogTest, TheSaveCommandStopsTheLoopAroundTheDialog) {
   EXPECT_EQ(IniValue("MENU", "KAKUNIN"), "1");
 }
 
+TEST(SaveCommandTest, SaveOpensTheDialogWithTheDatedComment) {
+  test::EngineHarness engine;
+  engine.WriteProgramFile("murek/START.qsn",
+                          test::Script({"#START", "SAVE START #C 城の前", "END"}));
+  TMainform& form = engine.Start();
+  std::string preset;
+  engine.whileDialogShown = [&](QDialog& dialog) {
+    auto& save = dynamic_cast<Tsave_dlg&>(dialog);
+    preset = Text(save.comment->text());
+    test::PressKey(save, Qt::Key_Insert);
+    test::PressKey(save, Qt::Key_Escape);
+  };
+  engine.RunUntilStopped(10);
+  EXPECT_EQ(form.ErrorCode, 204) << "END after the dialog";
+  EXPECT_EQ(preset, std::string(kDate) + "城の前");
+  const platform::IniFile ini(engine.Native("murek/save/game.ini"));
+  EXPECT_EQ(ini.ReadString("COMMENT", "001", ""),
+            std::string(kDate) + std::string(kDate) + "城の前")
+      << "saved unchanged, it stands behind the dialog's own date";
+  EXPECT_TRUE(std::filesystem::exists(engine.Native("murek/save/001.sav")));
+}
+
 TEST_F(SaveDialogTest, ANewSaveTakesTheFirstFreeNumber) {
   struct Case {
     std::vector<std::string> files;

@@ -39,8 +39,10 @@ class TSlotDialog : public QDialog {
   bool FillFileList(QListWidget& list, const platform::IniFile& ini);
   // The slot of the selected row, or nothing.
   const SaveSlot* SelectedSlot() const;
+  // The selected row's text; only while a row is selected.
   std::string SelectedRow() const;
-  // The slot list gets a "beep" for every key; call once the controls are made.
+  // Sends every key to FormKeyDown first, and a "beep" for each key pressed in the slot list
+  // `list`. Called once the controls are made.
   void SeeKeysFirst(QListWidget& list);
   void SetStatus(QLineEdit& line, std::string_view text) const;
   // Asks a Yes/No question after a "beep"; true for Yes.

@@ -73,14 +73,15 @@ class LoadTest : public testing::Test {
   std::string SlotPath(std::string_view name) const {
     return engine_.System("murek\\save\\") + std::string(name);
   }
-  // The load command, with `drive` working the dialog while it is open.
+  // The load command as its menu item gives it, with `drive` working the dialog while it is
+  // open.
   void Load(const std::function<void(TLoad_dlg&)>& drive) {
     engine_.whileDialogShown = [&](QDialog& dialog) {
       auto& load = dynamic_cast<TLoad_dlg&>(dialog);
       drive(load);
       openAfterDrive_ = load.isVisible();
     };
-    form_.mn_loadClick();
+    form_.mn_load.Click();
   }
   std::string Status(const TLoad_dlg& dialog) const { return Text(dialog.comment->text()); }
   std::vector<std::string>& Events() { return engine_.waves.events; }

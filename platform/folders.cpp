@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -26,15 +27,19 @@ struct DirCloser {
 // `entry` of the open folder `dir`. The file system's type hint saves a stat for everything
 // but links and entries of file systems that give no hint.
 FolderEntry EntryOf(DIR* dir, const dirent& entry) {
-  FolderEntry result{entry.d_name, entry.d_type == DT_DIR, entry.d_type == DT_LNK};
+  FolderEntry result{entry.d_name, entry.d_type == DT_DIR, entry.d_type == DT_LNK,
+                     entry.d_type == DT_REG};
   struct stat info {};
   if (entry.d_type == DT_UNKNOWN &&
       fstatat(dirfd(dir), entry.d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
     result.folder = S_ISDIR(info.st_mode);
     result.link = S_ISLNK(info.st_mode);
+    result.regular = S_ISREG(info.st_mode);
   }
   if (result.link) {
-    result.folder = fstatat(dirfd(dir), entry.d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    const bool target = fstatat(dirfd(dir), entry.d_name, &info, 0) == 0;
+    result.folder = target && S_ISDIR(info.st_mode);
+    result.regular = target && S_ISREG(info.st_mode);
   }
   return result;
 }
@@ -68,6 +73,10 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
     const std::string_view name(entry->d_name);
     if (name != "." && name != "..") entries.push_back(EntryOf(dir.get(), *entry));
   }
+}
+
+void RemoveFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) Fail("remove", path, errno);
 }
 
 void ClearReadOnly(const std::string& path) {

@@ -20,11 +20,15 @@ struct FolderEntry {
   std::string name;  // as on disk
   bool folder;       // a folder, or a link to one
   bool link;         // a symbolic link
+  bool regular;      // a regular file, or a link to one: no folder, FIFO, device or socket
 };
 
 // The entries of the folder at `path` in the disk's order, without "." and "..". A folder
 // that is not there throws with ErrorNumber() ENOENT.
 std::vector<FolderEntry> ListFolder(const std::string& path);
+
+// Removes the file at `path`. A file that is not there is no failure; a folder is one.
+void RemoveFile(const std::string& path);
 
 // Lets the owner write the file or folder at `path`: Windows' read-only attribute cleared.
 void ClearReadOnly(const std::string& path);

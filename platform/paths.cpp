@@ -205,6 +205,13 @@ bool PathResolver::DirectoryExists(std::string_view systemPath) const {
 
 std::optional<std::string> PathResolver::ResolveInside(std::string_view systemRoot,
                                                        std::string_view name) const {
+  const std::optional<std::string> path = FoldInside(systemRoot, name);
+  if (!path) return std::nullopt;
+  return Resolve(*path);
+}
+
+std::optional<std::string> PathResolver::FoldInside(std::string_view systemRoot,
+                                                    std::string_view name) {
   if (name.empty() || IsSeparator(name.front()) || HasForbiddenByte(name)) return std::nullopt;
   std::vector<std::string_view> kept;
   bool escapes = false;
@@ -229,7 +236,7 @@ std::optional<std::string> PathResolver::ResolveInside(std::string_view systemRo
     path += '/';
   }
   if (!trailing) path.pop_back();
-  return Resolve(path);
+  return path;
 }
 
 }  // namespace murek::platform

@@ -66,6 +66,9 @@ class PathResolver {
   // does a name that folds to the root itself.
   std::optional<std::string> ResolveInside(std::string_view systemRoot,
                                            std::string_view name) const;
+  // The same rule without the disk: `name` folded and joined to `systemRoot` with '/' as a
+  // system path, or nothing when it would leave the folder.
+  static std::optional<std::string> FoldInside(std::string_view systemRoot, std::string_view name);
 
  private:
   // Entries of a folder by their spelling with ASCII letters in lower case; of entries

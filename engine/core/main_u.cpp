@@ -71,6 +71,9 @@ TMainform::TMainform(EnginePlatform platform)
     hidden->hide();
   }
   SetUpOptionItems();
+  mn_Save.SetEnabled(false);
+  mn_load.SetCaption("ロード(&L)...");
+  mn_load.OnClick = [this] { mn_loadClick(); };
   applicationTitle_ = kApplicationTitle;
   setWindowTitle(platform::Cp932ToQString(applicationTitle_));
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -489,14 +492,6 @@ std::string TMainform::DateTimeText() const {
   std::snprintf(text, sizeof text, "%04d/%02d/%02d %d:%02d:%02d", now.tm_year + 1900,
                 now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
   return text;
-}
-
-// The save dialog is not built yet; the loop's gate behaves as around the dialog.
-void TMainform::ShowSaveDialog() {
-  Running = false;
-  PlaySound("select");
-  LastTick = platform_.Clock.Milliseconds();
-  Running = true;
 }
 
 // Player input is not built yet: no direction or button is ever down.

@@ -10,11 +10,13 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/flag_store.h"
 #include "engine/services/mesflag_file.h"
+#include "engine/services/save_record.h"
 #include "media/picture.h"
 #include "platform/clock.h"
 #include "platform/desktop/frame_widget.h"
@@ -26,6 +28,7 @@
 #include "scriptfile/error_channel.h"
 #include "scriptfile/script_file.h"
 
+class QDialog;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -55,6 +58,8 @@ struct EnginePlatform {
   std::function<void(int milliseconds)> Sleep;
   // Opens a web or mail address with the desktop's handler; false when it could not.
   std::function<bool(const std::string&)> OpenUrl;
+  // Runs a dialog modally until it closes.
+  std::function<void(QDialog&)> ShowModal;
 };
 
 class TMainform : public QMainWindow {
@@ -147,6 +152,15 @@ class TMainform : public QMainWindow {
   // The resume point's date and time, "yyyy/MM/dd H:mm:ss", whatever the locale.
   std::string DateTimeText() const;
   void ShowSaveDialog();
+  // The load command (mn_load, and the pop-up's ロード): resumes the game from a slot the
+  // load dialog chose.
+  void mn_loadClick();
+  // The slot file at the system `Path`, read and checked whole: nothing when it is no
+  // regular file, a field is missing or out of range, or its script would leave the game
+  // folder.
+  std::optional<TSaveRecord> ReadSaveFile(const std::string& Path) const;
+  std::string SaveFolder() const;
+  const std::string& ApplicationTitle() const { return applicationTitle_; }
   void InputToFlags(int Up, int Down, int Left, int Right, int Button1, int Button2);
   static bool IsFlagIndex(int number) { return FlagStore::IsFlagIndex(number); }
   static bool IsMessageFlagIndex(int number) { return FlagStore::IsMessageFlagIndex(number); }
@@ -199,6 +213,7 @@ class TMainform : public QMainWindow {
   std::string SaveLabel;
   int LoadRequested = 0;
   std::string LoadFileName;
+  TSaveRecord LoadRecord;  // the slot LoadFileName names, as the load dialog checked it
   std::string CopyrightText;
   int MciLoaded = 0;
   bool SourceViewAllowed = false;
@@ -218,6 +233,8 @@ class TMainform : public QMainWindow {
   platform::MenuItem nmtugisentaku;
   platform::MenuItem mn_DrawDot;
   platform::MenuItem mn_Save;
+  platform::MenuItem mn_load;
+  platform::MenuItem mn_memoclose;
   platform::MenuItem mn_MouseLook;
   platform::MenuItem mn_16Bit;
   platform::MenuItem mn_24Bit;
@@ -262,7 +279,8 @@ class TMainform : public QMainWindow {
 
  private:
   void SetUpOptionItems();
-  std::string SaveFolder() const;
+  void ShowDialog(QDialog& dialog);
+  void ApplySaveRecord(const TSaveRecord& record);
   void DepthClick(platform::MenuItem& clicked);
   void PairClick(platform::MenuItem& clicked, platform::MenuItem& partner);
   bool LoadFontSheet(const std::string& nativePath);

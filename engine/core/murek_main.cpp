@@ -1,6 +1,7 @@
 // The engine's program entry: one engine at a time, and none while the configuration
 // tool runs (both hold the named mutex).
 #include <QApplication>
+#include <QDialog>
 
 #include <optional>
 #include <string>
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
                          [](int milliseconds) {
                            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
                          },
-                         murek::platform::OpenAddress});
+                         murek::platform::OpenAddress, [](QDialog& dialog) { dialog.exec(); }});
   boxes.SetParent(&form);
   // The window maps at once, black, and shows the game once it is read. Only a first start
   // shows it afterwards: the font maker opens its own window before.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the engine for real on a copy of the laid-out sample game, on a private Xvfb display,
 # and checks what a player sees on a first start: the font sheet made by the font maker, the
-# main window, the sample's message typed in its window, the box the sample's END brings up with the string flags its scenario saved,
+# main window, the sample's message typed in its window, the save dialog the sample's SAVE
+# opens and a new save made in it, the box the sample's END brings up with the string flags
+# its scenario saved,
 # the title picture around it, and that a second start only says so and leaves the first
 # alone. Then the player closes the box and the window: the engine ends and leaves the
 # player's files, and a restart plays the scenario again without losing them.
@@ -90,7 +92,8 @@ WaitFor() {
   done
 }
 
-# Each mapped top-level window titled $1 as "id width height pid owner", the owner being the
+# Each mapped top-level window titled $1 (any title for "") as "id width height pid owner", the
+# owner being the
 # window a box is transient for, or "-". Without a window manager the top-level windows are
 # the root's children, the lines xwininfo indents by five. Sizes may pass through Qt's
 # defaults while a window is laid out, so only the owner tells a box from a main window.
@@ -99,7 +102,7 @@ Windows() {
   local pattern='^     (0x[0-9a-f]+) "(.*)": \(.*\)  ([0-9]+)x([0-9]+)\+'
   while IFS= read -r line; do
     [[ $line =~ $pattern ]] || continue
-    [ "${BASH_REMATCH[2]}" = "$wanted" ] || continue
+    [ -z "$wanted" ] || [ "${BASH_REMATCH[2]}" = "$wanted" ] || continue
     id=${BASH_REMATCH[1]}
     local width=${BASH_REMATCH[3]} height=${BASH_REMATCH[4]}
     xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
@@ -200,21 +203,79 @@ MessageShown() {
 WaitFor "white text in the message window's text area" MessageShown
 Pass "(2) the sample's message typed in the window; picture in $messageShot"
 
+# ---- (2b) The save dialog of the sample's SAVE: a new save, then Esc ------------------------
+
+# The dialog's caption holds the save folder's path: it is known by its fixed size.
+SaveDialog() {
+  saveDialog=$(Windows "" | awk -v pid="$enginePid" '$2 == 520 && $3 == 360 && $4 == pid {
+    print $1; exit }')
+  [ -n "$saveDialog" ]
+}
+WaitFor "the 520x360 save dialog of the sample's SAVE" SaveDialog
+shownDialog=$saveDialog
+"$grab" --key "$saveDialog" Insert 2>>"$tmp/grab.log" || Fail "cannot press Insert in $saveDialog"
+
 EndBox() {
   endBox=$(Windows "$title" | awk -v pid="$enginePid" -v main="$mainWindow" \
     '$4 == pid && $5 == main { print $1; exit }')
   [ -n "$endBox" ]
 }
+WaitFor "the new save's notice over the main window" EndBox
+"$grab" --close "$endBox" 2>>"$tmp/grab.log" || Fail "cannot close the notice $endBox"
+NoticeGone() { ! Windows "" | awk -v id="$endBox" '$1 == id { found = 1 } END { exit !found }'; }
+WaitFor "the notice $endBox closes" NoticeGone
+"$grab" --key "$shownDialog" Escape 2>>"$tmp/grab.log" || Fail "cannot press Esc in $shownDialog"
+SaveDialogGone() { ! SaveDialog; }
+WaitFor "the save dialog closes on Esc after a save, asking nothing" SaveDialogGone
+Pass "(2b) the save dialog $shownDialog made a new save on Insert and closed on Esc"
+
 WaitFor "a box \"$title\" over the main window (the err_no box)" EndBox
 Pass "(3) box \"$title\" over the main window (the err_no box): $endBox"
 
 # The sample's scenario ran through both its scripts (the second one scrambled) before END:
-# game.ini holds the two string flags it saved, in CP932.
-expectedIni=$(printf '[STRFLAG]\r\n1="五回まわりました"\r\n2="はじめましてです"\r\n' |
-  iconv -f UTF-8 -t CP932 | od -An -tx1)
-actualIni=$(od -An -tx1 "$tmp/game/murek/save/game.ini" 2>/dev/null) || Fail "no save/game.ini"
-[ "$actualIni" = "$expectedIni" ] || Fail "save/game.ini does not hold the sample's STRFLAG entries"
-Pass "(3) the scenario wrote its STRFLAG entries to save/game.ini"
+# game.ini holds the three string flags it saved and the save's entries, in CP932. The
+# comment is the date and time of the save, then the one SAVE gave: its date, " : 続きから".
+save=$tmp/game/murek/save
+readonly dated='▼[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{1,2}:[0-9]{2}:[0-9]{2} : '
+ini=$(iconv -f CP932 -t UTF-8 "$save/game.ini" 2>/dev/null) || Fail "no save/game.ini in CP932"
+commentLine=$(grep -E "^001=\"$dated$dated続きから\""$'\r$' <<<"$ini") ||
+  Fail "save/game.ini holds no dated COMMENT entry 001 for the save"
+commentLine=${commentLine%$'\r'}
+expectedIni=$(printf '%s\r\n' '[STRFLAG]' '1="五回まわりました"' '3="二回目"' '2="はじめましてです"' \
+  '[COMMENT]' "$commentLine" '[MENU]' 'LIST=001' 'ENTER=0' 'KAKUNIN=1')
+[ "$ini" = "$expectedIni" ] ||
+  Fail "save/game.ini does not hold just the sample's STRFLAG entries and the save's entries"
+Pass "(3) the scenario wrote its STRFLAG entries and the save its COMMENT and MENU entries"
+
+# The slot: the resume point of SAVE, its dated comment, the snapshot of SAVE_POINT (flag 1 at
+# 5 after the loop, no string flag set yet).
+U32() {
+  local byte
+  for byte in $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); do
+    printf "\\$(printf '%03o' "$byte")"
+  done
+}
+Field() {
+  local bytes
+  bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t CP932 | wc -c)
+  U32 $((bytes + 1))
+  printf '%s' "$1" | iconv -f UTF-8 -t CP932
+  printf '\0'
+}
+comment=${commentLine#001=\"▼* * : }
+comment=${comment%\"}
+{
+  Field 'TANMIL SaveFile Version 3.2.0'
+  Field START
+  Field '#RESUME'
+  Field "$comment"
+  U32 5
+  head -c 1020 /dev/zero
+  for ((i = 0; i < 256; i++)); do printf '\005\0\0\0NASI\0'; done
+} >"$tmp/expected.sav"
+cmp -s "$tmp/expected.sav" "$save/001.sav" ||
+  Fail "save/001.sav is not the record of the sample's SAVE ($(wc -c <"$save/001.sav") bytes)"
+Pass "(3) save/001.sav holds the resume point, the comment \"$comment\" and the snapshot"
 
 # ---- (4) The title picture around the box --------------------------------------------------
 
@@ -306,7 +367,6 @@ Bytes() { od -An -tx1 "$@"; }
 Cp932Bytes() { iconv -f UTF-8 -t CP932 | Bytes; }
 
 CloseEngine
-save=$tmp/game/murek/save
 # @MAKE_URL writes its shortcut into the game folder's url/.
 shortcut=$tmp/game/murek/url/home.url
 playerFiles=("$save/game.ini" "$save/screen.ini" "$save/mesflag.mfg" "$save/usermemo.txt"

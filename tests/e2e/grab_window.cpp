@@ -4,6 +4,8 @@
 //   grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM
 //                                        prints how many pixels of the rectangle have that colour
 //   grab_window --close WINDOW_ID        asks the window to close, as a window manager would
+//   grab_window --key WINDOW_ID KEY      presses and releases KEY (Insert, Escape, Return) in
+//                                        the window
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -12,6 +14,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +27,8 @@ int Usage() {
       "usage: grab_window WINDOW_ID OUT.png\n"
       "       grab_window --pixel PNG X Y [X Y]...\n"
       "       grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM\n"
-      "       grab_window --close WINDOW_ID\n",
+      "       grab_window --close WINDOW_ID\n"
+      "       grab_window --key WINDOW_ID Insert|Escape|Return\n",
       stderr);
   return 2;
 }
@@ -83,8 +87,8 @@ int CountColour(int argc, char** argv) {
 // an application on the X display: the window belongs to another program, so only xcb can
 // reach it.
 template <typename Act>
-int OnWindow(int& argc, char** argv, int idIndex, Act act) {
-  if (argc != 3) return Usage();
+int OnWindow(int& argc, char** argv, int idIndex, Act act, int arguments = 3) {
+  if (argc != arguments) return Usage();
   bool ok = false;
   const auto window =
       static_cast<xcb_window_t>(QString::fromLocal8Bit(argv[idIndex]).toUInt(&ok, 16));
@@ -113,15 +117,70 @@ int Grab(const char* out, xcb_window_t window) {
   return 0;
 }
 
+xcb_connection_t* Connection(const QGuiApplication& application) {
+  auto* const x11 = application.nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr) std::fputs("grab_window: no xcb connection\n", stderr);
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// The key code the display's keyboard map gives the key symbol, 0 when none.
+xcb_keycode_t KeyCodeOf(xcb_connection_t* connection, xcb_keysym_t symbol) {
+  const xcb_setup_t* const setup = xcb_get_setup(connection);
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> map(
+      xcb_get_keyboard_mapping_reply(
+          connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr),
+      &std::free);
+  if (!map) return 0;
+  const xcb_keysym_t* const symbols = xcb_get_keyboard_mapping_keysyms(map.get());
+  for (int code = 0; code < count; ++code) {
+    for (int column = 0; column < map->keysyms_per_keycode; ++column) {
+      if (symbols[code * map->keysyms_per_keycode + column] == symbol) {
+        return static_cast<xcb_keycode_t>(setup->min_keycode + code);
+      }
+    }
+  }
+  return 0;
+}
+
+// A key pressed and released in the window, as the keyboard would send them to the focus.
+int Key(const QGuiApplication& application, xcb_window_t window, const char* name) {
+  const struct {
+    const char* name;
+    xcb_keysym_t symbol;
+  } keys[] = {{"Insert", 0xFF63}, {"Escape", 0xFF1B}, {"Return", 0xFF0D}};
+  xcb_keysym_t symbol = 0;
+  for (const auto& key : keys) {
+    if (std::strcmp(key.name, name) == 0) symbol = key.symbol;
+  }
+  if (symbol == 0) return Usage();
+  xcb_connection_t* const connection = Connection(application);
+  if (connection == nullptr) return 1;
+  const xcb_keycode_t code = KeyCodeOf(connection, symbol);
+  if (code == 0) {
+    std::fprintf(stderr, "grab_window: the keyboard map has no key %s\n", name);
+    return 1;
+  }
+  for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+    xcb_key_press_event_t event{};
+    event.response_type = type;
+    event.detail = code;
+    event.time = XCB_CURRENT_TIME;
+    event.root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    event.event = window;
+    event.child = XCB_NONE;
+    event.same_screen = 1;
+    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE,
+                   reinterpret_cast<const char*>(&event));
+  }
+  return xcb_flush(connection) > 0 ? 0 : 1;
+}
+
 // The window manager's close button: a WM_DELETE_WINDOW message, which the program may
 // answer as it likes.
 int Close(const QGuiApplication& application, xcb_window_t window) {
-  auto* const x11 = application.nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr) {
-    std::fputs("grab_window: no xcb connection\n", stderr);
-    return 1;
-  }
-  xcb_connection_t* const connection = x11->connection();
+  xcb_connection_t* const connection = Connection(application);
+  if (connection == nullptr) return 1;
   const auto atom = [&](const char* name) -> xcb_atom_t {
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name),
@@ -156,6 +215,14 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--close")) {
     return OnWindow(argc, argv, 2, Close);
+  }
+  if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--key")) {
+    return OnWindow(
+        argc, argv, 2,
+        [argv](const QGuiApplication& application, xcb_window_t window) {
+          return Key(application, window, argv[3]);
+        },
+        4);
   }
   return OnWindow(argc, argv, 1, [argv](const QGuiApplication&, xcb_window_t window) {
     return Grab(argv[2], window);

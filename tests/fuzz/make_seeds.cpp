@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include "engine/services/mesflag_file.h"
+#include "engine/services/save_record.h"
 #include "media/bitmap_file.h"
 #include "media/picture_writers.h"
 #include "media/scramble.h"
@@ -203,6 +204,18 @@ void WriteMesFlagSeeds(const fs::path& folder) {
   Save(folder, "short.mfg", std::string("\x03\x00\x02\x00\x05", 5));
 }
 
+void WriteSaveRecordSeeds(const fs::path& folder) {
+  murek::TSaveRecord record;
+  for (int n = 1; n <= murek::TSaveRecord::kFlagCount; ++n) record.StringFlags[n] = "NASI";
+  Save(folder, "empty.sav", murek::EncodeSaveRecord(record));
+  record.Script = "START";
+  record.Label = "#A";
+  record.Comment = "\x8F\xE9\x82\xCC\x91\x4F";
+  record.NumberFlags[1] = -1;
+  record.StringFlags[256] = std::string(255, 'x');
+  Save(folder, "full.sav", murek::EncodeSaveRecord(record));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,5 +233,6 @@ int main(int argc, char** argv) {
   WriteExpressionSeeds(folder / "expression");
   WriteIniSeeds(folder / "ini");
   WriteMesFlagSeeds(folder / "mesflag");
+  WriteSaveRecordSeeds(folder / "save_record");
   return 0;
 }

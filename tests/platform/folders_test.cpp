@@ -19,7 +19,8 @@ using test::TempDir;
 using test::WriteFile;
 using testing::UnorderedElementsAre;
 
-// A folder holding each kind of entry: a file, a folder, links to both and a dangling link.
+// A folder holding each kind of entry: a file, a folder, links to both, a dangling link and a
+// FIFO.
 class FoldersTest : public testing::Test {
  protected:
   FoldersTest() {
@@ -28,6 +29,7 @@ class FoldersTest : public testing::Test {
     EXPECT_EQ(symlink("sub", (dir_ / "to-sub").c_str()), 0);
     EXPECT_EQ(symlink("file.txt", (dir_ / "to-file").c_str()), 0);
     EXPECT_EQ(symlink("nowhere", (dir_ / "dangling").c_str()), 0);
+    EXPECT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   }
 
   // The FileError `step` throws, checked to name `path`, the action and the cause.
@@ -91,19 +93,29 @@ TEST_F(FoldersTest, MakeFolderSaysWhyItCannot) {
 }
 
 TEST_F(FoldersTest, ListFolderGivesEachEntryWithItsKind) {
-  std::vector<std::tuple<std::string, bool, bool>> entries;
+  std::vector<std::tuple<std::string, bool, bool, bool>> entries;
   for (const FolderEntry& entry : ListFolder(dir_.Path())) {
-    entries.emplace_back(entry.name, entry.folder, entry.link);
+    entries.emplace_back(entry.name, entry.folder, entry.link, entry.regular);
   }
-  EXPECT_THAT(entries, UnorderedElementsAre(
-                           std::tuple("file.txt", false, false), std::tuple("sub", true, false),
-                           std::tuple("to-sub", true, true), std::tuple("to-file", false, true),
-                           std::tuple("dangling", false, true)));
+  EXPECT_THAT(entries, UnorderedElementsAre(std::tuple("file.txt", false, false, true),
+                                            std::tuple("sub", true, false, false),
+                                            std::tuple("to-sub", true, true, false),
+                                            std::tuple("to-file", false, true, true),
+                                            std::tuple("dangling", false, true, false),
+                                            std::tuple("fifo", false, false, false)));
 }
 
 TEST_F(FoldersTest, ListFolderSaysWhyItCannot) {
   ExpectFailure([&] { ListFolder(dir_ / "missing"); }, "read folder", dir_ / "missing", ENOENT);
   ExpectFailure([&] { ListFolder(dir_ / "file.txt"); }, "read folder", dir_ / "file.txt", ENOTDIR);
+}
+
+TEST_F(FoldersTest, RemoveFileRemovesAFileOrFindsItGone) {
+  RemoveFile(dir_ / "file.txt");
+  EXPECT_EQ(KindOf(dir_ / "file.txt"), PathKind::Missing);
+  EXPECT_NO_THROW(RemoveFile(dir_ / "file.txt"));
+  ExpectFailure([&] { RemoveFile(dir_ / "sub"); }, "remove", dir_ / "sub", EISDIR);
+  EXPECT_EQ(KindOf(dir_ / "sub"), PathKind::Folder);
 }
 
 TEST_F(FoldersTest, ClearReadOnlyLetsTheOwnerWriteAndKeepsTheOtherBits) {

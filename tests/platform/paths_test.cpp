@@ -225,10 +225,14 @@ TEST_F(PathsResolver, ResolveInsideStaysInsideTheRoot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.root) + " + " + std::string(c.name));
     const std::optional<std::string> resolved = resolver_.ResolveInside(System(c.root), c.name);
+    const std::optional<std::string> folded = PathResolver::FoldInside(System(c.root), c.name);
     if (!c.native) {
       EXPECT_EQ(resolved, std::nullopt);
+      EXPECT_EQ(folded, std::nullopt);
     } else {
       EXPECT_EQ(resolved, dir_.Path() + Utf8(*c.native));
+      ASSERT_TRUE(folded);
+      EXPECT_EQ(resolver_.Resolve(*folded), *resolved) << "the fold is what gets resolved";
     }
   }
 }

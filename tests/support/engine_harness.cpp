@@ -1,5 +1,7 @@
 #include "support/engine_harness.h"
 
+#include <QDialog>
+
 #include <ctime>
 #include <filesystem>
 
@@ -123,6 +125,12 @@ TMainform& EngineHarness::Start() {
       [this](const std::string& address) {
         urlsOpened.push_back(address);
         return true;
+      },
+      [this](QDialog& dialog) {
+        dialog.show();
+        if (whileDialogShown) whileDialogShown(dialog);
+        if (dialog.isVisible()) dialog.close();
+        dialog.hide();
       }});
   form_->show();
   form_->FormCreate();

@@ -56,6 +56,9 @@ class EngineHarness {
   std::vector<std::string> programsRun;
   // The addresses handed to the desktop's opener, in order.
   std::vector<std::string> urlsOpened;
+  // Drives a modal dialog of the engine while it is shown; a dialog still open afterwards is
+  // closed as its close box closes it (and hidden should it refuse).
+  std::function<void(QDialog&)> whileDialogShown;
   // What the scripted font maker does when started.
   std::function<int()> fontMaker = [] { return 0; };
 

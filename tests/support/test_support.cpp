@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -37,6 +39,12 @@ void RunEventsFor(int milliseconds) {
   QEventLoop loop;
   QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+void PressKey(QWidget& window, int key, const QString& text) {
+  QWidget* target = window.focusWidget() != nullptr ? window.focusWidget() : &window;
+  QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &event);
 }
 
 bool WaitFor(const std::function<bool()>& done) {

@@ -1,11 +1,15 @@
 // Helpers shared by the tests: temporary folders, whole-file access and running Qt events.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+class QWidget;
 
 namespace murek::test {
 
@@ -32,6 +36,9 @@ void EnsureQtApplication();
 // Runs Qt events for about `milliseconds` in an event loop of its own, as a modal dialog
 // would. Needs the Qt application.
 void RunEventsFor(int milliseconds);
+// Presses `key` (typing `text`) where `window` has its focus: at its focus widget, or at the
+// window when none has it.
+void PressKey(QWidget& window, int key, const QString& text = {});
 // Polls `done` for up to five seconds, running queued Qt events meanwhile when there is a Qt
 // application; false when time ran out.
 bool WaitFor(const std::function<bool()>& done);

@@ -28,8 +28,13 @@ GlyphRowFn GlyphRowFor(SimdPath path) {
 
 void BlendGlyph(Picture24& picture, long long x, long long y, const Picture8& sheet,
                 long long cellX, long long cellY, GlyphColour colour) {
-  if (cellX < 0 || cellY < 0 || cellX + kGlyphSize > sheet.Width() ||
-      cellY + kGlyphSize > sheet.Height()) {
+  // Both tests are written so that no coordinate, however far off, overflows a sum; past
+  // them every value is within a picture's size of the picture.
+  if (cellX < 0 || cellY < 0 || cellX > sheet.Width() - kGlyphSize ||
+      cellY > sheet.Height() - kGlyphSize) {
+    return;
+  }
+  if (x <= -kGlyphSize || y <= -kGlyphSize || x >= picture.Width() || y >= picture.Height()) {
     return;
   }
   const ClippedDraw d = Clip(x, y, WideRect{cellX, cellY, cellX + kGlyphSize, cellY + kGlyphSize},

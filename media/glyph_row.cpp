@@ -66,9 +66,10 @@ bool AnyInk(__m128i coverage) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(coverage, _mm_setzero_si128())) != 0xFFFF;
 }
 
-// SSE2 blends 16 pixels, 48 bytes, at a time. A row ends with a block that may overlap the
-// one before it: it is blended before anything is stored, so the pixels both hold come out
-// the same from either.
+// SSE2 blends whole blocks of 16 pixels, 48 bytes, as three vectors. A row ends with those
+// vectors of its last 16 pixels that hold bytes past the whole blocks, blended before anything
+// is stored, so the pixels both hold come out the same from either: a row of 20 pixels is a
+// block and one vector.
 constexpr std::size_t kBlockPixels = 16;
 
 // 16 pixel bytes, with the colour bytes and weights of their low and high eight as words.
@@ -118,19 +119,28 @@ struct BlockSse2 {
   __m128i bytes[3];
 };
 
-BlockSse2 BlendBlockSse2(const std::uint8_t* pixels, __m128i coverage, const ColourSse2& colour) {
+// The block's vectors from `from` on; those before it are left unset. Inline, so that the
+// block stays in registers.
+inline BlockSse2 BlendBlockSse2(const std::uint8_t* pixels, __m128i coverage,
+                                const ColourSse2& colour, int from) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i weights = Weights(coverage);
-  const Spread low = SpreadWeights(_mm_unpacklo_epi8(weights, zero));
   const Spread high = SpreadWeights(_mm_unpackhi_epi8(weights, zero));
   const __m128i* c = colour.phase;
-  return {{BlendBytes(LoadBytes(pixels), c[0], c[2], low.words[0], low.words[1]),
-           BlendBytes(LoadBytes(pixels + 16), c[1], c[0], low.words[2], high.words[0]),
-           BlendBytes(LoadBytes(pixels + 32), c[2], c[1], high.words[1], high.words[2])}};
+  BlockSse2 block{};
+  block.bytes[2] = BlendBytes(LoadBytes(pixels + 32), c[2], c[1], high.words[1], high.words[2]);
+  if (from < 2) {
+    const Spread low = SpreadWeights(_mm_unpacklo_epi8(weights, zero));
+    block.bytes[1] = BlendBytes(LoadBytes(pixels + 16), c[1], c[0], low.words[2], high.words[0]);
+    if (from < 1) {
+      block.bytes[0] = BlendBytes(LoadBytes(pixels), c[0], c[2], low.words[0], low.words[1]);
+    }
+  }
+  return block;
 }
 
-void StoreBlock(std::uint8_t* pixels, const BlockSse2& block) {
-  for (int i = 0; i < 3; ++i) {
+void StoreBlock(std::uint8_t* pixels, const BlockSse2& block, int from) {
+  for (int i = from; i < 3; ++i) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 16 * i), block.bytes[i]);
   }
 }
@@ -142,19 +152,22 @@ void GlyphRowsSse2(std::uint8_t* pixels, std::size_t stride, const std::uint8_t*
     return GlyphRowsPortable(pixels, stride, coverage, coverageStride, count, rows, colour);
   }
   const ColourSse2 c(colour);
-  const std::size_t last = count - kBlockPixels;
+  const std::size_t whole = count - count % kBlockPixels;
+  const std::size_t end = count - kBlockPixels;
+  // The end's first vector; 3 when the whole blocks leave nothing.
+  const int endFrom = 3 - static_cast<int>((3 * (count - whole) + 15) / 16);
   for (; rows > 0; --rows, pixels += stride, coverage += coverageStride) {
-    const __m128i lastCoverage = LoadBytes(coverage + last);
-    const bool lastInked = AnyInk(lastCoverage);
-    BlockSse2 lastBlock{};
-    if (lastInked) lastBlock = BlendBlockSse2(pixels + 3 * last, lastCoverage, c);
-    for (std::size_t i = 0; i < last; i += kBlockPixels) {
+    const __m128i endCoverage = LoadBytes(coverage + end);
+    const bool endInked = endFrom < 3 && AnyInk(endCoverage);
+    BlockSse2 endBlock{};
+    if (endInked) endBlock = BlendBlockSse2(pixels + 3 * end, endCoverage, c, endFrom);
+    for (std::size_t i = 0; i < whole; i += kBlockPixels) {
       const __m128i blockCoverage = LoadBytes(coverage + i);
       if (AnyInk(blockCoverage)) {
-        StoreBlock(pixels + 3 * i, BlendBlockSse2(pixels + 3 * i, blockCoverage, c));
+        StoreBlock(pixels + 3 * i, BlendBlockSse2(pixels + 3 * i, blockCoverage, c, 0), 0);
       }
     }
-    if (lastInked) StoreBlock(pixels + 3 * last, lastBlock);
+    if (endInked) StoreBlock(pixels + 3 * end, endBlock, endFrom);
   }
 }
 

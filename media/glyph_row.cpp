@@ -33,6 +33,13 @@ void GlyphRowsPortable(std::uint8_t* pixels, std::size_t stride, const std::uint
   }
 }
 
+// One row through the kernel of a whole glyph.
+template <GlyphRowsFn Rows>
+void OneRow(std::uint8_t* pixels, const std::uint8_t* coverage, std::size_t count,
+            GlyphColour colour) {
+  Rows(pixels, 0, coverage, 0, count, 1, colour);
+}
+
 #if defined(__SSE2__)
 // Rows shorter than 16 pixels, which only a glyph cut by the screen's edge gives, go byte by
 // byte on every path.
@@ -313,25 +320,19 @@ MUREK_AVX2 void GlyphRowsAvx2(std::uint8_t* pixels, std::size_t stride,
 
 constexpr GlyphRowsFn kAvx2Rows = &GlyphRowsAvx2;
 constexpr GlyphRowsFn kSse2Rows = &GlyphRowsSse2;
+constexpr GlyphRowFn kAvx2Row = &OneRow<kAvx2Rows>;
+constexpr GlyphRowFn kSse2Row = &OneRow<kSse2Rows>;
 #else
 constexpr GlyphRowsFn kAvx2Rows = nullptr;
 constexpr GlyphRowsFn kSse2Rows = nullptr;
+constexpr GlyphRowFn kAvx2Row = nullptr;
+constexpr GlyphRowFn kSse2Row = nullptr;
 #endif
-
-// One row through the kernel of a whole glyph.
-template <GlyphRowsFn Rows>
-void OneRow(std::uint8_t* pixels, const std::uint8_t* coverage, std::size_t count,
-            GlyphColour colour) {
-  Rows(pixels, 0, coverage, 0, count, 1, colour);
-}
-
-template <GlyphRowsFn Rows>
-constexpr GlyphRowFn kOneRow = Rows == nullptr ? nullptr : &OneRow<Rows>;
 
 }  // namespace
 
 GlyphRowFn GlyphRowFor(SimdPath path) {
-  return KernelOf<GlyphRowFn>(path, kOneRow<kAvx2Rows>, kOneRow<kSse2Rows>, &GlyphRowPortable);
+  return KernelOf<GlyphRowFn>(path, kAvx2Row, kSse2Row, &GlyphRowPortable);
 }
 
 GlyphRowsFn GlyphRowsFor(SimdPath path) {

@@ -289,6 +289,15 @@ MUREK_AVX2 __m256i BlendChunk(__m256i bytes, __m256i coverage, ChunkKind kind,
                          bytes);
 }
 
+// The chunk at `pixels`, whose coverage bytes begin at `coverage`, unless they are all blank.
+MUREK_AVX2 void BlendInkedChunk(std::uint8_t* pixels, const std::uint8_t* coverage, ChunkKind kind,
+                                const __m256i (&colour)[2]) {
+  const __m256i chunkCoverage = LoadCoverage(coverage);
+  if (AnyInk(chunkCoverage)) {
+    StoreChunk(pixels, BlendChunk(LoadChunk(pixels), chunkCoverage, kind, colour));
+  }
+}
+
 MUREK_AVX2 void GlyphRowsAvx2(std::uint8_t* pixels, std::size_t stride,
                               const std::uint8_t* coverage, std::size_t coverageStride,
                               std::size_t count, std::size_t rows, GlyphColour colour) {
@@ -301,13 +310,9 @@ MUREK_AVX2 void GlyphRowsAvx2(std::uint8_t* pixels, std::size_t stride,
     const __m256i endCoverage = LoadCoverage(coverage + count - 16);
     const bool endInked = AnyInk(endCoverage);
     const __m256i endBytes = endInked ? LoadChunk(pixels + end) : _mm256_setzero_si256();
-    for (std::size_t at = 0; at <= end; at += kChunkStep) {
-      const bool first = at == 0;
-      const __m256i chunkCoverage = LoadCoverage(coverage + (first ? 0 : at / 3 - kChunkLead));
-      if (AnyInk(chunkCoverage)) {
-        StoreChunk(pixels + at, BlendChunk(LoadChunk(pixels + at), chunkCoverage,
-                                           first ? kFirstChunk : kNextChunk, c.run[0]));
-      }
+    BlendInkedChunk(pixels, coverage, kFirstChunk, c.run[0]);
+    for (std::size_t at = kChunkStep; at <= end; at += kChunkStep) {
+      BlendInkedChunk(pixels + at, coverage + at / 3 - kChunkLead, kNextChunk, c.run[0]);
     }
     if (endInked) StoreChunk(pixels + end, BlendChunk(endBytes, endCoverage, kEnd, c.run[1]));
   }

@@ -122,6 +122,11 @@ Spread SpreadWeights(__m128i weights) {
                               _MM_SHUFFLE(3, 3, 3, 2))};
 }
 
+// Read from byte r, the last r of the 16 bytes are set.
+constexpr std::uint8_t kEndOwn[32] = {
+    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 struct BlockSse2 {
   __m128i bytes[3];
 };
@@ -163,9 +168,12 @@ void GlyphRowsSse2(std::uint8_t* pixels, std::size_t stride, const std::uint8_t*
   const std::size_t end = count - kBlockPixels;
   // The end's first vector; 3 when the whole blocks leave nothing.
   const int endFrom = 3 - static_cast<int>((3 * (count - whole) + 15) / 16);
+  // The end is skipped when the pixels past the whole blocks are blank, as the whole blocks
+  // blend those it shares with them; when there are none, it always is.
+  const __m128i endOwn = LoadBytes(kEndOwn + (count - whole));
   for (; rows > 0; --rows, pixels += stride, coverage += coverageStride) {
     const __m128i endCoverage = LoadBytes(coverage + end);
-    const bool endInked = endFrom < 3 && AnyInk(endCoverage);
+    const bool endInked = AnyInk(_mm_and_si128(endCoverage, endOwn));
     BlockSse2 endBlock{};
     if (endInked) endBlock = BlendBlockSse2(pixels + 3 * end, endCoverage, c, endFrom);
     for (std::size_t i = 0; i < whole; i += kBlockPixels) {
@@ -199,9 +207,14 @@ enum ChunkKind { kFirstChunk, kNextChunk, kEnd };
 // The vpshufb controls that bring each word of a run its weight, from the weights of its
 // coverage bytes, and its colour byte, from the colour's three bytes, both held in each half.
 // The high byte of every word is cleared, and so is the weight of the bytes a chunk leaves.
+// `own` marks the coverage bytes of the ten whole pixels each chunk stands for. Every pixel of
+// a row is some chunk's own, and a chunk whose own are all blank is skipped, whatever else it
+// would blend: the end's first pixel, of which it holds two bytes, is whole in the chunk
+// before it.
 struct ChunkPicks {
   alignas(32) std::int8_t weight[3][2][32];  // [ChunkKind][run]
   alignas(32) std::int8_t colour[2][2][32];  // [chunk or end][run]
+  alignas(32) std::int8_t own[3][32];        // [ChunkKind]
 };
 
 constexpr ChunkPicks MakeChunkPicks() {
@@ -223,6 +236,12 @@ constexpr ChunkPicks MakeChunkPicks() {
         words[2 * word + 1] = -128;
       }
     }
+  }
+  const int ownPixels = static_cast<int>(kChunkStep) / 3;
+  for (int byte = 0; byte < 16; ++byte) {
+    picks.own[kFirstChunk][byte] = byte < ownPixels ? -1 : 0;
+    picks.own[kNextChunk][byte] = byte >= lead && byte < lead + ownPixels ? -1 : 0;
+    picks.own[kEnd][byte] = byte > lead ? -1 : 0;
   }
   return picks;
 }
@@ -267,7 +286,10 @@ MUREK_AVX2 __m256i LoadCoverage(const std::uint8_t* coverage) {
   return _mm256_broadcastsi128_si256(LoadBytes(coverage));
 }
 
-MUREK_AVX2 bool AnyInk(__m256i coverage) { return !_mm256_testz_si256(coverage, coverage); }
+MUREK_AVX2 bool AnyInk(__m256i coverage, ChunkKind kind) {
+  return !_mm256_testz_si256(
+      coverage, _mm256_load_si256(reinterpret_cast<const __m256i*>(kChunkPicks.own[kind])));
+}
 
 // As the SSE2 BlendWords, before the shift: the result is the high byte of each word.
 MUREK_AVX2 __m256i BlendHigh(__m256i b, __m256i c, __m256i a) {
@@ -293,7 +315,7 @@ MUREK_AVX2 __m256i BlendChunk(__m256i bytes, __m256i coverage, ChunkKind kind,
 MUREK_AVX2 void BlendInkedChunk(std::uint8_t* pixels, const std::uint8_t* coverage, ChunkKind kind,
                                 const __m256i (&colour)[2]) {
   const __m256i chunkCoverage = LoadCoverage(coverage);
-  if (AnyInk(chunkCoverage)) {
+  if (AnyInk(chunkCoverage, kind)) {
     StoreChunk(pixels, BlendChunk(LoadChunk(pixels), chunkCoverage, kind, colour));
   }
 }
@@ -308,7 +330,7 @@ MUREK_AVX2 void GlyphRowsAvx2(std::uint8_t* pixels, std::size_t stride,
   const std::size_t end = 3 * count - kChunkBytes;
   for (; rows > 0; --rows, pixels += stride, coverage += coverageStride) {
     const __m256i endCoverage = LoadCoverage(coverage + count - 16);
-    const bool endInked = AnyInk(endCoverage);
+    const bool endInked = AnyInk(endCoverage, kEnd);
     const __m256i endBytes = endInked ? LoadChunk(pixels + end) : _mm256_setzero_si256();
     BlendInkedChunk(pixels, coverage, kFirstChunk, c.run[0]);
     for (std::size_t at = kChunkStep; at <= end; at += kChunkStep) {

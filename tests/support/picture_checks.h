@@ -34,6 +34,7 @@ inline void CopyPixel(Picture24& to, int x, int y, const Picture24& from, int fr
 }
 
 inline testing::AssertionResult SamePicture(const Picture24& actual, const Picture24& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
   if (actual.Width() != expected.Width() || actual.Height() != expected.Height()) {
     return testing::AssertionFailure() << actual.Width() << "x" << actual.Height() << ", not "
                                        << expected.Width() << "x" << expected.Height();

@@ -1,12 +1,19 @@
 // Pictures for the pixel tests: noise that differs from picture to picture, byte access,
-// and a comparison that names the first differing byte.
+// a comparison that names the first differing byte, and golden frames kept in the tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
+#include "media/QmUtG.h"
 #include "media/picture.h"
+#include "media/picture_files.h"
+#include "media/picture_writers.h"
+#include "support/test_support.h"
 
 namespace murek::test {
 
@@ -51,6 +58,28 @@ inline testing::AssertionResult SamePicture(const Picture24& actual, const Pictu
     }
   }
   return testing::AssertionSuccess();
+}
+
+// Compares `picture` with tests/golden/<name>.png. On a mismatch (or a missing file) the
+// frame it got goes to golden-got/<name>.png of the build's test folder, named in the
+// failure. MUREK_REGENERATE_GOLDEN=1 writes the frame into the source tree instead.
+inline void ExpectGoldenFrame(const Picture24& picture, const std::string& name) {
+  const std::string file = name + ".png";
+  const std::string golden = std::string(MUREK_GOLDEN_DIR) + "/" + file;
+  if (const char* regenerate = std::getenv("MUREK_REGENERATE_GOLDEN");
+      regenerate != nullptr && std::string(regenerate) == "1") {
+    WriteFile(golden, WritePng(picture));
+    return;
+  }
+  std::string bytes, reason;
+  Picture24 expected;
+  const bool read = ReadPictureBytes(golden, bytes, reason) && DecodePng(bytes, expected, reason);
+  testing::AssertionResult same =
+      read ? SamePicture(picture, expected) : testing::AssertionFailure() << reason;
+  if (same) return;
+  const std::string got = std::string(MUREK_GOLDEN_OUT) + "/" + file;
+  WriteFile(got, WritePng(picture));
+  ADD_FAILURE() << "golden frame " << golden << ": " << same.message() << "; got " << got;
 }
 
 }  // namespace murek::test

@@ -371,6 +371,54 @@ TEST_F(TransitionTest, WindowFadesBlendOrDissolveTheWindowScreen) {
   EXPECT_TRUE(SamePicture(screen_, ZDR->WindowScreen));
 }
 
+// Pages that keep the frames small: large checks in front, stripes at the back, each cell
+// of its own colour so that misplaced parts show.
+Picture24 GoldenPage(bool back) {
+  Picture24 picture(kScreenWidth, kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int cell = back ? (x + y) / 48 : x / 80 + y / 80 * 8;
+      Set(picture, x, y, 0, back ? 0xC0 : cell * 5);
+      Set(picture, x, y, 1, back ? cell * 9 % 256 : 0x30);
+      Set(picture, x, y, 2, back ? 0x20 : 0xFF - cell * 5);
+    }
+  }
+  return picture;
+}
+
+// A drawing step in the middle of each effect, from the start; the window fades and three
+// page effects over an open window as well.
+TEST_F(TransitionTest, GoldenFramesOfAMiddleStep) {
+  struct Case {
+    int effect;
+    bool window;
+  };
+  std::vector<Case> cases;
+  for (int effect = 1; effect <= 33; ++effect) {
+    cases.push_back({effect, effect == 2 || effect == 3 || effect == 27 || effect == 28});
+  }
+  for (const int effect : {1, 4, 19}) cases.push_back({effect, true});
+  for (const Case& c : cases) {
+    const std::string name =
+        "transition_" + std::to_string(c.effect) +
+        (c.window && c.effect != 2 && c.effect != 3 && c.effect != 27 && c.effect != 28 ? "_window"
+                                                                                        : "");
+    SCOPED_TRACE(name);
+    ZDR->PageA = GoldenPage(false);
+    ZDR->PageB = GoldenPage(true);
+    ZDR->ShownPage = 1;
+    ZDR->WindowOpen = c.window ? 1 : 0;
+    JFM->ComposeWindow(ZDR->PageA);
+    if (!c.window) screen_ = ZDR->PageA;
+    const bool fade = c.effect == 2 || c.effect == 3 || c.effect == 27 || c.effect == 28;
+    const bool blind = (c.effect >= 19 && c.effect <= 22) || (c.effect >= 29 && c.effect <= 32);
+    const int middle = fade ? 7 : blind ? 24 : c.effect == 33 ? 12 : 8;
+    Begin(c.effect, c.effect == 33 ? 25 : 16);
+    while (JFM->Step <= middle) JFM->TransitionStep();
+    test::ExpectGoldenFrame(screen_, name);
+  }
+}
+
 // Page commands
 
 TEST_F(TransitionTest, TwoTurnsBringTheFirstPictureBack) {

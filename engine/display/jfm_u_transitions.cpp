@@ -18,9 +18,9 @@ using platform::TableSine;
 
 constexpr Rect kWholePage{0, 0, kScreenWidth, kScreenHeight};
 // The window fades draw steps 1, 4, 7, 10 and 13; the blinds sweep in 47 steps.
-constexpr int kWindowFadeLastStep = 15;
+constexpr int kWindowFadeEnd = 16;
 constexpr int kWindowFadeAdvance = 3;
-constexpr int kBlindLastStep = 47;
+constexpr int kBlindEnd = 48;
 constexpr int kFlipBookLastCell = 24;
 
 Picture24& Screen() { return *Mainform->ScreenBitmap; }
@@ -33,10 +33,10 @@ enum class Start {
   kKeepWindowText,  // the window screen takes the text that is on screen
 };
 
-// The frame of every stepper: the start step, a drawing step, or the end step after
-// `lastStep`; each call ends the tick's run of lines.
+// The frame of every stepper: the start step, a drawing step, or the end step from `endStep`
+// on; each call ends the tick's run of lines.
 template <typename Draw, typename End>
-void RunStep(TJFM& jfm, Start start, int lastStep, int advance, Draw draw, End end) {
+void RunStep(TJFM& jfm, Start start, int endStep, int advance, Draw draw, End end) {
   if (jfm.Step == 0) {
     if (start != Start::kNothing && start != Start::kKeepWindowText && ZDR->WindowOpen == 1) {
       jfm.ClearWindowLayer();
@@ -47,7 +47,7 @@ void RunStep(TJFM& jfm, Start start, int lastStep, int advance, Draw draw, End e
     }
     if (start == Start::kKeepWindowText) jfm.CopyPicture(ZDR->WindowScreen, Screen());
     jfm.Step = 1;
-  } else if (jfm.Step <= lastStep) {
+  } else if (jfm.Step < endStep) {
     draw();
     jfm.Step += advance;
     jfm.WaitCount = 0;
@@ -61,7 +61,7 @@ void RunStep(TJFM& jfm, Start start, int lastStep, int advance, Draw draw, End e
 // A page effect: drawing steps 1 to StepCount - 1, then the turn.
 template <typename Draw>
 void RunPageSteps(TJFM& jfm, Start start, Draw draw) {
-  RunStep(jfm, start, jfm.StepCount - 1, 1, draw, [&jfm] { jfm.Turn(); });
+  RunStep(jfm, start, jfm.StepCount, 1, draw, [&jfm] { jfm.Turn(); });
 }
 
 // R(size x s), s the sine of the current step's angle.
@@ -133,7 +133,7 @@ void TJFM::StepCrossFade() {
 
 void TJFM::StepWindowFadeIn() {
   RunStep(
-      *this, Start::kNothing, kWindowFadeLastStep, kWindowFadeAdvance,
+      *this, Start::kNothing, kWindowFadeEnd, kWindowFadeAdvance,
       [this] {
         BlendToScreen(BlendBase(ZDR->FrontPage()), 0, 0, BlendOverlay(ZDR->WindowScreen), Step);
       },
@@ -142,7 +142,7 @@ void TJFM::StepWindowFadeIn() {
 
 void TJFM::StepWindowFadeOut() {
   RunStep(
-      *this, Start::kKeepWindowText, kWindowFadeLastStep, kWindowFadeAdvance,
+      *this, Start::kKeepWindowText, kWindowFadeEnd, kWindowFadeAdvance,
       [this] {
         BlendToScreen(BlendBase(ZDR->FrontPage()), 0, 0, BlendOverlay(ZDR->WindowScreen),
                       16 - Step);
@@ -227,7 +227,7 @@ void TJFM::StepCenterWipe(int Variant) {
 
 void TJFM::StepSoftBlind(int Variant) {
   RunStep(
-      *this, Start::kHideWindow, kBlindLastStep, 1,
+      *this, Start::kHideWindow, kBlindEnd, 1,
       [this, Variant] {
         // The full-strength edge trails, the faint one leads.
         switch (Variant) {
@@ -271,7 +271,7 @@ void TJFM::StepDissolve() {
 
 void TJFM::StepWindowDissolveIn() {
   RunStep(
-      *this, Start::kNothing, kWindowFadeLastStep, kWindowFadeAdvance,
+      *this, Start::kNothing, kWindowFadeEnd, kWindowFadeAdvance,
       [this] {
         for (int phase = Step; phase < Step + 3; ++phase) {
           DissolveToScreen(0, 0, kWholePage, ZDR->WindowScreen, phase);
@@ -282,7 +282,7 @@ void TJFM::StepWindowDissolveIn() {
 
 void TJFM::StepWindowDissolveOut() {
   RunStep(
-      *this, Start::kKeepWindowText, kWindowFadeLastStep, kWindowFadeAdvance,
+      *this, Start::kKeepWindowText, kWindowFadeEnd, kWindowFadeAdvance,
       [this] {
         for (int phase = 16 - Step; phase > 13 - Step; --phase) {
           DissolveToScreen(0, 0, kWholePage, ZDR->FrontPage(), phase);
@@ -293,7 +293,7 @@ void TJFM::StepWindowDissolveOut() {
 
 void TJFM::StepDissolveBlind(int Variant) {
   RunStep(
-      *this, Start::kHideWindow, kBlindLastStep, 1,
+      *this, Start::kHideWindow, kBlindEnd, 1,
       [this, Variant] {
         for (int i = 0; i < 16; ++i) {
           switch (Variant) {
@@ -317,7 +317,7 @@ void TJFM::StepDissolveBlind(int Variant) {
 
 void TJFM::StepFlipCells() {
   RunStep(
-      *this, Start::kHideWindow, StepCount - 1, 1, [this] { ShowFlipCell(ZDR->BackPage(), Step); },
+      *this, Start::kHideWindow, StepCount, 1, [this] { ShowFlipCell(ZDR->BackPage(), Step); },
       [this] {
         FlipCellToBack(ZDR->BackPage(), kFlipBookLastCell);
         Turn();

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "engine/core/main_u.h"
@@ -211,8 +212,14 @@ TEST_F(PageCommandTest, SpeedRule) {
     const char* argument;
     int steps, angle, wait;
   } const cases[] = {
-      {"0", 16, 4, 0},    {"8", 8, 8, 0},  {"64", 64, 1, 0}, {"65", 16, 4, 65},
-      {"-3", -3, -21, 0}, {"x", 16, 4, 0}, {"1", 1, 64, 0},
+      {"0", 16, 4, 0},
+      {"8", 8, 8, 0},
+      {"64", 64, 1, 0},
+      {"65", 16, 4, 65},
+      {"-3", -3, -21, 0},
+      {"x", 16, 4, 0},
+      {"-2147483648", INT_MIN, 0, 0},
+      {"1", 1, 64, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);

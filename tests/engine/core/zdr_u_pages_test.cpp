@@ -202,6 +202,10 @@ TEST_F(PageCommandTest, TranslucentCopyArguments) {
   EXPECT_EQ(At(ZDR->PageB, 0, 0, 0), At(back, 0, 0, 0)) << "a width that is no number is 0";
   Execute("@GRAPH_R_COPY 0 0 5 6 1 1 16");
   EXPECT_EQ(At(ZDR->PageB, 0, 0, 0), At(ZDR->PageA, 5, 6, 0)) << "from the front page";
+  const Picture24 before = ZDR->PageB;
+  Execute("@GRAPH_X_COPY 0 0 2147483647 5 2147483647 2147483647 16");
+  EXPECT_EQ(form_->ErrorCode, 0);
+  EXPECT_TRUE(test::SamePicture(ZDR->PageB, before)) << "a source past the int range is empty";
   Execute("@GRAPH_R_COPY 0 0 0 0 10 10 17");
   EXPECT_EQ(form_->ErrorCode, 108);
   EXPECT_EQ(form_->ErrorText, Short("PELOR : 透明度の範囲は 0 - 16 です . "));

@@ -292,6 +292,26 @@ Picture Room() {
   return picture;
 }
 
+// A flip-book sheet of 5 by 5 cells of 128x96: a ball that rises and falls across the cells
+// on a sky that darkens from cell to cell.
+Picture FlipBook() {
+  constexpr int kCellWidth = 128, kCellHeight = 96;
+  Picture picture(640, 480, kBlack);
+  for (int cell = 0; cell < 25; ++cell) {
+    const int left = cell % 5 * kCellWidth, top = cell / 5 * kCellHeight;
+    picture.Fill(left, top, kCellWidth, kCellHeight, Mix({200, 224, 248}, {40, 48, 96}, cell, 24));
+    picture.Fill(left, top + 80, kCellWidth, 16, {72, 152, 72});
+    const int ballX = left + 10 + cell * 4;
+    const int ballY = top + 70 - static_cast<int>(60 * std::sin(cell * 3.14159265 / 24));
+    for (int y = top; y < top + kCellHeight; ++y) {
+      for (int x = left; x < left + kCellWidth; ++x) {
+        if (InCircle(x, y, ballX, ballY, 9)) picture.At(x, y) = {232, 96, 64};
+      }
+    }
+  }
+  return picture;
+}
+
 struct NamedPicture {
   std::string_view name;
   Picture (*draw)();
@@ -304,6 +324,7 @@ constexpr std::array kPictures{
     NamedPicture{"cafe", CafeIcon},     NamedPicture{"save", SaveMark},
     NamedPicture{"mita", SeenMark},     NamedPicture{"sky", Sky},
     NamedPicture{"sea", Sea},           NamedPicture{"room", Room},
+    NamedPicture{"flipbook", FlipBook},
 };
 
 int WritePicture(std::string_view name, const std::string& out) {

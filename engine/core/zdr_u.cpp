@@ -161,6 +161,7 @@ void TZDR::ExecuteLine() {
     return;
   }
   const ScriptCommand<TZDR>& command = CommandTable[static_cast<std::size_t>(number)];
+  command_ = number;
   if (command.run != &TZDR::StringFlagToLine) replaceChain_ = 0;
   if (!CheckArgCount(static_cast<int>(Tokens.size()), command.arguments)) return;
   (this->*command.run)();

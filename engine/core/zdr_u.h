@@ -104,10 +104,12 @@ class TZDR {
  private:
   void TokenError(int code, std::string_view message);
   void PathError(int code, const std::string& path, std::string_view message);
+  // File and line, then the message.
+  void ShortError(int code, std::string_view message);
   Picture24& SystemPicture(std::size_t index);
 
   // Commands of the table; each moves LineIndex itself.
-  // A comment, and a command whose drawing or music unit is not built yet.
+  // A comment.
   void PassLine();
   // Commands of the system that this engine does not carry: error 3.
   void Refuse();
@@ -136,6 +138,23 @@ class TZDR {
   void StringFlagToLine();
   void SetWindowXY();
   void StartTimerWait();
+  // Picture, page, transition and music commands; those that serve several keywords tell
+  // them apart by the command number.
+  void LoadPicture();
+  void CopyFrontToBack();
+  void TranslucentCopy();
+  void TurnPage();
+  void StartTransition();
+  void StockToCopy();
+  void StockFromCopy();
+  void BgmMciLoad();
+  void BgmMciLoadX();
+  void LoadMci(const std::string& path);
+  void BgmMciPlay();
+  void BgmMciStop();
+  void BgmMidiLoad();
+  void BgmMidiPlay();
+  void BgmMidiStop();
 
  public:
   // PELOR commands in matching order; a row's index is its command number (0 unused).
@@ -167,57 +186,58 @@ class TZDR {
       {"@CHANGE_SYSTEM_EFFECT", 2, &TZDR::ChangeSystemEffect},
       {"@MOZI_CLEAR_ALL", 0, &TZDR::Refuse},
       {"@MOZI_CLEAR", 0, &TZDR::Refuse},
-      {"@GRAPH_P_LOAD", 4, &TZDR::PassLine},
-      {"@GRAPH_J_LOAD", 4, &TZDR::PassLine},
-      {"@GRAPH_B_LOAD", 4, &TZDR::PassLine},
-      {"@GRAPH_F_COPY", 0, &TZDR::PassLine},
-      {"@GRAPH_R_COPY", 7, &TZDR::PassLine},
-      {"@GRAPH_X_COPY", 7, &TZDR::PassLine},
-      {"@TURN", 0, &TZDR::PassLine},
-      {"@TURN_ALPHA", 1, &TZDR::PassLine},
+      {"@GRAPH_P_LOAD", 4, &TZDR::LoadPicture},
+      {"@GRAPH_J_LOAD", 4, &TZDR::LoadPicture},
+      {"@GRAPH_B_LOAD", 4, &TZDR::LoadPicture},
+      {"@GRAPH_F_COPY", 0, &TZDR::CopyFrontToBack},
+      {"@GRAPH_R_COPY", 7, &TZDR::TranslucentCopy},
+      {"@GRAPH_X_COPY", 7, &TZDR::TranslucentCopy},
+      {"@TURN", 0, &TZDR::TurnPage},
+      {"@TURN_ALPHA", 1, &TZDR::StartTransition},
       {"@WIN_OPEN_A", 0, &TZDR::OpenWindowFading},
       {"@WIN_CLOSE_A", 0, &TZDR::CloseWindowFading},
-      {"@TURN_UP", 1, &TZDR::PassLine},
-      {"@TURN_DOWN", 1, &TZDR::PassLine},
-      {"@TURN_RIGHT", 1, &TZDR::PassLine},
-      {"@TURN_LEFT", 1, &TZDR::PassLine},
-      {"@TURN_GUNYA", 1, &TZDR::PassLine},
-      {"@BGM_MCI_LOAD", 1, &TZDR::PassLine},
-      {"@BGM_MCI_PLAY", 0, &TZDR::PassLine},
-      {"@BGM_MCI_STOP", 0, &TZDR::PassLine},
-      {"@TURN_UP_S", 1, &TZDR::PassLine},
-      {"@TURN_DOWN_S", 1, &TZDR::PassLine},
-      {"@TURN_RIGHT_S", 1, &TZDR::PassLine},
-      {"@TURN_LEFT_S", 1, &TZDR::PassLine},
-      {"@TURN_CENTER_CR", 1, &TZDR::PassLine},
-      {"@TURN_CENTER_RC", 1, &TZDR::PassLine},
-      {"@TURN_CENTER_CU", 1, &TZDR::PassLine},
-      {"@TURN_CENTER_UC", 1, &TZDR::PassLine},
-      {"@BGM_MCI_LOAD_X", 2, &TZDR::PassLine},
-      {"@TURN_CENTER_CRU", 1, &TZDR::PassLine},
-      {"@TURN_CENTER_RUC", 1, &TZDR::PassLine},
+      {"@TURN_UP", 1, &TZDR::StartTransition},
+      {"@TURN_DOWN", 1, &TZDR::StartTransition},
+      {"@TURN_RIGHT", 1, &TZDR::StartTransition},
+      {"@TURN_LEFT", 1, &TZDR::StartTransition},
+      {"@TURN_GUNYA", 1, &TZDR::StartTransition},
+      {"@BGM_MCI_LOAD", 1, &TZDR::BgmMciLoad},
+      {"@BGM_MCI_PLAY", 0, &TZDR::BgmMciPlay},
+      {"@BGM_MCI_STOP", 0, &TZDR::BgmMciStop},
+      {"@TURN_UP_S", 1, &TZDR::StartTransition},
+      {"@TURN_DOWN_S", 1, &TZDR::StartTransition},
+      {"@TURN_RIGHT_S", 1, &TZDR::StartTransition},
+      {"@TURN_LEFT_S", 1, &TZDR::StartTransition},
+      {"@TURN_CENTER_CR", 1, &TZDR::StartTransition},
+      {"@TURN_CENTER_RC", 1, &TZDR::StartTransition},
+      {"@TURN_CENTER_CU", 1, &TZDR::StartTransition},
+      {"@TURN_CENTER_UC", 1, &TZDR::StartTransition},
+      {"@BGM_MCI_LOAD_X", 2, &TZDR::BgmMciLoadX},
+      {"@TURN_CENTER_CRU", 1, &TZDR::StartTransition},
+      {"@TURN_CENTER_RUC", 1, &TZDR::StartTransition},
       {"@EX_$_OUT", 1, &TZDR::StringFlagToLine},
       {"@WIN_XY", 4, &TZDR::SetWindowXY},
-      {"@TURN_BLIND_UP", 1, &TZDR::PassLine},
-      {"@TURN_BLIND_DOWN", 1, &TZDR::PassLine},
-      {"@TURN_BLIND_RIGHT", 1, &TZDR::PassLine},
-      {"@TURN_BLIND_LEFT", 1, &TZDR::PassLine},
-      {"@TURN_YURE_UD", 1, &TZDR::PassLine},
-      {"@TURN_YURE_LR", 1, &TZDR::PassLine},
-      {"@TURN_YURE_UDLR", 1, &TZDR::PassLine},
-      {"@GRAPH_CHR_LOAD", 3, &TZDR::PassLine},
-      {"@TURN_FLASH_PLAY", 1, &TZDR::PassLine},
+      {"@TURN_BLIND_UP", 1, &TZDR::StartTransition},
+      {"@TURN_BLIND_DOWN", 1, &TZDR::StartTransition},
+      {"@TURN_BLIND_RIGHT", 1, &TZDR::StartTransition},
+      {"@TURN_BLIND_LEFT", 1, &TZDR::StartTransition},
+      {"@TURN_YURE_UD", 1, &TZDR::StartTransition},
+      {"@TURN_YURE_LR", 1, &TZDR::StartTransition},
+      {"@TURN_YURE_UDLR", 1, &TZDR::StartTransition},
+      {"@GRAPH_CHR_LOAD", 3, &TZDR::LoadPicture},
+      {"@TURN_FLASH_PLAY", 1, &TZDR::StartTransition},
       {"@WAIT2", 2, &TZDR::StartTimerWait},
-      {"@STOCK_TO_COPY", 0, &TZDR::PassLine},
-      {"@STOCK_FROM_COPY", 0, &TZDR::PassLine},
-      {"@BGM_MIDI_LOAD", 1, &TZDR::PassLine},
-      {"@BGM_MIDI_PLAY", 0, &TZDR::PassLine},
-      {"@BGM_MIDI_STOP", 0, &TZDR::PassLine},
+      {"@STOCK_TO_COPY", 0, &TZDR::StockToCopy},
+      {"@STOCK_FROM_COPY", 0, &TZDR::StockFromCopy},
+      {"@BGM_MIDI_LOAD", 1, &TZDR::BgmMidiLoad},
+      {"@BGM_MIDI_PLAY", 0, &TZDR::BgmMidiPlay},
+      {"@BGM_MIDI_STOP", 0, &TZDR::BgmMidiStop},
   });
 
  private:
   bool linesRewritten_ = false;  // a line of Lines was replaced since the file was loaded
   int replaceChain_ = 0;         // @EX_$_OUT replacements in a row without a line passed
+  int command_ = 0;              // number of the command being run
 };
 
 inline TZDR* ZDR = nullptr;

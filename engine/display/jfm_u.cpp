@@ -141,12 +141,6 @@ void TJFM::ClearWindowLayer() {
 
 void TJFM::RestoreScreen() { CopyToScreen(ZDR->WindowScreen); }
 
-// Transitions are not built yet: a transition ends at once.
-void TJFM::TransitionStep() {
-  Mainform->Phase = TMainform::kPhasePelor;
-  Mainform->YieldNow = 1;
-}
-
 void TJFM::BlendToScreen(BasePicture Base, int X, int Y, OverlayPicture Overlay, int Level) {
   BlendWhole(Screen(), Base, X, Y, Overlay, Level);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "media/blend.h"
+#include "media/clip.h"
 #include "media/picture.h"
 
 namespace murek {
@@ -50,6 +51,8 @@ class TJFM {
   bool LoadBmxFile(const std::string& Path, int Key, Picture24& Picture);
   // Kind 1 PNG, 2 JPEG, 3 BMP, 4 PNG with its mask in the right half; drawn on the back page.
   void PlacePicture(const std::string& Path, int X, int Y, int UseKey, int Kind);
+  // Error 301 for the picture at Path.
+  void ReportMissingPicture(const std::string& Path);
   bool PlacePng(const std::string& Path, int X, int Y, int UseKey);
   bool PlaceJpeg(const std::string& Path, int X, int Y, int UseKey);
   bool PlaceBmp(const std::string& Path, int X, int Y, int UseKey);
@@ -57,8 +60,44 @@ class TJFM {
   // The title, the choice highlight and the default window graphic, at every reset.
   void LoadSystemPictures();
 
-  // One step of the running screen transition.
+  // One step of the running screen transition: the start step, one drawing step or the end
+  // step, each ending the tick's work. Under fast display of a seen section it finishes.
   void TransitionStep();
+  // The steppers, one per family of effects, each running one call of its effects.
+  void StepCrossFade();
+  void StepWindowFadeIn();
+  void StepWindowFadeOut();
+  void StepSlideIn(int Variant);  // 1 up, 2 down, 3 right, 4 left
+  void StepQuarters();
+  void StepPush(int Variant);        // as the slides
+  void StepCenterWipe(int Variant);  // 1-6
+  void StepSoftBlind(int Variant);   // 1 up, 2 down, 3 right, 4 left
+  void StepShake(int Variant);       // 1 vertical, 2 horizontal, 3 both
+  void StepDissolve();
+  void StepWindowDissolveIn();
+  void StepWindowDissolveOut();
+  void StepDissolveBlind(int Variant);  // as the soft blinds
+  void StepFlipCells();
+  // The rectangle (X, Y, X + W, Y + H) of the screen becomes the front and back pages mixed
+  // at Level (0 the front page, 16 the back page).
+  void BlendBand(int X, int Y, int W, int H, int Level);
+  // Dissolve phase Phase of the back page over the rectangle (X, Y, X + W, Y + H).
+  void DissolveBand(int X, int Y, int W, int H, int Phase);
+  // SrcRect of the back or front page drawn onto the screen at (X, Y), without key.
+  void DrawBackAt(int X, int Y, const Rect& SrcRect);
+  void DrawFrontAt(int X, int Y, const Rect& SrcRect);
+
+  // Page commands. The back page comes on screen (with the window over it while it is open)
+  // and the pages change roles.
+  void Turn();
+  void CopyFrontToBack();
+  void StockBack();
+  void RestoreStock();
+  // SrcRect of the screen, or of the front page, blended into the back page at (X, Y) at
+  // Level 0-16; any other level is error 108. Only pixels that lie inside the source and
+  // the work picture are copied and blended: the rest of the back page stays.
+  void TranslucentScreenCopy(int X, int Y, const WideRect& SrcRect, int Level);
+  void TranslucentFrontCopy(int X, int Y, const WideRect& SrcRect, int Level);
 
   // Blend, dissolve and flip-book engines
   // The two pictures of a blend have types of their own, so that swapping them cannot compile.
@@ -106,6 +145,7 @@ class TJFM {
   Picture24 SelAlpha;  // system\SelAlpha.bmp: highlight bar and cursor frames of the choice box
 
  private:
+  void TranslucentCopy(const Picture24& Source, int X, int Y, const WideRect& SrcRect, int Level);
   bool Place(const PlaceKind& kind, const std::string& Path, int X, int Y, int UseKey);
 };
 

@@ -80,10 +80,7 @@ bool TJFM::LoadBmxFile(const std::string& Path, int Key, Picture24& Picture) {
 }
 
 void TJFM::PlacePicture(const std::string& Path, int X, int Y, int UseKey, int Kind) {
-  if (!Mainform->Files().FileExists(Path)) {
-    Mainform->Errors().Set(301, Path + "\n\r\n\rGRAPH : 画像ファイルが見つかりません . ");
-    return;
-  }
+  if (!Mainform->Files().FileExists(Path)) return ReportMissingPicture(Path);
   switch (Kind) {
     case 1:
       PlacePng(Path, X, Y, UseKey);
@@ -100,6 +97,10 @@ void TJFM::PlacePicture(const std::string& Path, int X, int Y, int UseKey, int K
     default:
       break;
   }
+}
+
+void TJFM::ReportMissingPicture(const std::string& Path) {
+  Mainform->Errors().Set(301, Path + "\n\r\n\rGRAPH : 画像ファイルが見つかりません . ");
 }
 
 bool TJFM::PlacePng(const std::string& Path, int X, int Y, int UseKey) {

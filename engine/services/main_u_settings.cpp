@@ -230,6 +230,8 @@ void TMainform::LoadSettings() {
   const ItemGroup keys{&mn_keymurek, &mn_keyMIRSK};
   SetRadio(mn_DrawNomal, ReadBool(ini, "NOMALPAINT", true), drawing);
   SetRadio(mn_DrawDot, ReadBool(ini, "DOTPAINT", false), drawing);
+  // Neither ticked would be standard drawing to one test and not simple to the other.
+  if (!mn_DrawDot.Checked()) SetRadio(mn_DrawNomal, true, drawing);
   nm_fast.SetChecked(ReadBool(ini, "MITAFAST", false));
   mn_Mousehover.SetChecked(ReadBool(ini, "MOUSE_HOVER", true));
   mn_MouseLook.SetChecked(ReadBool(ini, "MOUSE_AUTO", false));

@@ -1,5 +1,6 @@
 // The MIDI player, of which the main window owns one (TMainform::MidiPlayer). Playback is
-// not built yet: nothing loads or plays, Pause and Stop do nothing, and only DeviceID (the
+// not built yet: OpenFile only checks that the file is there, nothing plays, Pause and Stop
+// do nothing, and only DeviceID (the
 // device chosen in the MIDI menu) and NumDevs are in use. The other fields are laid out for
 // looping one format-0 Standard MIDI File as background music.
 #pragma once
@@ -7,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace murek {
@@ -22,6 +24,10 @@ struct TMidiChunkInfo {
 
 class TMidiStream {
  public:
+  // True when the file at the system path `Path` is there; otherwise false, with the path
+  // and why in TMainform::ErrorText.
+  bool OpenFile(const std::string& Path);
+  void Play();
   void Pause();
   void Stop();
 

@@ -3,8 +3,8 @@
 # and checks what a player sees on a first start: the font sheet made by the font maker, the
 # main window, the sample's message typed in its window, the save dialog the sample's SAVE
 # opens and a new save made in it, the box the sample's END brings up with the string flags
-# its scenario saved,
-# the title picture around it, and that a second start only says so and leaves the first
+# its scenario saved, the last background the scenario showed around it, and that a second
+# start only says so and leaves the first
 # alone. Then the player closes the box and the window: the engine ends and leaves the
 # player's files, and a restart plays the scenario again without losing them.
 # usage: engine_e2e.sh GAME_DIR GRAB_WINDOW [SHOTS_DIR]
@@ -277,20 +277,21 @@ cmp -s "$tmp/expected.sav" "$save/001.sav" ||
   Fail "save/001.sav is not the record of the sample's SAVE ($(wc -c <"$save/001.sav") bytes)"
 Pass "(3) save/001.sav holds the resume point, the comment \"$comment\" and the snapshot"
 
-# ---- (4) The title picture around the box --------------------------------------------------
+# ---- (4) The last background around the box ------------------------------------------------
 
 shot=$shots/engine_main_window.png
 rm -f "$shot"
-# Off the box: three of the title's panes, the sky beside the box, the meadow's corner.
-points=(120 100 320 100 520 100 40 300 630 470)
-titlePicture=$gameSource/system/title.bmp
-wantedColours=$("$grab" --pixel "$titlePicture" "${points[@]}") || Fail "cannot read $titlePicture"
-# Colours all different, so that no plain frame can pass for the title.
+# The scenario's transitions end on the room. Off the box: its wall, the window's glass and
+# frame, the floor.
+points=(120 100 420 100 470 120 100 420)
+background=$gameSource/murek/bg_room.bmp
+wantedColours=$("$grab" --pixel "$background" "${points[@]}") || Fail "cannot read $background"
+# Colours all different, so that no plain frame can pass for the background.
 [ "$(sort -u <<<"$wantedColours" | wc -l)" = $((${#points[@]} / 2)) ] ||
-  Fail "$titlePicture is not the sample's title design: $(echo "$wantedColours" | tr '\n' ' ')"
+  Fail "$background is not the sample's room: $(echo "$wantedColours" | tr '\n' ' ')"
 # The box over the middle also shows that the grab is the screen, not the picture alone.
 middle=(320 200)
-titleMiddle=$("$grab" --pixel "$titlePicture" "${middle[@]}") || Fail "cannot read $titlePicture"
+backgroundMiddle=$("$grab" --pixel "$background" "${middle[@]}") || Fail "cannot read $background"
 
 # Each line "r g b" of $1 within 2 per channel of the same line of $2.
 ColoursNear() {
@@ -299,23 +300,22 @@ ColoursNear() {
     { for (i = 1; i <= 3; i++) { d = $i - $(i + 3); if (d > 2 || d < -2) far = 1 } }
     END { exit far }'
 }
-TitleShown() {
+BackgroundShown() {
   local size pixels
   size=$("$grab" "$mainWindow" "$shot" 2>>"$tmp/grab.log") || return 1
   [ "$size" = 640x480 ] || Fail "the grab of the main window is $size, want 640x480"
   pixels=$("$grab" --pixel "$shot" "${points[@]}" 2>>"$tmp/grab.log") || return 1
   if ! ColoursNear "$pixels" "$wantedColours"; then
     echo "have $(echo "$pixels" | tr '\n' ' '), want $(echo "$wantedColours" | tr '\n' ' ')" \
-      >"$tmp/title.log"
+      >"$tmp/background.log"
     return 1
   fi
   pixels=$("$grab" --pixel "$shot" "${middle[@]}" 2>>"$tmp/grab.log") || return 1
-  ! ColoursNear "$pixels" "$titleMiddle"
+  ! ColoursNear "$pixels" "$backgroundMiddle"
 }
-WaitFor "the title's colours at (120,100) (320,100) (520,100) (40,300) (630,470) around the box" \
-  TitleShown
-Pass "(4) the title picture at (120,100) (320,100) (520,100) (40,300) (630,470)," \
-  "box at (320,200); picture in $shot"
+WaitFor "the room's colours at (120,100) (420,100) (470,120) (100,420) around the box" BackgroundShown
+Pass "(4) the room, shown by the scenario's last transition, at (120,100) (420,100)" \
+  "(470,120) (100,420), box at (320,200); picture in $shot"
 
 # ---- (5) A second start only says so -------------------------------------------------------
 

@@ -45,12 +45,12 @@ void RecordingWaveOutput::Stop(std::string_view name) { events.push_back(Named("
 
 bool RecordingMediaPlayer::Open(const std::string& path) {
   events.push_back("open " + path);
-  return true;
+  return !openFails;
 }
 
 bool RecordingMediaPlayer::Play(bool notify) {
   events.push_back(notify ? "play notify" : "play");
-  return true;
+  return !playFails;
 }
 
 bool RecordingMediaPlayer::Stop() {

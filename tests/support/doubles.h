@@ -69,7 +69,7 @@ class RecordingWaveOutput final : public platform::WaveOutput {
   std::vector<std::string> unreadable;
 };
 
-// Records the calls as "open PATH", "play notify", "play", "stop"; Stop fails when told to.
+// Records the calls as "open PATH", "play notify", "play", "stop"; each fails when told to.
 class RecordingMediaPlayer final : public platform::MediaPlayer {
  public:
   bool Open(const std::string& path) override;
@@ -77,6 +77,8 @@ class RecordingMediaPlayer final : public platform::MediaPlayer {
   bool Stop() override;
 
   std::vector<std::string> events;
+  bool openFails = false;
+  bool playFails = false;
   bool stopFails = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include "media/QmUtG.h"
 #include "media/picture.h"
+#include "media/picture_files.h"
 #include "media/picture_writers.h"
 #include "support/test_support.h"
 
@@ -40,6 +41,7 @@ inline void CopyPixel(Picture24& to, int x, int y, const Picture24& from, int fr
 }
 
 inline testing::AssertionResult SamePicture(const Picture24& actual, const Picture24& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
   if (actual.Width() != expected.Width() || actual.Height() != expected.Height()) {
     return testing::AssertionFailure() << actual.Width() << "x" << actual.Height() << ", not "
                                        << expected.Width() << "x" << expected.Height();
@@ -58,35 +60,26 @@ inline testing::AssertionResult SamePicture(const Picture24& actual, const Pictu
   return testing::AssertionSuccess();
 }
 
-// `picture` against the PNG file `name` of the source tree's folder `kept`. When they differ
-// (or nothing is kept yet) the picture got goes to `got`/`name`, which the failure names;
-// with MUREK_UPDATE_GOLDEN=1 in the environment the kept file is written anew instead.
-inline testing::AssertionResult MatchesGolden(const Picture24& picture, const std::string& kept,
-                                              const std::string& got, const std::string& name) {
-  PngLayout layout;
-  layout.width = picture.Width();
-  layout.height = picture.Height();
-  const auto png = [&] {
-    return WritePng(layout,
-                    [&](int x, int y, int channel) { return At(picture, x, y, 2 - channel); });
-  };
-  const std::string keptPath = kept + "/" + name;
-  const char* update = std::getenv("MUREK_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    WriteFile(keptPath, png());
-    return testing::AssertionSuccess() << "written anew: " << keptPath;
+// Compares `picture` with tests/golden/<name>.png. On a mismatch (or a missing file) the
+// frame it got goes to golden-got/<name>.png of the build's test folder, named in the
+// failure. MUREK_UPDATE_GOLDEN=1 writes the frame into the source tree instead.
+inline void ExpectGoldenFrame(const Picture24& picture, const std::string& name) {
+  const std::string file = name + ".png";
+  const std::string golden = std::string(MUREK_GOLDEN_DIR) + "/" + file;
+  if (const char* update = std::getenv("MUREK_UPDATE_GOLDEN");
+      update != nullptr && std::string(update) == "1") {
+    WriteFile(golden, WritePng(picture));
+    return;
   }
+  std::string bytes, reason;
   Picture24 expected;
-  std::string reason;
-  testing::AssertionResult same = testing::AssertionFailure() << "cannot read " << keptPath;
-  if (std::filesystem::exists(keptPath) && DecodePng(ReadFile(keptPath), expected, reason)) {
-    same = SamePicture(picture, expected);
-  }
-  if (same) return same;
-  const std::string gotPath = got + "/" + name;
-  WriteFile(gotPath, png());
-  return same << "; the frame got is " << gotPath
-              << " (MUREK_UPDATE_GOLDEN=1 keeps it as the expected one)";
+  const bool read = ReadPictureBytes(golden, bytes, reason) && DecodePng(bytes, expected, reason);
+  testing::AssertionResult same =
+      read ? SamePicture(picture, expected) : testing::AssertionFailure() << reason;
+  if (same) return;
+  const std::string got = std::string(MUREK_GOLDEN_OUT) + "/" + file;
+  WriteFile(got, WritePng(picture));
+  ADD_FAILURE() << "golden frame " << golden << ": " << same.message() << "; got " << got;
 }
 
 }  // namespace murek::test

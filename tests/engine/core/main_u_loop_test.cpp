@@ -112,7 +112,12 @@ TEST_F(MainLoopTest, FrameWaits) {
 }
 
 TEST_F(MainLoopTest, TransitionDelayTicksPaintNothing) {
+  // A centre wipe's first step, which leaves the screen's corner alone.
   form_.Phase = TMainform::kPhaseTransition;
+  JFM->Effect = 13;
+  JFM->Step = 1;
+  JFM->StepCount = 16;
+  JFM->AngleStep = 4;
   JFM->StepWait = 2;
   JFM->WaitCount = 0;
   for (int tick = 1; tick <= 3; ++tick) {

@@ -685,8 +685,8 @@ TEST_F(MessageTest, GoldenFrames) {
   // Two lines in a text area inside the window: a colour change, a custom glyph, a hung
   // character; and a page wait with its icon in its third frame.
   const Case cases[] = {
-      {"message_short.png", "あいうえおかきくけこさし。*40C0FF*すせ@12@そ", 3},
-      {"message_page_wait.png", "あ<<いう", 25},
+      {"message_short", "あいうえおかきくけこさし。*40C0FF*すせ@12@そ", 3},
+      {"message_page_wait", "あ<<いう", 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -694,8 +694,7 @@ TEST_F(MessageTest, GoldenFrames) {
     TMainform& form = Open(engine, {c.text}, {"@MOZI_SPEED -1"}, "@WIN_XY 40 360 300 80");
     for (int tick = 0; tick < c.ticks; ++tick) engine.Tick();
     EXPECT_EQ(form.ErrorCode, 0) << form.ErrorText;
-    EXPECT_TRUE(test::MatchesGolden(*form.ScreenBitmap, MUREK_GOLDEN_KEPT, MUREK_GOLDEN_GOT,
-                                    std::string(c.file)));
+    test::ExpectGoldenFrame(*form.ScreenBitmap, std::string(c.file));
   }
 }
 

@@ -78,11 +78,15 @@ TEST_F(SettingsTest, RadioPairsReadTheFirstKeyThenTheSecond) {
     const char* second;
     bool firstChecked;
     bool secondChecked;
+    bool standardDrawing;
   };
+  // Drawing with both items off is standard drawing, so that the two tests of simple drawing
+  // (standard off, simple on) always agree.
   const Case cases[] = {
-      {nullptr, nullptr, true, false}, {"1", "0", true, false},   {"1", "1", false, true},
-      {"0", "1", false, true},         {"0", "0", false, false},  {"x", "0", true, false},
-      {"\"1\"", nullptr, true, false}, {"0", "$10", false, true},
+      {nullptr, nullptr, true, false, true}, {"1", "0", true, false, true},
+      {"1", "1", false, true, false},        {"0", "1", false, true, false},
+      {"0", "0", false, false, true},        {"x", "0", true, false, true},
+      {"\"1\"", nullptr, true, false, true}, {"0", "$10", false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first ? c.first : "-") + " " + (c.second ? c.second : "-"));
@@ -101,7 +105,7 @@ TEST_F(SettingsTest, RadioPairsReadTheFirstKeyThenTheSecond) {
       item->SetChecked(!item->Checked());
     }
     form_.LoadSettings();
-    EXPECT_EQ(form_.mn_DrawNomal.Checked(), c.firstChecked);
+    EXPECT_EQ(form_.mn_DrawNomal.Checked(), c.standardDrawing);
     EXPECT_EQ(form_.mn_DrawDot.Checked(), c.secondChecked);
     EXPECT_EQ(form_.mn_keymurek.Checked(), c.firstChecked);
     EXPECT_EQ(form_.mn_keyMIRSK.Checked(), c.secondChecked);

@@ -1,7 +1,10 @@
-// One call of each screen transition, at its start step, a drawing step in the middle and its
-// end step, with the message window closed and open, and the whole-screen translucent copy
-// (compare with BM_FrameMemcpy of the same run).
+// Each screen transition's start and end step, and its slowest drawing step, with the message
+// window closed and open, and the whole-screen translucent copy (compare with BM_FrameMemcpy
+// of the same run).
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "bench/frame_bench.h"
 #include "engine/core/main_u.h"
@@ -13,46 +16,26 @@
 namespace murek {
 namespace {
 
-enum StepKind { kStart = 0, kDrawing = 1, kEnd = 2 };
-
-// A step in the middle of the effect's drawing steps.
-int MiddleStep(int effect) {
-  switch (effect) {
-    case 2:
-    case 3:
-    case 27:
-    case 28:
-      return 7;
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-      return 24;
-    case 33:
-      return 12;
-    default:
-      return 8;
-  }
-}
-
-// Arguments: the effect, the window (0 closed, 1 open) and the step kind.
-void BM_TransitionStep(benchmark::State& state) {
-  test::EngineHarness engine;
+// The effect's pages and window as the benchmarks find them: noise on both pages, the window
+// open (composed over the front page) or closed.
+TMainform& SetUp(test::EngineHarness& engine, int effect, bool windowOpen) {
   TMainform& form = engine.Start();
-  const int effect = static_cast<int>(state.range(0));
-  const int kind = static_cast<int>(state.range(2));
   ZDR->PageA = test::Noise(kScreenWidth, kScreenHeight, 1);
   ZDR->PageB = test::Noise(kScreenWidth, kScreenHeight, 2);
-  ZDR->WindowOpen = static_cast<std::uint8_t>(state.range(1));
-  if (ZDR->WindowOpen == 1) JFM->ComposeWindow(ZDR->FrontPage());
+  ZDR->WindowOpen = windowOpen ? 1 : 0;
+  if (windowOpen) JFM->ComposeWindow(ZDR->FrontPage());
   JFM->Effect = effect;
   JFM->StepCount = effect == 33 ? 25 : 16;
   JFM->AngleStep = 4;
-  const int step = kind == kStart ? 0 : kind == kEnd ? 999 : MiddleStep(effect);
+  return form;
+}
+
+// Arguments: the effect, the window (0 closed, 1 open) and the step (0 the start, 999 the
+// end).
+void BM_TransitionStep(benchmark::State& state) {
+  test::EngineHarness engine;
+  TMainform& form = SetUp(engine, static_cast<int>(state.range(0)), state.range(1) == 1);
+  const int step = static_cast<int>(state.range(2));
   bench::MeasureFrames(state, [&] {
     JFM->Step = step;
     form.Phase = TMainform::kPhaseTransition;
@@ -60,7 +43,44 @@ void BM_TransitionStep(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_TransitionStep)
-    ->ArgsProduct({benchmark::CreateDenseRange(1, 33, 1), {0, 1}, {0, 1, 2}});
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 33, 1), {0, 1}, {0, 999}});
+
+// Every drawing step of the effect, each timed on its own (the fastest of a few calls): the
+// slowest step's time per frame's bytes, and which step it is. Arguments: the effect and the
+// window (0 closed, 1 open).
+void BM_TransitionSlowestDrawingStep(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kCalls = 25;
+  test::EngineHarness engine;
+  TMainform& form = SetUp(engine, static_cast<int>(state.range(0)), state.range(1) == 1);
+  Clock::duration slowest{};
+  int slowestStep = 0;
+  for (auto _ : state) {
+    for (int step = 1;; ++step) {
+      Clock::duration fastest = Clock::duration::max();
+      bool ended = false;
+      for (int call = 0; call < kCalls && !ended; ++call) {
+        JFM->Step = step;
+        form.Phase = TMainform::kPhaseTransition;
+        const Clock::time_point begin = Clock::now();
+        JFM->TransitionStep();
+        benchmark::ClobberMemory();
+        fastest = std::min(fastest, Clock::now() - begin);
+        ended = form.Phase != TMainform::kPhaseTransition;
+      }
+      // The step that turned the page was the end step, measured apart.
+      if (ended) break;
+      if (fastest > slowest) slowest = fastest, slowestStep = step;
+    }
+  }
+  state.SetIterationTime(std::chrono::duration<double>(slowest).count());
+  state.SetBytesProcessed(bench::kFrameBytes);
+  state.counters["slowest_step"] = slowestStep;
+}
+BENCHMARK(BM_TransitionSlowestDrawingStep)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 33, 1), {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime();
 
 void BM_TranslucentScreenCopy(benchmark::State& state) {
   test::EngineHarness engine;

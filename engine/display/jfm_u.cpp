@@ -134,8 +134,8 @@ void TJFM::ComposeWindowOnly(const Picture24& Page) {
 }
 
 void TJFM::ClearWindowLayer() {
-  CopyPicture(ZDR->WindowScreen, ZDR->FrontPage());
-  CopyToScreen(ZDR->WindowScreen);
+  // The window screen and the screen both take the front page, each row read once.
+  ShowAndKeep(ZDR->WindowScreen, ZDR->FrontPage());
   KOTO->HomeCursor();
 }
 

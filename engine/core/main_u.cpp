@@ -49,7 +49,10 @@ void Free(std::unique_ptr<T>& object, T*& global) {
 }  // namespace
 
 TMainform::TMainform(EnginePlatform platform)
-    : platform_(std::move(platform)), files_(platform_.Folder), idle_([this] {
+    : DXInput(*this, platform.Joystick),
+      platform_(std::move(platform)),
+      files_(platform_.Folder),
+      idle_([this] {
         bool done = true;
         AppIdle(done);
         return MillisecondsToNextTick();

@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/desktop/frame_widget.h"
 #include "platform/desktop/idle_driver.h"
+#include "platform/desktop/input_device.h"
 #include "platform/desktop/menu_item.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/sound.h"
@@ -47,6 +48,7 @@ struct EnginePlatform {
   platform::MessageBoxes& Boxes;
   platform::WaveOutput& Waves;
   platform::MediaPlayer& Media;
+  platform::Joystick& Joystick;
   // Starts a program with its arguments and waits for it, calling the callback meanwhile;
   // returns its exit status or throws platform::FileError when it cannot start.
   std::function<int(const std::string&, const std::vector<std::string>&,
@@ -118,6 +120,9 @@ class TMainform : public QMainWindow {
   void PollTransitionSkipFlag();
   void PollWaitSkip();
   void PollWaitSkipFlag();
+  // Poll, Button1, Button2 and Right consumed, poll again: a key still held from a choice
+  // does not act on what follows.
+  void FlushInput();
   void StepBgmFade();
   // The player's advance of a message wait: the icon erased, after a page wait the text
   // too, with the cursor home.
@@ -214,6 +219,8 @@ class TMainform : public QMainWindow {
   std::unique_ptr<Picture24> ScreenBitmap;
   std::unique_ptr<TMidiStream> MidiPlayer;
 
+  // The keys and joystick, polled as the old component's state set.
+  platform::InputDevice DXInput;
   // Components the loop touches.
   platform::MenuItem nmtugisentaku;
   platform::MenuItem mn_DrawDot;
@@ -233,6 +240,7 @@ class TMainform : public QMainWindow {
   platform::MenuItem mn_Mousehover;
   platform::MenuItem mn_keymurek;
   platform::MenuItem mn_keyMIRSK;
+  platform::MenuItem nm_resIMEON;
   platform::MenuItem mn_Font;
   platform::MenuItem mn_fontnomal;
   platform::MenuItem mnMIDI;

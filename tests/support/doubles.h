@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/desktop/joystick.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/sound.h"
 
@@ -78,6 +79,18 @@ class RecordingMediaPlayer final : public platform::MediaPlayer {
 
   std::vector<std::string> events;
   bool stopFails = false;
+};
+
+// A joystick held as the test sets it; counts its reads.
+class ScriptedJoystick final : public platform::Joystick {
+ public:
+  platform::JoystickReading Read() override {
+    ++reads;
+    return reading;
+  }
+
+  platform::JoystickReading reading;
+  int reads = 0;
 };
 
 }  // namespace murek::test

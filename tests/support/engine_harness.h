@@ -52,6 +52,7 @@ class EngineHarness {
   test::ScriptedMessageBoxes boxes;
   RecordingWaveOutput waves;
   RecordingMediaPlayer media;
+  ScriptedJoystick joystick;
   // The programs started, with their arguments joined by blanks.
   std::vector<std::string> programsRun;
   // The addresses handed to the desktop's opener, in order.

@@ -44,6 +44,12 @@ class TSELECTY {
   void Reset();
   // One step of the open choice; -1 when its block is faulty (message in ErrorText).
   int Step();
+  // Reads the block after the SELECT line at TQSN::LineIndex into the entries; 1 with the
+  // index past its "}", or -1 with ErrorText set and the index on the faulty line.
+  int ParseBlock();
+  // Fills entry EntryCount's keywords from `FirstSlot` on with the lines after the keyword
+  // list's `Label` line, up to its "}"; 1, or -1 with ErrorText set.
+  int ReadKeywords(std::string_view Label, int FirstSlot);
   // Fill KeywordLines from the keyword list at the system path `path`.
   void LoadKeywords(const std::string& path);
   void LoadScrambledKeywords(const std::string& path);

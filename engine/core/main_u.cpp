@@ -64,7 +64,7 @@ TMainform::TMainform(EnginePlatform platform)
                  Qt::WindowCloseButtonHint);
   DXDraw = new platform::FrameWidget(kScreenWidth, kScreenHeight, this);
   setCentralWidget(DXDraw);
-  trueinp = new QLineEdit(this);
+  SetUpChoiceInput();
   dummy = new QLineEdit(this);
   dummy->setGeometry(0, 0, 1, 1);
   UMEMO = new QPlainTextEdit(this);

@@ -65,6 +65,7 @@ class TMainform : public QMainWindow {
   static constexpr int kMessageFlagCount = kMesFlagCount;
   static constexpr int kHistoryCount = 100;
   static constexpr int kSaveMarkTicksPerSave = 176;
+  static constexpr int kChoiceInputBytes = 50;
   // States of the main loop's phase machine (Phase), in the system's numbering.
   static constexpr int kPhaseNotStarted = 0;
   static constexpr int kPhaseScreenSettings = 100;  // reads screen.ini
@@ -112,6 +113,13 @@ class TMainform : public QMainWindow {
   void LoadFontBitmap();
   void DrawChoiceCursor();
   void PollChoiceInput();
+  // The entry box's key-down (Qt key code) and key-press (character; Enter is 13, which the
+  // box then does not get) events while a choice waits.
+  void trueinpKeyDown(int Key);
+  void trueinpKeyPress(char& Key);
+  // The entry box emptied, shown and focused for a choice that now waits, with the input
+  // method opened when asked; skip-to-choice mode can no longer be toggled.
+  void OpenChoiceInput(bool openInputMethod);
   bool CheckAdvance();
   void StepWindowFade();
   void ShowMessageWindow();
@@ -294,6 +302,9 @@ class TMainform : public QMainWindow {
   QPlainTextEdit* UMEMO;
   QPlainTextEdit* histlist;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void RunPasses();
   bool RunPass();
@@ -312,6 +323,7 @@ class TMainform : public QMainWindow {
   void StartBgm();
   std::vector<std::string> SaveScreenSettings();
   void ShowUnsaved(const std::vector<std::string>& unsaved);
+  void SetUpChoiceInput();
   void CloseChoiceInput();
   void Terminate();
   std::string ProgramPath(std::string_view relative) const;

@@ -1,8 +1,14 @@
 #include "engine/core/sely_u.h"
 
+#include <algorithm>
+
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
+#include "engine/core/zdr_u.h"
+#include "engine/display/jfm_u.h"
+#include "engine/display/kotodama_u.h"
 #include "platform/ini_file.h"
+#include "platform/text.h"
 #include "scriptfile/script_file.h"
 #include "scriptfile/script_line.h"
 
@@ -10,6 +16,9 @@ namespace murek {
 namespace {
 
 constexpr std::size_t kLongestText = 42;
+// The last shown entry's row, and the distance between rows.
+constexpr int kBottom = 268;
+constexpr int kRowPitch = 24;
 
 bool StartsWith(std::string_view token, std::string_view prefix) {
   return token.substr(0, prefix.size()) == prefix;
@@ -161,13 +170,153 @@ int TSELECTY::ReadKeywords(std::string_view Label, int FirstSlot) {
   }
 }
 
+int TSELECTY::ShownCount() const {
+  return static_cast<int>(std::count_if(Entries.begin() + 1, Entries.end(),
+                                        [](const TChoiceEntry& entry) { return entry.Shown(); }));
+}
+
+int TSELECTY::EntryRow(int entry) const {
+  const auto below = std::count_if(Entries.begin() + entry, Entries.end(),
+                                   [](const TChoiceEntry& e) { return e.Shown(); });
+  return kBottom + kRowPitch - kRowPitch * static_cast<int>(below);
+}
+
+int TSELECTY::NumberRow(int number) const {
+  const std::string_view digit = ChoiceDigits[static_cast<std::size_t>(number)].first;
+  for (int n = 1; n <= kEntryCount; ++n) {
+    const TChoiceEntry& entry = Entries[static_cast<std::size_t>(n)];
+    if (entry.Shown() && entry.Keywords[1] == digit) return EntryRow(n);
+  }
+  return kBottom;
+}
+
+bool TSELECTY::IsAllDoubleByte(std::string_view Text) {
+  for (std::size_t at = 0; at < Text.size(); at += 2) {
+    if (!platform::IsLeadByte(static_cast<unsigned char>(Text[at])) || at + 1 == Text.size()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void TSELECTY::AnimateOpen() {
+  TJFM& jfm = *JFM;
+  const Picture24& parts = ZDR->SelectPicture;
+  const int top = kBottom - kRowPitch * (ShownCount() - 1);
+  for (const int k : {OpenStep, OpenStep + 1}) {
+    jfm.DrawToScreen(440 - 20 * k, top, Rect{0, 0, 20, 2}, parts, false);
+    jfm.DrawToScreen(180 + 20 * k, 286, Rect{0, 0, 20, 2}, parts, false);
+    for (const auto& [x, y] :
+         {std::pair{180, top + k}, {180, 286 - k}, {460, top + k}, {460, 286 - k}}) {
+      jfm.DrawToScreen(x, y, Rect{0, 0, 2, 1}, parts, false);
+    }
+  }
+  OpenStep += 2;
+  if (OpenStep > 15) State = 11;
+}
+
+void TSELECTY::DrawBox() {
+  TJFM& jfm = *JFM;
+  Picture24& work = jfm.WorkBitmap;
+  const TJFM::BasePicture base(work);
+  const TJFM::OverlayPicture parts(ZDR->SelectPicture);
+  const int shown = ShownCount();
+  for (int i = 0; i <= 2 * shown; ++i) {
+    for (int j = 0; j < 16; ++j) {
+      jfm.BlendInto(work, base, 160 + 20 * j, 280 - 12 * i, Rect{0, 0, 20, 12}, parts, 7);
+    }
+  }
+  jfm.CopyToScreen(work);
+  for (int n = kEntryCount; n >= 1; --n) {
+    const TChoiceEntry& entry = Entries[static_cast<std::size_t>(n)];
+    if (!entry.Shown()) continue;
+    const int y = EntryRow(n);
+    jfm.BlendInto(work, base, 180, y, Rect{0, 0, 280, 20}, parts, 7);
+    jfm.DrawToScreen(180, y, Rect{180, y, 460, y + 20}, work, false);
+    DrawCaption(180, y, entry.Caption);
+  }
+}
+
+void TSELECTY::DrawCaption(int X, int Y, std::string_view Caption) {
+  int pen = X;
+  for (std::size_t at = 0; at < Caption.size(); ++at) {
+    const auto lead = static_cast<unsigned char>(Caption[at]);
+    if (!platform::IsLeadByte(lead) || at + 1 == Caption.size()) {
+      pen += 10;
+      continue;
+    }
+    const auto trail = static_cast<unsigned char>(Caption[++at]);
+    const int row = lead <= 0x9F ? lead - 0x81 : lead - 0xC1;
+    KOTO->DrawGlyph(pen, Y, 20 * (trail - 0x40), 20 * row, 255, 255, 80);
+    pen += 20;
+  }
+}
+
 int TSELECTY::Step() {
-  // The box is not built yet: the block is read and the choice closes at once.
+  TMainform& form = *Mainform;
+  TJFM& jfm = *JFM;
+  TZDR& zdr = *ZDR;
+  const bool instant = form.mn_DrawDot.Checked() || zdr.SeenAndFast();
   if (State == 1) {
     Reset();
     if (ParseBlock() == -1) return -1;
+    form.ClearSeenMarks();
+    jfm.CopyScreenTo(jfm.WorkBitmap);
+    OpenStep = 0;
+    State = instant ? 11 : 10;
   }
-  State = 0;
+  const Rect band{0, 0, 320, 20};
+  if (State == 3) {
+    jfm.CopyFromScreen(0, 0, Rect{160, jfm.ChoiceY, 480, jfm.ChoiceY + 20}, jfm.WorkBitmap, false);
+    jfm.CopyToScreen(zdr.WindowScreen);
+    jfm.BlendRectToScreen(TJFM::BasePicture(zdr.WindowScreen), 160, jfm.ChoiceY, band,
+                          TJFM::OverlayPicture(jfm.WorkBitmap), 16);
+    jfm.ChoiceFade = 1;
+    form.NumberFlags[static_cast<std::size_t>(ResultFlag)] =
+        Entries[static_cast<std::size_t>(Chosen)].Value;
+    State = 5;
+  }
+  if (State == 4) {
+    jfm.ChoiceY = 290;
+    for (const int x : {0, 160}) {
+      jfm.PutPicture(x, 0, Rect{0, 0, 160, 20}, jfm.WorkBitmap, zdr.SeenMark, false);
+    }
+    jfm.CopyToScreen(zdr.WindowScreen);
+    jfm.BlendRectToScreen(TJFM::BasePicture(zdr.WindowScreen), 160, jfm.ChoiceY, band,
+                          TJFM::OverlayPicture(jfm.WorkBitmap), 16);
+    jfm.ChoiceFade = 1;
+    State = 5;
+  }
+  if (State == 5) {
+    if (instant) jfm.ChoiceFade = 99;
+    ++jfm.ChoiceFade;
+    if (jfm.ChoiceFade > 25) {
+      jfm.CopyToScreen(zdr.WindowScreen);
+      KOTO->Reset();
+      KOTO->HomeCursor();
+      form.YieldNow = 1;
+      jfm.ChoiceFade = 0;
+      State = 0;
+      form.FlushInput();
+    } else {
+      if (jfm.ChoiceFade >= 9) {
+        jfm.BlendRectToScreen(TJFM::BasePicture(zdr.WindowScreen), 160, jfm.ChoiceY, band,
+                              TJFM::OverlayPicture(jfm.WorkBitmap), 25 - jfm.ChoiceFade);
+      }
+      form.YieldNow = 1;
+    }
+  }
+  if (State == 10) AnimateOpen();
+  if (State == 11) {
+    // The screen would first take the work picture, which the box's background then
+    // replaces whole: only that second copy is made.
+    DrawBox();
+    jfm.CopyScreenTo(jfm.WorkBitmap);
+    Cursor = 0;
+    NumberedCount = NumberCount - 1;
+    form.OpenChoiceInput(WantIme == 1);
+    State = 2;
+  }
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,50 @@ TEST_F(ChoiceBlockTest, ResetEmptiesTheEntriesButKeepsTheList) {
   EXPECT_EQ(Entry(1).MaxChars, -1);
   EXPECT_EQ(SELECTY->KeywordLines.size(), 2u);
   EXPECT_EQ(SELECTY->KeywordFile, kList);
+}
+
+TEST(ChoiceTextTest, AllDoubleByte) {
+  const struct {
+    std::string text;
+    bool all;
+  } cases[] = {
+      {"", true},          {"ことわざ", true}, {"こと1", false},   {"1こと", false},
+      {"こと\x82", false}, {"ｱ", false},       {"\xE0\x40", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TSELECTY::IsAllDoubleByte(c.text), c.all) << c.text;
+}
+
+// Which 20-pixel cells of row 100 a caption changed on a black screen.
+TEST_F(ChoiceBlockTest, CaptionsDrawOnlyTheirDoubleByteCharactersAlongThePen) {
+  const struct {
+    std::string caption;
+    std::vector<int> cells;  // left edges
+  } cases[] = {
+      {"１：はい", {100, 120, 140, 160}},
+      {"a b あ", {140}},
+      // A lead byte that ends the caption is a single byte; any other takes the next byte.
+      {"あ\x82", {100}},
+      {"\x82"
+       "a",
+       {100}},
+      // Cells beyond the font sheet draw nothing.
+      {"\x81\x30あ", {120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    Picture24& screen = *Mainform->ScreenBitmap;
+    for (int y = 0; y < screen.Height(); ++y) std::fill_n(screen.Row(y), screen.Stride(), 0);
+    SELECTY->DrawCaption(100, 100, c.caption);
+    std::vector<int> cells;
+    for (int x = 0; x < kScreenWidth; x += 20) {
+      bool changed = false;
+      for (int y = 100; y < 120 && !changed; ++y) {
+        for (int i = 0; i < 60 && !changed; ++i) changed = screen.Row(y)[x * 3 + i] != 0;
+      }
+      if (changed) cells.push_back(x);
+    }
+    EXPECT_EQ(cells, c.cells);
+  }
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ void TMainform::FormDestroy() {
   created_ = false;
   Running = false;
   idle_.Stop();
+  if (mn_MouseLook.Checked()) ReleasePointer();
   if (Phase > kPhaseLoadScenario) {
     std::vector<std::string> unsaved = SaveSettings();
     for (std::string& path : SaveScreenSettings()) unsaved.push_back(std::move(path));
@@ -457,6 +458,7 @@ void TMainform::ResetGame() {
   ZDR->ResetMessageText();
   KOTO->Speed = 0;
   SELECTY->Reset();
+  ReleasePointer();
   histlist->clear();
   UMEMO->clear();
   CloseChoiceInput();

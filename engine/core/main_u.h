@@ -22,6 +22,7 @@
 #include "platform/desktop/input_device.h"
 #include "platform/desktop/menu_item.h"
 #include "platform/desktop/message_boxes.h"
+#include "platform/desktop/pointer_confinement.h"
 #include "platform/desktop/sound.h"
 #include "platform/paths.h"
 #include "scriptfile/error_channel.h"
@@ -49,6 +50,7 @@ struct EnginePlatform {
   platform::WaveOutput& Waves;
   platform::MediaPlayer& Media;
   platform::Joystick& Joystick;
+  platform::PointerConfinement& Pointer;
   // Starts a program with its arguments and waits for it, calling the callback meanwhile;
   // returns its exit status or throws platform::FileError when it cannot start.
   std::function<int(const std::string&, const std::vector<std::string>&,
@@ -120,6 +122,13 @@ class TMainform : public QMainWindow {
   // The entry box emptied, shown and focused for a choice that now waits, with the input
   // method opened when asked; skip-to-choice mode can no longer be toggled.
   void OpenChoiceInput(bool openInputMethod);
+  // The window's pointer events, in 640x480 frame pixels: for now only their branches for a
+  // waiting choice.
+  void FormMouseDown(Qt::MouseButton Button, int X, int Y);
+  void FormMouseMove(int X, int Y);
+  void mn_MouseLookClick(platform::MenuItem& Sender);
+  // Frees the pointer if it is confined.
+  void ReleasePointer();
   bool CheckAdvance();
   void StepWindowFade();
   void ShowMessageWindow();
@@ -304,6 +313,7 @@ class TMainform : public QMainWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void RunPasses();
@@ -324,6 +334,8 @@ class TMainform : public QMainWindow {
   std::vector<std::string> SaveScreenSettings();
   void ShowUnsaved(const std::vector<std::string>& unsaved);
   void SetUpChoiceInput();
+  // The display number of the numbered row under the frame's pixel (X, Y); 0 for none.
+  int ChoiceRowAt(int X, int Y) const;
   void CloseChoiceInput();
   void Terminate();
   std::string ProgramPath(std::string_view relative) const;
@@ -345,6 +357,7 @@ class TMainform : public QMainWindow {
   bool terminateRequested_ = false;
   bool fontSheetMissing_ = false;
   bool created_ = false;
+  bool pointerConfined_ = false;
 };
 
 inline TMainform* Mainform = nullptr;

@@ -10,6 +10,7 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/sely_u.h"
+#include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/sine_table.h"
@@ -144,6 +145,83 @@ void TMainform::SetUpChoiceInput() {
   trueinp->setFont(font);
   trueinp->setValidator(new platform::Cp932Validator(kChoiceInputBytes, trueinp));
   trueinp->installEventFilter(this);
+  DXDraw->OnMouseDown = [this](Qt::MouseButton button, int x, int y) {
+    FormMouseDown(button, x, y);
+  };
+  DXDraw->OnMouseMove = [this](int x, int y) { FormMouseMove(x, y); };
+  mn_MouseLook.OnClick = [this] { mn_MouseLookClick(mn_MouseLook); };
+}
+
+int TMainform::ChoiceRowAt(int X, int Y) const {
+  const TSELECTY& selecty = *SELECTY;
+  if (X < 160 || X > 480) return 0;
+  for (int number = selecty.NumberedCount; number >= 1; --number) {
+    const int y = selecty.NumberRow(number);
+    if (Y >= y && Y <= y + 19) return number;
+  }
+  return 0;
+}
+
+void TMainform::FormMouseMove(int X, int Y) {
+  DXDraw->unsetCursor();
+  TSELECTY& selecty = *SELECTY;
+  if (selecty.State != 2 || selecty.NumberedCount == 0) return;
+  TJFM& jfm = *JFM;
+  const int top = selecty.NumberRow(1);
+  const int bottom = selecty.NumberRow(selecty.NumberedCount) + 20;
+  jfm.DrawToScreen(160, top - 1, Rect{160, top - 1, 180, bottom + 3}, jfm.WorkBitmap, false);
+  if (const int number = ChoiceRowAt(X, Y)) {
+    jfm.DrawToScreen(160, selecty.NumberRow(number), Rect{80, 0, 100, 20}, ZDR->NextIcon, false);
+    DXDraw->setCursor(Qt::PointingHandCursor);
+    if (mn_Mousehover.Checked() && trueinp->text() != FullWidthDigit(number)) {
+      trueinp->setText(FullWidthDigit(number));
+      selecty.Cursor = number;
+      PlaySound("beep");
+      ChoiceCursorStep = 0;
+    }
+  }
+  if (mn_MouseLook.Checked() && isActiveWindow()) {
+    const QPoint corner = DXDraw->mapToGlobal(QPoint(200, top));
+    platform_.Pointer.Confine(QRect(corner.x(), corner.y(), 1, bottom - 1 - top));
+    pointerConfined_ = true;
+  }
+}
+
+void TMainform::FormMouseDown(Qt::MouseButton Button, int X, int Y) {
+  TSELECTY& selecty = *SELECTY;
+  if (selecty.State != 2) return;
+  if (Button == Qt::RightButton) {
+    if (mn_MouseLook.Checked()) mn_MouseLook.Click();
+    return;
+  }
+  const int number = ChoiceRowAt(X, Y);
+  if (number == 0) return;
+  if (trueinp->text() == FullWidthDigit(number)) {
+    char enter = '\r';
+    trueinpKeyPress(enter);
+    return;
+  }
+  trueinp->setText(FullWidthDigit(number));
+  selecty.Cursor = number;
+  PlaySound("beep");
+}
+
+void TMainform::mn_MouseLookClick(platform::MenuItem&) {
+  PlaySound("beep");
+  mn_MouseLook.SetChecked(!mn_MouseLook.Checked());
+  if (SELECTY->State == 2 && !mn_MouseLook.Checked()) ReleasePointer();
+}
+
+void TMainform::ReleasePointer() {
+  if (!pointerConfined_) return;
+  platform_.Pointer.Release();
+  pointerConfined_ = false;
+}
+
+void TMainform::changeEvent(QEvent* event) {
+  // Held only while the window is active; the next move sets it again.
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) ReleasePointer();
+  QMainWindow::changeEvent(event);
 }
 
 void TMainform::OpenChoiceInput(bool openInputMethod) {

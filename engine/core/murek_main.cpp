@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
   murek::platform::SoundModule sound(murek::platform::SoundModulePath());
   // In the sound module too.
   murek::platform::JoystickModule joystick(murek::platform::SoundModulePath());
+  murek::platform::DesktopPointerConfinement pointer;
   murek::TMainform form({murek::platform::CurrentProgramFolder(), clock, boxes, sound.Waves(),
-                         sound.Media(), joystick, murek::platform::RunAndWait,
+                         sound.Media(), joystick, pointer, murek::platform::RunAndWait,
                          [](int milliseconds) {
                            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
                          },

@@ -267,6 +267,7 @@ int TSELECTY::Step() {
   }
   const Rect band{0, 0, 320, 20};
   if (State == 3) {
+    form.ReleasePointer();
     jfm.CopyFromScreen(0, 0, Rect{160, jfm.ChoiceY, 480, jfm.ChoiceY + 20}, jfm.WorkBitmap, false);
     jfm.CopyToScreen(zdr.WindowScreen);
     jfm.BlendRectToScreen(TJFM::BasePicture(zdr.WindowScreen), 160, jfm.ChoiceY, band,
@@ -277,6 +278,7 @@ int TSELECTY::Step() {
     State = 5;
   }
   if (State == 4) {
+    form.ReleasePointer();
     jfm.ChoiceY = 290;
     for (const int x : {0, 160}) {
       jfm.PutPicture(x, 0, Rect{0, 0, 160, 20}, jfm.WorkBitmap, zdr.SeenMark, false);

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/desktop/joystick.h"
 #include "platform/desktop/message_boxes.h"
+#include "platform/desktop/pointer_confinement.h"
 #include "platform/desktop/sound.h"
 
 namespace murek::test {
@@ -91,6 +92,18 @@ class ScriptedJoystick final : public platform::Joystick {
 
   platform::JoystickReading reading;
   int reads = 0;
+};
+
+// Records "confine x y width height" and "release".
+class RecordingPointer final : public platform::PointerConfinement {
+ public:
+  void Confine(const QRect& area) override {
+    events.push_back("confine " + std::to_string(area.x()) + " " + std::to_string(area.y()) + " " +
+                     std::to_string(area.width()) + " " + std::to_string(area.height()));
+  }
+  void Release() override { events.push_back("release"); }
+
+  std::vector<std::string> events;
 };
 
 }  // namespace murek::test

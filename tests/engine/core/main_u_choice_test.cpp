@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,6 +68,25 @@ class ChoiceTest : public testing::Test {
     for (const QChar c : text) Key(Qt::Key_unknown, QString(c));
   }
   void Enter() { Key(Qt::Key_Return, "\r"); }
+
+  // Pointer events on the frame, at its pixel (x, y).
+  void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::NoButton) {
+    QWidget* frame = engine_->Form().centralWidget();
+    const QPointF at(x, y);
+    QMouseEvent event(type, at, frame->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(frame, &event);
+  }
+  void Move(int x, int y) { Mouse(QEvent::MouseMove, x, y); }
+  void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+    Mouse(QEvent::MouseButtonPress, x, y, button);
+    Mouse(QEvent::MouseButtonRelease, x, y, button);
+  }
+  // Where the pointer is confined, in the frame's pixels.
+  std::string ConfinedTo(int x, int top, int height) const {
+    const QPoint corner = engine_->Form().centralWidget()->mapToGlobal(QPoint(x, top));
+    return "confine " + std::to_string(corner.x()) + " " + std::to_string(corner.y()) + " 1 " +
+           std::to_string(height);
+  }
 
   std::vector<std::string> Sounds() const {
     std::vector<std::string> sounds;
@@ -258,6 +278,111 @@ TEST_F(ChoiceTest, AHiddenEntryFoundIsShownNumberedTheNextTime) {
   EXPECT_THAT(Sounds(), ElementsAre("true", "select", "ok"));
   Tick();
   EXPECT_EQ(form.NumberFlags[2], 30);
+}
+
+// Two numbered entries, drawn at y 244 and 268.
+const std::vector<std::string_view> kTwo = {"SELECT 1 x", "# 10 はい", "# 20 いいえ", "}"};
+
+// Rows of two numbered entries at y 244 and 268: x 160-480, 20 pixels high, edges included.
+TEST_F(ChoiceTest, ClicksChooseTheNumberedRowUnderThePointer) {
+  const struct {
+    int x, y, number;
+  } cases[] = {
+      {160, 244, 1}, {480, 263, 1}, {159, 250, 0}, {481, 250, 0}, {300, 243, 0},
+      {300, 264, 0}, {300, 268, 2}, {300, 287, 2}, {300, 288, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    TMainform& form = Open(kTwo);
+    form.mn_Mousehover.SetChecked(false);
+    Click(c.x, c.y);
+    EXPECT_EQ(SELECTY->Cursor, c.number);
+    EXPECT_EQ(Sounds(),
+              c.number == 0 ? std::vector<std::string>{} : std::vector<std::string>{"beep"});
+    EXPECT_TRUE(form.trueinp->hasFocus());
+    Click(c.x, c.y);
+    EXPECT_EQ(SELECTY->State, c.number == 0 ? 2 : 3);
+    if (c.number == 0) continue;
+    Tick();
+    EXPECT_EQ(form.NumberFlags[1], c.number * 10);
+  }
+}
+
+TEST_F(ChoiceTest, HoverSelectsSoThatOneClickChooses) {
+  TMainform& form = Open(kTwo);
+  ASSERT_TRUE(form.mn_Mousehover.Checked());
+  Move(300, 270);
+  Move(310, 280);
+  EXPECT_EQ(form.trueinp->text(), Qt("２"));
+  EXPECT_EQ(SELECTY->Cursor, 2);
+  EXPECT_EQ(form.centralWidget()->cursor().shape(), Qt::PointingHandCursor);
+  Move(300, 100);
+  EXPECT_EQ(form.centralWidget()->cursor().shape(), Qt::ArrowCursor);
+  Click(300, 270);
+  EXPECT_THAT(Sounds(), ElementsAre("beep", "ok"));
+  EXPECT_EQ(SELECTY->State, 3);
+}
+
+// A free-text entry drawn between numbered ones: the rows are those drawn.
+TEST_F(ChoiceTest, PointerRowsAreTheDrawnRows) {
+  TMainform& form = Open({"SELECT 1 x", "# 10 a", "! 3 b 5", "# 20 c", "}"});
+  form.mn_Mousehover.SetChecked(false);
+  Click(300, 250);  // the free-text entry's row
+  EXPECT_EQ(SELECTY->Cursor, 0);
+  Click(300, 225);
+  EXPECT_EQ(SELECTY->Cursor, 1);
+  Click(300, 270);
+  Click(300, 270);
+  Tick();
+  EXPECT_EQ(form.NumberFlags[1], 20);
+}
+
+TEST_F(ChoiceTest, MouseAutoConfinesThePointerWhileTheChoiceWaits) {
+  TMainform& form = Open(kTwo);
+  form.mn_MouseLook.SetChecked(true);
+  std::vector<std::string>& pointer = engine_->pointer.events;
+  Move(300, 100);
+  EXPECT_THAT(pointer, ElementsAre(ConfinedTo(200, 244, 43)));
+  // A right click switches the option off and frees the pointer.
+  Click(300, 270, Qt::RightButton);
+  EXPECT_FALSE(form.mn_MouseLook.Checked());
+  EXPECT_THAT(pointer, ElementsAre(ConfinedTo(200, 244, 43), "release"));
+  EXPECT_THAT(Sounds(), ElementsAre("beep"));
+  Click(300, 270, Qt::RightButton);  // off, it does nothing
+  Move(300, 270);
+  EXPECT_EQ(pointer.size(), 2u);
+  form.mn_MouseLook.SetChecked(true);
+  Move(300, 270);
+  EXPECT_EQ(pointer.size(), 3u);
+  // Losing the focus frees it; the next move sets it again.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(test::WaitFor([&form] { return !form.isActiveWindow(); }));
+  EXPECT_EQ(pointer.back(), "release");
+  Move(300, 270);
+  EXPECT_EQ(pointer.back(), "release");
+  form.activateWindow();
+  ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+  Move(300, 270);
+  EXPECT_EQ(pointer.back(), ConfinedTo(200, 244, 43));
+  // The answer frees it.
+  Enter();
+  Tick();
+  EXPECT_EQ(pointer.back(), "release");
+  EXPECT_EQ(pointer.size(), 6u);
+}
+
+TEST_F(ChoiceTest, TheResetFreesThePointerAndNoNumberedEntryNeverConfinesIt) {
+  TMainform& form = Open(kTwo);
+  form.mn_MouseLook.SetChecked(true);
+  Move(300, 250);
+  form.ResetGame();
+  EXPECT_THAT(engine_->pointer.events, ElementsAre(ConfinedTo(200, 244, 43), "release"));
+  TMainform& other = Open({"SELECT 1 x", "! 3 b 5", "}"});
+  other.mn_MouseLook.SetChecked(true);
+  Move(300, 268);
+  EXPECT_THAT(engine_->pointer.events, IsEmpty());
 }
 
 }  // namespace

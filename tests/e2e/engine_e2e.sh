@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the engine for real on a copy of the laid-out sample game, on a private Xvfb display,
 # and checks what a player sees on a first start: the font sheet made by the font maker, the
-# main window, the sample's message typed in its window, the box the sample's END brings up with the string flags its scenario saved,
+# main window, the sample's message typed in its window, its choice answered as a player does
+# (the second entry's digit and Enter, typed through the X test extension), the box the
+# sample's END brings up with the string flags its scenario saved,
 # the title picture around it, and that a second start only says so and leaves the first
 # alone. Then the player closes the box and the window: the engine ends and leaves the
 # player's files, and a restart plays the scenario again without losing them.
@@ -112,7 +114,7 @@ Windows() {
 
 # ---- Set-up -------------------------------------------------------------------------------
 
-for tool in Xvfb xauth xwininfo xprop; do
+for tool in Xvfb xauth xwininfo xprop xdotool; do
   command -v "$tool" >/dev/null || Fail "$tool is not installed (see scripts/install-deps.sh)"
 done
 for file in murek.bin font/tovanik.bin murek/START.qsn; do
@@ -200,6 +202,24 @@ MessageShown() {
 WaitFor "white text in the message window's text area" MessageShown
 Pass "(2) the sample's message typed in the window; picture in $messageShot"
 
+# The choice box's captions, in the choice colour at full coverage (255, 255, 80 blended to
+# 254, 254, 79), then the second entry's digit and Enter, typed into the focused window.
+AnswerChoice() {
+  local shot=$shots/engine_choice.png
+  ChoiceShown() {
+    local count
+    "$grab" "$mainWindow" "$shot" >/dev/null 2>>"$tmp/grab.log" || return 1
+    count=$("$grab" --count "$shot" 254 254 79 180 200 460 292 2>>"$tmp/grab.log") || return 1
+    [ "$count" -ge 100 ]
+  }
+  WaitFor "$1: the choice box's captions" ChoiceShown
+  xdotool windowfocus --sync "$mainWindow" 2>>"$tmp/xdotool.log" || Fail "cannot focus $mainWindow"
+  xdotool type --delay 50 2 && xdotool key Return 2>>"$tmp/xdotool.log" ||
+    Fail "cannot type into $mainWindow"
+}
+AnswerChoice "the first start"
+Pass "(2) the sample's choice answered with the second entry's digit and Enter"
+
 EndBox() {
   endBox=$(Windows "$title" | awk -v pid="$enginePid" -v main="$mainWindow" \
     '$4 == pid && $5 == main { print $1; exit }')
@@ -209,8 +229,8 @@ WaitFor "a box \"$title\" over the main window (the err_no box)" EndBox
 Pass "(3) box \"$title\" over the main window (the err_no box): $endBox"
 
 # The sample's scenario ran through both its scripts (the second one scrambled) before END:
-# game.ini holds the two string flags it saved, in CP932.
-expectedIni=$(printf '[STRFLAG]\r\n1="五回まわりました"\r\n2="はじめましてです"\r\n' |
+# game.ini holds the string flags it saved, in CP932, flag 4 the scene the choice picked.
+expectedIni=$(printf '[STRFLAG]\r\n1="五回まわりました"\r\n4="左の道"\r\n2="はじめましてです"\r\n' |
   iconv -f UTF-8 -t CP932 | od -An -tx1)
 actualIni=$(od -An -tx1 "$tmp/game/murek/save/game.ini" 2>/dev/null) || Fail "no save/game.ini"
 [ "$actualIni" = "$expectedIni" ] || Fail "save/game.ini does not hold the sample's STRFLAG entries"
@@ -324,7 +344,8 @@ wantedShortcut=$(printf '[InternetShortcut]\r\nURL=http://example.com/\r\n' | By
 [ "$(Bytes "$shortcut")" = "$wantedShortcut" ] ||
   Fail "url/home.url is not the shortcut of the sample's @MAKE_URL"
 ini=$(iconv -f CP932 -t UTF-8 "$save/game.ini") || Fail "save/game.ini is not CP932"
-for line in '[STRFLAG]' '1="五回まわりました"' '2="はじめましてです"' '[SYSTEM]' 'MITAFAST=0'; do
+for line in '[STRFLAG]' '1="五回まわりました"' '4="左の道"' '2="はじめましてです"' '[SYSTEM]' \
+  'MITAFAST=0'; do
   grep -qxF "$line"$'\r' <<<"$ini" || Fail "save/game.ini lacks the line $line"
 done
 grep -qxF 'SCREEN=0'$'\r' "$save/screen.ini" || Fail "save/screen.ini does not say SCREEN=0"
@@ -339,6 +360,7 @@ cp -p "${playerFiles[@]}" "$tmp/first/"
 StartEngine restart
 enginePid=$lastPid
 WaitFor "the restart's 640x480 window \"$title\"" MainWindow
+AnswerChoice "the restart"
 WaitFor "the restart's err_no box" EndBox
 CloseEngine
 for file in "$save/screen.ini" "$save/mesflag.mfg" "$shortcut"; do
@@ -365,6 +387,7 @@ rm "$save/screen.ini"
 StartEngine signalled
 enginePid=$lastPid
 WaitFor "the third start's 640x480 window \"$title\"" MainWindow
+AnswerChoice "the third start"
 WaitFor "the third start's err_no box" EndBox
 pid=$enginePid
 enginePid=""

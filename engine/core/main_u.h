@@ -358,6 +358,7 @@ class TMainform : public QMainWindow {
   bool fontSheetMissing_ = false;
   bool created_ = false;
   bool pointerConfined_ = false;
+  int choiceCursorRow_ = -1;  // where the choice cursor was drawn last; -1 none since the box
 };
 
 inline TMainform* Mainform = nullptr;

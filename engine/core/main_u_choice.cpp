@@ -28,10 +28,14 @@ void TMainform::DrawChoiceCursor() {
   const TSELECTY& selecty = *SELECTY;
   if (selecty.Cursor == 0) return;
   TJFM& jfm = *JFM;
-  const int top = selecty.NumberRow(1) - 1;
-  const int bottom = selecty.NumberRow(selecty.NumberedCount) + 23;
-  jfm.DrawToScreen(180, top, Rect{180, top, 460, bottom}, jfm.WorkBitmap, false);
+  // The band of numbered rows is erased from the finished box; only the row the cursor was
+  // drawn on differs from it, and everything the cursor draws stays inside its row.
+  if (choiceCursorRow_ >= 0) {
+    jfm.DrawToScreen(180, choiceCursorRow_, Rect{180, choiceCursorRow_, 460, choiceCursorRow_ + 20},
+                     jfm.WorkBitmap, false);
+  }
   const int y = selecty.NumberRow(selecty.Cursor);
+  choiceCursorRow_ = y;
   int frame = 7;
   if (ChoiceCursorStep < 64) {
     const int s = platform::RoundHalfEven(275 * platform::TableSine(ChoiceCursorStep));
@@ -225,6 +229,7 @@ void TMainform::changeEvent(QEvent* event) {
 }
 
 void TMainform::OpenChoiceInput(bool openInputMethod) {
+  choiceCursorRow_ = -1;
   nmtugisentaku.SetEnabled(false);
   trueinp->clear();
   trueinp->show();

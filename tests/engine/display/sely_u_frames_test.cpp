@@ -69,6 +69,23 @@ TEST(ChoiceFramesTest, TheCursorWithItsSparksAndAfterThem) {
   }
 }
 
+// A cursor that moved leaves nothing behind: the frame is that of a box whose cursor was
+// always on its new row.
+TEST(ChoiceFramesTest, AMovedCursorLeavesNothingBehind) {
+  const auto frame = [](const std::vector<int>& rows) {
+    test::EngineHarness engine;
+    TMainform& form = Start(engine, kBlock);
+    Open(engine, form);
+    for (const int row : rows) {
+      SELECTY->Cursor = row;
+      form.ChoiceCursorStep = 5;
+      Tick(engine, 1);
+    }
+    return *form.ScreenBitmap;
+  };
+  EXPECT_TRUE(test::SamePicture(frame({1, 3, 2}), frame({2})));
+}
+
 TEST(ChoiceFramesTest, TheChosenRowStandsThenFades) {
   for (const auto& [ticks, file] :
        {std::pair{1, "choice_chosen_16.png"}, std::pair{16, "choice_chosen_8.png"}}) {

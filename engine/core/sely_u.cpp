@@ -311,9 +311,13 @@ int TSELECTY::Step() {
   if (State == 10) AnimateOpen();
   if (State == 11) {
     // The screen would first take the work picture, which the box's background then
-    // replaces whole: only that second copy is made.
+    // replaces whole: only that second copy is made. The work picture then takes the
+    // finished box: the screen differs from it only from the background's top down, where
+    // the captions may reach the right edge.
     DrawBox();
-    jfm.CopyScreenTo(jfm.WorkBitmap);
+    const int top = kBottom + 12 - kRowPitch * ShownCount();
+    jfm.CopyFromScreen(0, top, Rect{0, top, kScreenWidth, kBottom + kRowPitch}, jfm.WorkBitmap,
+                       false);
     Cursor = 0;
     NumberedCount = NumberCount - 1;
     form.OpenChoiceInput(WantIme == 1);

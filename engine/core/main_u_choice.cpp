@@ -1,5 +1,5 @@
-// The choice cursor and the choice input of the main window: the entry box's keys, the
-// joystick's poll while a choice waits.
+// The choice cursor and the choice input of the main window while a choice waits: the entry
+// box's keys, the joystick's poll, the pointer over the numbered rows and its confinement.
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>

@@ -18,8 +18,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # decoder fuzz tests: clang++, its libFuzzer and sanitizer runtimes, llvm-symbolizer for stacks
   clang libclang-rt-14-dev llvm-14
-  # end-to-end tests (libxcb: the window-close request)
-  xvfb x11-utils xauth libxcb1-dev
+  # end-to-end tests (libxcb: the window-close request; xdotool: keys through XTEST)
+  xvfb x11-utils xauth libxcb1-dev xdotool
+  # the pointer's confinement
+  libx11-dev libxfixes-dev
 )
 
 missing=()

@@ -49,7 +49,10 @@ void Free(std::unique_ptr<T>& object, T*& global) {
 }  // namespace
 
 TMainform::TMainform(EnginePlatform platform)
-    : platform_(std::move(platform)), files_(platform_.Folder), idle_([this] {
+    : DXInput(*this, platform.Joystick),
+      platform_(std::move(platform)),
+      files_(platform_.Folder),
+      idle_([this] {
         bool done = true;
         AppIdle(done);
         return MillisecondsToNextTick();
@@ -61,7 +64,7 @@ TMainform::TMainform(EnginePlatform platform)
                  Qt::WindowCloseButtonHint);
   DXDraw = new platform::FrameWidget(kScreenWidth, kScreenHeight, this);
   setCentralWidget(DXDraw);
-  trueinp = new QLineEdit(this);
+  SetUpChoiceInput();
   dummy = new QLineEdit(this);
   dummy->setGeometry(0, 0, 1, 1);
   UMEMO = new QPlainTextEdit(this);
@@ -157,6 +160,7 @@ void TMainform::FormDestroy() {
   created_ = false;
   Running = false;
   idle_.Stop();
+  if (mn_MouseLook.Checked()) ReleasePointer();
   if (Phase > kPhaseLoadScenario) {
     std::vector<std::string> unsaved = SaveSettings();
     for (std::string& path : SaveScreenSettings()) unsaved.push_back(std::move(path));
@@ -457,6 +461,7 @@ void TMainform::ResetGame() {
   ZDR->ResetMessageText();
   KOTO->Speed = 0;
   SELECTY->Reset();
+  ReleasePointer();
   histlist->clear();
   UMEMO->clear();
   CloseChoiceInput();

@@ -21,8 +21,10 @@
 #include "platform/clock.h"
 #include "platform/desktop/frame_widget.h"
 #include "platform/desktop/idle_driver.h"
+#include "platform/desktop/input_device.h"
 #include "platform/desktop/menu_item.h"
 #include "platform/desktop/message_boxes.h"
+#include "platform/desktop/pointer_confinement.h"
 #include "platform/desktop/sound.h"
 #include "platform/paths.h"
 #include "scriptfile/error_channel.h"
@@ -50,6 +52,8 @@ struct EnginePlatform {
   platform::MessageBoxes& Boxes;
   platform::WaveOutput& Waves;
   platform::MediaPlayer& Media;
+  platform::Joystick& Joystick;
+  platform::PointerConfinement& Pointer;
   // Starts a program with its arguments and waits for it, calling the callback meanwhile;
   // returns its exit status or throws platform::FileError when it cannot start.
   std::function<int(const std::string&, const std::vector<std::string>&,
@@ -68,6 +72,7 @@ class TMainform : public QMainWindow {
   static constexpr int kMessageFlagCount = kMesFlagCount;
   static constexpr int kHistoryCount = 100;
   static constexpr int kSaveMarkTicksPerSave = 176;
+  static constexpr int kChoiceInputBytes = 50;
   // States of the main loop's phase machine (Phase), in the system's numbering.
   static constexpr int kPhaseNotStarted = 0;
   static constexpr int kPhaseScreenSettings = 100;  // reads screen.ini
@@ -115,6 +120,20 @@ class TMainform : public QMainWindow {
   void LoadFontBitmap();
   void DrawChoiceCursor();
   void PollChoiceInput();
+  // The entry box's key-down (Qt key code) and key-press (character; Enter is 13, which the
+  // box then does not get) events while a choice waits.
+  void trueinpKeyDown(int Key);
+  void trueinpKeyPress(char& Key);
+  // The entry box emptied, shown and focused for a choice that now waits, with the input
+  // method opened when asked; skip-to-choice mode can no longer be toggled.
+  void OpenChoiceInput(bool openInputMethod);
+  // The window's pointer events, in 640x480 frame pixels: for now only their branches for a
+  // waiting choice.
+  void FormMouseDown(Qt::MouseButton Button, int X, int Y);
+  void FormMouseMove(int X, int Y);
+  void mn_MouseLookClick(platform::MenuItem& Sender);
+  // Frees the pointer if it is confined.
+  void ReleasePointer();
   bool CheckAdvance();
   void StepWindowFade();
   void ShowMessageWindow();
@@ -123,6 +142,9 @@ class TMainform : public QMainWindow {
   void PollTransitionSkipFlag();
   void PollWaitSkip();
   void PollWaitSkipFlag();
+  // Poll, Button1, Button2 and Right consumed, poll again: a key still held from a choice
+  // does not act on what follows.
+  void FlushInput();
   void StepBgmFade();
   // The player's advance of a message wait: the icon erased, after a page wait the text
   // too, with the cursor home.
@@ -229,6 +251,8 @@ class TMainform : public QMainWindow {
   std::unique_ptr<Picture24> ScreenBitmap;
   std::unique_ptr<TMidiStream> MidiPlayer;
 
+  // The keys and joystick, polled as the old component's state set.
+  platform::InputDevice DXInput;
   // Components the loop touches.
   platform::MenuItem nmtugisentaku;
   platform::MenuItem mn_DrawDot;
@@ -250,6 +274,7 @@ class TMainform : public QMainWindow {
   platform::MenuItem mn_Mousehover;
   platform::MenuItem mn_keymurek;
   platform::MenuItem mn_keyMIRSK;
+  platform::MenuItem nm_resIMEON;
   platform::MenuItem mn_Font;
   platform::MenuItem mn_fontnomal;
   platform::MenuItem mnMIDI;
@@ -304,6 +329,10 @@ class TMainform : public QMainWindow {
   QPlainTextEdit* UMEMO;
   QPlainTextEdit* histlist;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
  private:
   void RunPasses();
   bool RunPass();
@@ -322,6 +351,9 @@ class TMainform : public QMainWindow {
   void StartBgm();
   std::vector<std::string> SaveScreenSettings();
   void ShowUnsaved(const std::vector<std::string>& unsaved);
+  void SetUpChoiceInput();
+  // The display number of the numbered row under the frame's pixel (X, Y); 0 for none.
+  int ChoiceRowAt(int X, int Y) const;
   void CloseChoiceInput();
   void Terminate();
   std::string ProgramPath(std::string_view relative) const;
@@ -343,6 +375,8 @@ class TMainform : public QMainWindow {
   bool terminateRequested_ = false;
   bool fontSheetMissing_ = false;
   bool created_ = false;
+  bool pointerConfined_ = false;
+  int choiceCursorRow_ = -1;  // where the choice cursor was drawn last; -1 none since the box
 };
 
 inline TMainform* Mainform = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/core/main_u.h"
 #include "platform/desktop/address.h"
 #include "platform/desktop/close_signals.h"
+#include "platform/desktop/joystick_module.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/desktop/sound_module.h"
@@ -42,8 +43,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(murek::platform::Cp932ToQString("murek"));
   murek::platform::SystemClock clock;
   murek::platform::SoundModule sound(murek::platform::SoundModulePath());
+  // In the sound module too.
+  murek::platform::JoystickModule joystick(murek::platform::SoundModulePath());
+  murek::platform::DesktopPointerConfinement pointer;
   murek::TMainform form({murek::platform::CurrentProgramFolder(), clock, boxes, sound.Waves(),
-                         sound.Media(), murek::platform::RunAndWait,
+                         sound.Media(), joystick, pointer, murek::platform::RunAndWait,
                          [](int milliseconds) {
                            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
                          },

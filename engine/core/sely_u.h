@@ -32,6 +32,8 @@ class TChoiceEntry {
 
   TChoiceEntry() { Keywords.fill("NASI"); }
 
+  bool Shown() const { return Caption != "NASI" && Caption != "MADA"; }
+
   std::array<std::string, kKeywordSlots + 1> Keywords;  // 1..32, up to the first "NASI"; 0 unused
   std::string Caption = "NASI";                         // "MADA" for a keyword entry not yet found
   int Value = -1;     // chosen value; string flag number for a free-text entry
@@ -44,6 +46,27 @@ class TSELECTY {
   void Reset();
   // One step of the open choice; -1 when its block is faulty (message in ErrorText).
   int Step();
+  // Reads the block after the SELECT line at TQSN::LineIndex into the entries; 1 with the
+  // index past its "}", or -1 with ErrorText set and the index on the faulty line.
+  int ParseBlock();
+  // Fills entry EntryCount's keywords from `FirstSlot` on with the lines after the keyword
+  // list's `Label` line, up to its "}"; 1, or -1 with ErrorText set.
+  int ReadKeywords(std::string_view Label, int FirstSlot);
+  // One frame of the opening: the frame lines of steps OpenStep and OpenStep + 1.
+  void AnimateOpen();
+  // The background and the shown entries, into the work picture and onto the screen.
+  void DrawBox();
+  // The caption's double-byte characters in the choice colour, from x along row y.
+  void DrawCaption(int X, int Y, std::string_view Caption);
+  // Whether every byte belongs to a double-byte character.
+  static bool IsAllDoubleByte(std::string_view Text);
+
+  // Entries the box shows: all but the empty ones and the keyword entries not yet found.
+  int ShownCount() const;
+  // The top of the row that entry `entry` is drawn on; the last shown entry is at 268.
+  int EntryRow(int entry) const;
+  // The row of the shown entry with display number `number` (1..NumberedCount).
+  int NumberRow(int number) const;
   // Fill KeywordLines from the keyword list at the system path `path`.
   void LoadKeywords(const std::string& path);
   void LoadScrambledKeywords(const std::string& path);

@@ -152,12 +152,14 @@ void TMainform::SetUpOptionItems() {
       {&mn_Mousehover, "マウスホバーで自動選択(&H)"},
       {&mn_keymurek, "murek 標準(&N)"},
       {&mn_keyMIRSK, "DOS 標準(&D)"},
+      {&nm_resIMEON, "レスポンスで IME を ON にする(&I)"},
       {&mn_Font, "フォント(&F)"},
       {&mn_fontnomal, "標準"},
       {&mnMIDI, "MIDI 再生(&M)"},
       {&nmmidiNone, "なし"}};
   for (const auto& [item, caption] : captions) item->SetCaption(caption);
-  for (platform::MenuItem* item : {&mn_DrawNomal, &mn_keymurek, &mn_fontnomal, &nmmidiNone}) {
+  for (platform::MenuItem* item :
+       {&mn_DrawNomal, &mn_keymurek, &mn_fontnomal, &nmmidiNone, &nm_resIMEON}) {
     item->SetChecked(true);
   }
   const std::initializer_list<

@@ -1,5 +1,6 @@
 #include "platform/desktop/frame_widget.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -16,6 +17,9 @@ FrameWidget::FrameWidget(int width, int height, QWidget* parent)
       image_(shown_.data(), width, height, width * 3, QImage::Format_BGR888) {
   setFixedSize(width, height);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+  // Moves count without a button held.
+  setMouseTracking(true);
 }
 
 void FrameWidget::Present(const std::uint8_t* bits, int first, int last) {
@@ -35,6 +39,16 @@ void FrameWidget::Present(const std::uint8_t* bits, int first, int last) {
 void FrameWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.drawImage(event->rect(), image_, event->rect());
+}
+
+void FrameWidget::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (OnMouseDown) OnMouseDown(event->button(), at.x(), at.y());
+}
+
+void FrameWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (OnMouseMove) OnMouseMove(at.x(), at.y());
 }
 
 }  // namespace murek::platform

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace murek::platform {
@@ -21,8 +22,15 @@ class FrameWidget : public QWidget {
   // The frame the window shows now.
   const QImage& Shown() const { return image_; }
 
+  // The pointer's presses and moves, in the frame's pixels. The frame never takes the
+  // keyboard focus, so a click leaves it where it was.
+  std::function<void(Qt::MouseButton button, int x, int y)> OnMouseDown;
+  std::function<void(int x, int y)> OnMouseMove;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   int width_;

@@ -12,4 +12,10 @@ Cp932Text QStringToCp932(const QString& text) {
   return Utf8ToCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+QValidator::State Cp932Validator::validate(QString& input, int&) const {
+  const Cp932Text text = QStringToCp932(input);
+  return text.Complete() && text.bytes.size() <= static_cast<std::size_t>(bytes_) ? Acceptable
+                                                                                  : Invalid;
+}
+
 }  // namespace murek::platform

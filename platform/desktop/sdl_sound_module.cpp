@@ -1,5 +1,6 @@
-// The SDL sound outputs as a module of their own, which the engine loads when it first
-// sounds (see sound_module.h).
+// The SDL sound outputs and joystick as a module of their own, which the engine loads when it
+// first sounds or reads the joystick (see sound_module.h and joystick_module.h).
+#include "platform/desktop/sdl_joystick.h"
 #include "platform/desktop/sdl_sound.h"
 
 namespace {
@@ -20,4 +21,8 @@ class SdlOutputs final : public murek::platform::SoundOutputs {
 extern "C" __attribute__((visibility("default"))) murek::platform::SoundOutputs*
 murek_open_sound() {
   return new SdlOutputs;
+}
+
+extern "C" __attribute__((visibility("default"))) murek::platform::Joystick* murek_open_joystick() {
+  return new murek::platform::SdlJoystick;
 }

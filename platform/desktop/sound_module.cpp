@@ -1,10 +1,9 @@
 #include "platform/desktop/sound_module.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/desktop/module_loader.h"
 #include "platform/files.h"
 
 namespace murek::platform {
@@ -51,14 +50,13 @@ SoundModule::~SoundModule() = default;
 
 SoundOutputs& SoundModule::Outputs() {
   if (outputs_) return *outputs_;
-  library_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
   using Open = SoundOutputs* (*)();
-  const auto open =
-      library_ != nullptr ? reinterpret_cast<Open>(dlsym(library_, "murek_open_sound")) : nullptr;
+  std::string reason;
+  const auto open = reinterpret_cast<Open>(ModuleFunction(path_, "murek_open_sound", reason));
   if (open != nullptr) {
     outputs_.reset(open());
   } else {
-    std::fprintf(stderr, "murek: no sound: %s\n", dlerror());
+    std::fprintf(stderr, "murek: no sound: %s\n", reason.c_str());
     outputs_ = std::make_unique<SilentOutputs>();
   }
   // The media player's end reports reach whoever holds this side of it.

@@ -57,7 +57,6 @@ class SoundModule {
   SoundOutputs& Outputs();
 
   const std::string path_;
-  void* library_ = nullptr;
   std::unique_ptr<SoundOutputs> outputs_;
   WaveSide waves_{*this};
   MediaSide media_{*this};

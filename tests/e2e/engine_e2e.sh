@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Starts the engine for real on a copy of the laid-out sample game, on a private Xvfb display,
 # and checks what a player sees on a first start: the font sheet made by the font maker, the
-# main window, the sample's message typed in its window, the save dialog the sample's SAVE
-# opens and a new save made in it, the box the sample's END brings up with the string flags
-# its scenario saved, the last background the scenario showed around it, and that a second
-# start only says so and leaves the first
+# main window, the sample's message typed in its window, its choice answered as a player does
+# (the second entry's digit and Enter, typed through the X test extension), the save dialog
+# the sample's SAVE opens and a new save made in it, the box the sample's END brings up with
+# the string flags its scenario saved, the last background the scenario showed around it, and
+# that a second start only says so and leaves the first
 # alone. Then the player closes the box and the window: the engine ends and leaves the
 # player's files, and a restart plays the scenario again without losing them.
 # usage: engine_e2e.sh GAME_DIR GRAB_WINDOW [SHOTS_DIR]
@@ -115,7 +116,7 @@ Windows() {
 
 # ---- Set-up -------------------------------------------------------------------------------
 
-for tool in Xvfb xauth xwininfo xprop; do
+for tool in Xvfb xauth xwininfo xprop xdotool; do
   command -v "$tool" >/dev/null || Fail "$tool is not installed (see scripts/install-deps.sh)"
 done
 for file in murek.bin font/tovanik.bin murek/START.qsn; do
@@ -203,6 +204,24 @@ MessageShown() {
 WaitFor "white text in the message window's text area" MessageShown
 Pass "(2) the sample's message typed in the window; picture in $messageShot"
 
+# The choice box's captions, in the choice colour at full coverage (255, 255, 80 blended to
+# 254, 254, 79), then the second entry's digit and Enter, typed into the focused window.
+AnswerChoice() {
+  local shot=$shots/engine_choice.png
+  ChoiceShown() {
+    local count
+    "$grab" "$mainWindow" "$shot" >/dev/null 2>>"$tmp/grab.log" || return 1
+    count=$("$grab" --count "$shot" 254 254 79 180 200 460 292 2>>"$tmp/grab.log") || return 1
+    [ "$count" -ge 100 ]
+  }
+  WaitFor "$1: the choice box's captions" ChoiceShown
+  xdotool windowfocus --sync "$mainWindow" 2>>"$tmp/xdotool.log" || Fail "cannot focus $mainWindow"
+  xdotool type --delay 50 2 && xdotool key Return 2>>"$tmp/xdotool.log" ||
+    Fail "cannot type into $mainWindow"
+}
+AnswerChoice "the first start"
+Pass "(2) the sample's choice answered with the second entry's digit and Enter"
+
 # ---- (2b) The save dialog of the sample's SAVE: a new save, then Esc ------------------------
 
 # The dialog's caption holds the save folder's path: it is known by its fixed size.
@@ -233,15 +252,16 @@ WaitFor "a box \"$title\" over the main window (the err_no box)" EndBox
 Pass "(3) box \"$title\" over the main window (the err_no box): $endBox"
 
 # The sample's scenario ran through both its scripts (the second one scrambled) before END:
-# game.ini holds the three string flags it saved and the save's entries, in CP932. The
-# comment is the date and time of the save, then the one SAVE gave: its date, " : 続きから".
+# game.ini holds the string flags it saved (flag 4 the scene the choice picked) and the save's
+# entries, in CP932. The comment is the date and time of the save, then the one SAVE gave: its date, " : 続きから".
 save=$tmp/game/murek/save
 readonly dated='▼[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{1,2}:[0-9]{2}:[0-9]{2} : '
 ini=$(iconv -f CP932 -t UTF-8 "$save/game.ini" 2>/dev/null) || Fail "no save/game.ini in CP932"
 commentLine=$(grep -E "^001=\"$dated$dated続きから\""$'\r$' <<<"$ini") ||
   Fail "save/game.ini holds no dated COMMENT entry 001 for the save"
 commentLine=${commentLine%$'\r'}
-expectedIni=$(printf '%s\r\n' '[STRFLAG]' '1="五回まわりました"' '3="二回目"' '2="はじめましてです"' \
+expectedIni=$(printf '%s\r\n' '[STRFLAG]' '1="五回まわりました"' '4="左の道"' '5="二回目"' \
+  '2="はじめましてです"' \
   '[COMMENT]' "$commentLine" '[MENU]' 'LIST=001' 'ENTER=0' 'KAKUNIN=1')
 [ "$ini" = "$expectedIni" ] ||
   Fail "save/game.ini does not hold just the sample's STRFLAG entries and the save's entries"
@@ -281,8 +301,8 @@ Pass "(3) save/001.sav holds the resume point, the comment \"$comment\" and the 
 
 shot=$shots/engine_main_window.png
 rm -f "$shot"
-# The scenario's transitions end on the room. Off the box: its wall, the window's glass and
-# frame, the floor.
+# The choice's second entry (the left road) brings the room; the scenes before it end on
+# the flip-book. Off the box: the room's wall, the window's glass and frame, the floor.
 points=(120 100 420 100 470 120 100 420)
 background=$gameSource/murek/bg_room.bmp
 wantedColours=$("$grab" --pixel "$background" "${points[@]}") || Fail "cannot read $background"
@@ -314,7 +334,7 @@ BackgroundShown() {
   ! ColoursNear "$pixels" "$backgroundMiddle"
 }
 WaitFor "the room's colours at (120,100) (420,100) (470,120) (100,420) around the box" BackgroundShown
-Pass "(4) the room, shown by the scenario's last transition, at (120,100) (420,100)" \
+Pass "(4) the room the choice picked, shown by its transition, at (120,100) (420,100)" \
   "(470,120) (100,420), box at (320,200); picture in $shot"
 
 # ---- (5) A second start only says so -------------------------------------------------------
@@ -384,7 +404,8 @@ wantedShortcut=$(printf '[InternetShortcut]\r\nURL=http://example.com/\r\n' | By
 [ "$(Bytes "$shortcut")" = "$wantedShortcut" ] ||
   Fail "url/home.url is not the shortcut of the sample's @MAKE_URL"
 ini=$(iconv -f CP932 -t UTF-8 "$save/game.ini") || Fail "save/game.ini is not CP932"
-for line in '[STRFLAG]' '1="五回まわりました"' '2="はじめましてです"' '[SYSTEM]' 'MITAFAST=0'; do
+for line in '[STRFLAG]' '1="五回まわりました"' '4="左の道"' '2="はじめましてです"' '[SYSTEM]' \
+  'MITAFAST=0'; do
   grep -qxF "$line"$'\r' <<<"$ini" || Fail "save/game.ini lacks the line $line"
 done
 grep -qxF 'SCREEN=0'$'\r' "$save/screen.ini" || Fail "save/screen.ini does not say SCREEN=0"
@@ -399,6 +420,7 @@ cp -p "${playerFiles[@]}" "$tmp/first/"
 StartEngine restart
 enginePid=$lastPid
 WaitFor "the restart's 640x480 window \"$title\"" MainWindow
+AnswerChoice "the restart"
 WaitFor "the restart's err_no box" EndBox
 CloseEngine
 for file in "$save/screen.ini" "$save/mesflag.mfg" "$shortcut"; do
@@ -425,6 +447,7 @@ rm "$save/screen.ini"
 StartEngine signalled
 enginePid=$lastPid
 WaitFor "the third start's 640x480 window \"$title\"" MainWindow
+AnswerChoice "the third start"
 WaitFor "the third start's err_no box" EndBox
 pid=$enginePid
 enginePid=""

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/desktop/joystick.h"
 #include "platform/desktop/message_boxes.h"
+#include "platform/desktop/pointer_confinement.h"
 #include "platform/desktop/sound.h"
 
 namespace murek::test {
@@ -80,6 +82,30 @@ class RecordingMediaPlayer final : public platform::MediaPlayer {
   bool openFails = false;
   bool playFails = false;
   bool stopFails = false;
+};
+
+// A joystick held as the test sets it; counts its reads.
+class ScriptedJoystick final : public platform::Joystick {
+ public:
+  platform::JoystickReading Read() override {
+    ++reads;
+    return reading;
+  }
+
+  platform::JoystickReading reading;
+  int reads = 0;
+};
+
+// Records "confine x y width height" and "release".
+class RecordingPointer final : public platform::PointerConfinement {
+ public:
+  void Confine(const QRect& area) override {
+    events.push_back("confine " + std::to_string(area.x()) + " " + std::to_string(area.y()) + " " +
+                     std::to_string(area.width()) + " " + std::to_string(area.height()));
+  }
+  void Release() override { events.push_back("release"); }
+
+  std::vector<std::string> events;
 };
 
 }  // namespace murek::test

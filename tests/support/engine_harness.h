@@ -52,6 +52,8 @@ class EngineHarness {
   test::ScriptedMessageBoxes boxes;
   RecordingWaveOutput waves;
   RecordingMediaPlayer media;
+  ScriptedJoystick joystick;
+  RecordingPointer pointer;
   // The programs started, with their arguments joined by blanks.
   std::vector<std::string> programsRun;
   // The addresses handed to the desktop's opener, in order.

@@ -250,7 +250,7 @@ TEST_F(KelmoTest, BracketedTextsGoIntoStringFlags) {
 TEST_F(KelmoTest, ChoicesStartWithOrWithoutTheSound) {
   for (const auto& [line, sound] : {std::pair{"SELECT 5 x", true}, {"SELECT 5 nosound", false}}) {
     test::EngineHarness engine;
-    engine.WriteProgramFile("murek/START.qsn", Script({"#START", line, "END"}));
+    engine.WriteProgramFile("murek/START.qsn", Script({"#START", line, "}", "END"}));
     TMainform& form = engine.Start();
     engine.Tick();
     EXPECT_EQ(SELECTY->ResultFlag, 5);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/main_u.h"
+#include "engine/core/qsn_u.h"
 #include "engine/core/sely_u.h"
 #include "engine/core/zdr_u.h"
 #include "platform/files.h"
@@ -171,6 +172,8 @@ TEST_F(SoundTest, TicksStepTheFadeButChoiceTicksDoNot) {
   form_.FadeInBgm();
   engine_.Tick();
   EXPECT_EQ(form_.BgmVolume, -3986);
+  QSN->Lines = LineList{"SELECT 1", "# 1 a", "}"};
+  QSN->LineIndex = 0;
   SELECTY->State = 1;
   engine_.Tick();
   EXPECT_EQ(form_.BgmVolume, -3986);

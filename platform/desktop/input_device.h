@@ -1,0 +1,42 @@
+// The player's keys and joystick as the input states of the old component: its key table on
+// the window's keyboard, joystick 0, and the state set that each poll updates.
+#pragma once
+
+#include <QObject>
+
+#include <bitset>
+
+#include "platform/desktop/joystick.h"
+#include "platform/input_states.h"
+
+class QWidget;
+
+namespace murek::platform {
+
+// GUI thread only. Keys count while they go to `window` or a widget on it, and only while
+// it is the active window; at other times a poll finds nothing held.
+class InputDevice final : public QObject {
+ public:
+  InputDevice(QWidget& window, Joystick& joystick);
+  ~InputDevice() override;
+
+  // One poll: the key table and the joystick against the previous poll.
+  void Update();
+  bool Has(InputState state) const { return states_.Has(state); }
+  bool Consume(InputState state) { return states_.Consume(state); }
+  void Put(InputState state) { states_.Put(state); }
+  // Whether the joystick's own binding of `state` was held at the last poll.
+  bool JoystickHolds(InputState state) const { return (joystickHeld_ & BitOf(state)) != 0; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget& window_;
+  Joystick& joystick_;
+  InputStateSet states_;
+  std::bitset<16> keysHeld_;  // by the index of the key table's row
+  InputStateBits joystickHeld_ = 0;
+};
+
+}  // namespace murek::platform

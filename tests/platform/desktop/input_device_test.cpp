@@ -1,0 +1,163 @@
+#include "platform/desktop/input_device.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/desktop/joystick_module.h"
+#include "support/doubles.h"
+#include "support/test_support.h"
+
+namespace murek::platform {
+namespace {
+
+class InputDeviceTest : public testing::Test {
+ protected:
+  InputDeviceTest() {
+    window_.resize(64, 64);
+    window_.show();
+    window_.activateWindow();
+    test::WaitFor([this] { return window_.isActiveWindow(); });
+  }
+
+  // A key event of the window system, sent to the box on the window.
+  void Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           bool repeat = false) {
+    QKeyEvent event(type, key, modifiers, QString(), repeat);
+    QApplication::sendEvent(box_, &event);
+  }
+
+  // The states a press of `key` brings in at the next poll; the key is released after.
+  InputStateBits Pressed(int key, Qt::KeyboardModifiers modifiers) {
+    Key(QEvent::KeyPress, key, modifiers);
+    device_.Update();
+    InputStateBits bits = 0;
+    for (int s = 0; s < 6; ++s) {
+      if (device_.Has(static_cast<InputState>(s))) bits |= BitOf(static_cast<InputState>(s));
+    }
+    Key(QEvent::KeyRelease, key, modifiers);
+    device_.Update();
+    return bits;
+  }
+
+  struct Application {
+    Application() { test::EnsureQtApplication(); }
+  } application_;
+  QWidget window_;
+  QLineEdit* box_ = new QLineEdit(&window_);
+  test::ScriptedJoystick joystick_;
+  InputDevice device_{window_, joystick_};
+};
+
+TEST_F(InputDeviceTest, TheKeyTable) {
+  ASSERT_TRUE(window_.isActiveWindow());
+  const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
+  const struct {
+    const char* key;
+    int code;
+    Qt::KeyboardModifiers modifiers;
+    InputStateBits states;
+  } cases[] = {
+      {"K", Qt::Key_K, Qt::NoModifier, BitOf(InputState::Up)},
+      {"shifted K", Qt::Key_K, Qt::ShiftModifier, BitOf(InputState::Up)},
+      {"up", Qt::Key_Up, Qt::NoModifier, BitOf(InputState::Up)},
+      {"keypad 8", Qt::Key_8, pad, BitOf(InputState::Up)},
+      {"keypad up (Num Lock off)", Qt::Key_Up, pad, BitOf(InputState::Up)},
+      {"8 of the main keys", Qt::Key_8, Qt::NoModifier, 0},
+      {"J", Qt::Key_J, Qt::NoModifier, BitOf(InputState::Down)},
+      {"down", Qt::Key_Down, Qt::NoModifier, BitOf(InputState::Down)},
+      {"keypad 2", Qt::Key_2, pad, BitOf(InputState::Down)},
+      {"H", Qt::Key_H, Qt::NoModifier, BitOf(InputState::Left)},
+      {"left", Qt::Key_Left, Qt::NoModifier, BitOf(InputState::Left)},
+      {"keypad 4", Qt::Key_4, pad, BitOf(InputState::Left)},
+      {"L", Qt::Key_L, Qt::NoModifier, BitOf(InputState::Right)},
+      {"right", Qt::Key_Right, Qt::NoModifier, BitOf(InputState::Right)},
+      {"keypad 6", Qt::Key_6, pad, BitOf(InputState::Right)},
+      {"Z", Qt::Key_Z, Qt::NoModifier, BitOf(InputState::Button1)},
+      {"space", Qt::Key_Space, Qt::NoModifier, BitOf(InputState::Button1)},
+      {"X", Qt::Key_X, Qt::NoModifier, BitOf(InputState::Button2)},
+      {"return", Qt::Key_Return, Qt::NoModifier, BitOf(InputState::Button2)},
+      {"keypad enter", Qt::Key_Enter, pad, BitOf(InputState::Button2)},
+      {"escape", Qt::Key_Escape, Qt::NoModifier, 0},
+      {"A", Qt::Key_A, Qt::NoModifier, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(Pressed(c.code, c.modifiers), c.states);
+  }
+}
+
+TEST_F(InputDeviceTest, HeldKeysAndTheJoystickCountOnlyWhileTheWindowIsActive) {
+  Key(QEvent::KeyPress, Qt::Key_Z);
+  Key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, true);
+  joystick_.reading.y = -20000;
+  device_.Update();
+  EXPECT_TRUE(device_.Has(InputState::Button1));
+  EXPECT_TRUE(device_.Has(InputState::Up));
+  EXPECT_TRUE(device_.JoystickHolds(InputState::Up));
+  EXPECT_FALSE(device_.JoystickHolds(InputState::Button1));
+  const int reads = joystick_.reads;
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(test::WaitFor([this] { return !window_.isActiveWindow(); }));
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Button1));
+  EXPECT_FALSE(device_.Has(InputState::Up));
+  EXPECT_EQ(joystick_.reads, reads);
+  // The release went to the other window: back here, Z no longer counts as held.
+  window_.activateWindow();
+  ASSERT_TRUE(test::WaitFor([this] { return window_.isActiveWindow(); }));
+  joystick_.reading = {};
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Button1));
+}
+
+TEST(JoystickTest, AxesCountBeyondHalfTheirRange) {
+  const struct {
+    JoystickReading reading;
+    InputStateBits held;
+  } cases[] = {
+      {{0, 0, false, false}, 0},
+      {{-16384, 16384, false, false}, 0},
+      {{-16385, 0, false, false}, BitOf(InputState::Left)},
+      {{16385, 0, false, false}, BitOf(InputState::Right)},
+      {{0, -32768, false, false}, BitOf(InputState::Up)},
+      {{32767, 32767, false, false}, BitOf(InputState::Right) | BitOf(InputState::Down)},
+      {{0, 0, true, false}, BitOf(InputState::Button1)},
+      {{0, 0, false, true}, BitOf(InputState::Button2)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HeldStatesOf(c.reading), c.held) << c.reading.x << ", " << c.reading.y;
+  }
+}
+
+TEST(JoystickModuleTest, LoadsFromTheSoundModuleAtTheFirstRead) {
+  JoystickModule joystick(MUREK_SOUND_MODULE);
+  EXPECT_FALSE(joystick.Loaded());
+  testing::internal::CaptureStderr();
+  joystick.Read();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(joystick.Loaded());
+}
+
+TEST(JoystickModuleTest, ReadsCentredWithoutItsModule) {
+  test::TempDir dir;
+  JoystickModule joystick(dir / "missing-sound.so");
+  EXPECT_FALSE(joystick.Loaded());
+  testing::internal::CaptureStderr();
+  const JoystickReading reading = joystick.Read();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(joystick.Loaded());
+  EXPECT_NE(said.find("missing-sound.so"), std::string::npos) << said;
+  EXPECT_EQ(HeldStatesOf(reading), 0);
+  EXPECT_FALSE(reading.button1 || reading.button2);
+}
+
+}  // namespace
+}  // namespace murek::platform

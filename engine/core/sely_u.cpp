@@ -1,6 +1,7 @@
 #include "engine/core/sely_u.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
@@ -14,6 +15,10 @@
 
 namespace murek {
 namespace {
+
+// The cell of system\select.bmp that the box's background repeats.
+constexpr int kBoxCellWidth = 20;
+constexpr int kBoxCellHeight = 12;
 
 constexpr std::size_t kLongestText = 42;
 // The last shown entry's row, and the distance between rows.
@@ -221,9 +226,25 @@ void TSELECTY::DrawBox() {
   const TJFM::BasePicture base(work);
   const TJFM::OverlayPicture parts(ZDR->SelectPicture);
   const int shown = ShownCount();
-  for (int i = 0; i <= 2 * shown; ++i) {
-    for (int j = 0; j < 16; ++j) {
-      jfm.BlendInto(work, base, 160 + 20 * j, 280 - 12 * i, Rect{0, 0, 20, 12}, parts, 7);
+  const Picture24& cell = ZDR->SelectPicture;
+  if (cell.Width() >= kBoxCellWidth && cell.Height() >= kBoxCellHeight) {
+    // A row of the box's 16 cells blends as one strip: the same pixels, in 19 calls, not 304.
+    Picture24 strip(16 * kBoxCellWidth, kBoxCellHeight, kUninitialised);
+    for (int y = 0; y < kBoxCellHeight; ++y) {
+      for (int j = 0; j < 16; ++j) {
+        std::memcpy(strip.Row(y) + 3 * kBoxCellWidth * j, cell.Row(y), 3 * kBoxCellWidth);
+      }
+    }
+    for (int i = 0; i <= 2 * shown; ++i) {
+      jfm.BlendInto(work, base, 160, 280 - kBoxCellHeight * i,
+                    Rect{0, 0, strip.Width(), kBoxCellHeight}, TJFM::OverlayPicture(strip), 7);
+    }
+  } else {
+    for (int i = 0; i <= 2 * shown; ++i) {
+      for (int j = 0; j < 16; ++j) {
+        jfm.BlendInto(work, base, 160 + kBoxCellWidth * j, 280 - kBoxCellHeight * i,
+                      Rect{0, 0, kBoxCellWidth, kBoxCellHeight}, parts, 7);
+      }
     }
   }
   jfm.CopyToScreen(work);

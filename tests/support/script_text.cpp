@@ -26,4 +26,10 @@ std::string CommandError(std::string_view file, int line, std::string_view token
   return LinePlace(file, line) + std::string(token) + "\n\n" + std::string(message);
 }
 
+std::string Repeat(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 }  // namespace murek::test

@@ -14,6 +14,9 @@ inline std::string Script(std::initializer_list<std::string_view> lines) {
   return Script(std::span(lines.begin(), lines.size()));
 }
 
+// `text` `times` times over, for lines that fill a text area or a caption.
+std::string Repeat(std::string_view text, int times);
+
 // `bytes` as a scrambled file of the game holds them.
 std::string Scrambled(std::string bytes);
 

@@ -11,9 +11,12 @@
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
 #include "support/engine_harness.h"
+#include "support/script_text.h"
 
 namespace murek {
 namespace {
+
+using test::Repeat;
 
 using test::LinePlace;
 
@@ -22,12 +25,6 @@ constexpr std::string_view kList = "/g/murek/words.kwl";
 constexpr std::string_view kEndOfFile =
     "解析がファイルの末端まで達しました. ( SELECT ) .\n"
     "ラベルのあと文を書いていないか、} を定義し忘れています.";
-
-std::string Repeat(std::string_view text, int times) {
-  std::string repeated;
-  for (int i = 0; i < times; ++i) repeated += text;
-  return repeated;
-}
 
 // A block line's error: place, an empty line, its first token, an empty line, the message.
 std::string LineError(int line, std::string_view token, std::string_view message) {

@@ -14,9 +14,12 @@
 #include "engine/core/zdr_u.h"
 #include "support/engine_harness.h"
 #include "support/picture_checks.h"
+#include "support/script_text.h"
 
 namespace murek {
 namespace {
+
+using test::Repeat;
 
 using test::At;
 
@@ -28,12 +31,6 @@ constexpr std::string_view kArea = "@WIN_XY 100 20 440 400";
 constexpr std::string_view kEndOfFile =
     "解析がファイルの末端まで達しました. ( PELOR@WIN ) .\n\r"
     "@WIN のあと文を書いていないか、｝ を定義し忘れています .";
-
-std::string Repeat(std::string_view text, int times) {
-  std::string repeated;
-  for (int i = 0; i < times; ++i) repeated += text;
-  return repeated;
-}
 
 // The glyph blend of one byte by its definition.
 int Blend(int old, int coverage, int colour) {

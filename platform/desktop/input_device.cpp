@@ -62,6 +62,7 @@ bool InputDevice::eventFilter(QObject* watched, QEvent* event) {
   if (widget == nullptr || widget->window() != &window_) return false;
   const auto* key = static_cast<const QKeyEvent*>(event);
   if (key->isAutoRepeat()) return false;
+  if (key->key() == Qt::Key_Control) ctrlDown_ = type == QEvent::KeyPress;
   const int row = RowOfKey(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
   if (row >= 0) keysHeld_.set(static_cast<std::size_t>(row), type == QEvent::KeyPress);
   return false;
@@ -78,7 +79,9 @@ void InputDevice::Update() {
   } else {
     // Releases made elsewhere never reach the window.
     keysHeld_.reset();
+    ctrlDown_ = false;
   }
+  ctrlHeld_ = ctrlDown_;
   states_.Update(held | joystickHeld_);
 }
 

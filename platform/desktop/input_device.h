@@ -27,6 +27,8 @@ class InputDevice final : public QObject {
   void Put(InputState state) { states_.Put(state); }
   // Whether the joystick's own binding of `state` was held at the last poll.
   bool JoystickHolds(InputState state) const { return (joystickHeld_ & BitOf(state)) != 0; }
+  // Whether Ctrl was held at the last poll.
+  bool CtrlHeld() const { return ctrlHeld_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +38,8 @@ class InputDevice final : public QObject {
   Joystick& joystick_;
   InputStateSet states_;
   std::bitset<16> keysHeld_;  // by the index of the key table's row
+  bool ctrlDown_ = false;     // as the key events tell
+  bool ctrlHeld_ = false;     // as the last poll saw it
   InputStateBits joystickHeld_ = 0;
 };
 

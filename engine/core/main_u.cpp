@@ -465,8 +465,7 @@ void TMainform::ResetGame() {
   histlist->clear();
   UMEMO->clear();
   CloseChoiceInput();
-  WindowHideMode = 0;
-  WindowFadeStep = 0;
+  ForgetFadeScreen();
   if (!StopMediaPlayer()) return;
   SkipFlagNumber = 0;
   OfferSourceView(false);
@@ -509,6 +508,14 @@ void TMainform::InputToFlags(int Up, int Down, int Left, int Right, int Button1,
     return;
   }
   for (const int flag : flags) NumberFlags[flag] = 0;
+  DXInput.Update();
+  // The directions stay in the set for the next round; the buttons are taken.
+  for (int state = 0; state < 6; ++state) {
+    const auto input = static_cast<platform::InputState>(state);
+    const bool in =
+        input >= platform::InputState::Button1 ? DXInput.Consume(input) : DXInput.Has(input);
+    if (in) NumberFlags[flags[state]] = 1;
+  }
 }
 
 void TMainform::DrawSaveMark() {

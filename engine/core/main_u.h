@@ -355,6 +355,17 @@ class TMainform : public QMainWindow {
   // The display number of the numbered row under the frame's pixel (X, Y); 0 for none.
   int ChoiceRowAt(int X, int Y) const;
   void CloseChoiceInput();
+  // The running section counts as seen.
+  bool SectionSeen() const;
+  // Seen and fast, or simple drawing: the window fade jumps to its end.
+  bool FadeAtOnce() const;
+  // Hides the message window, or shows it again: the fade turns, from the screen saved at
+  // the first hide.
+  void ToggleMessageWindow();
+  void ForgetFadeScreen();
+  // One poll; Down (or else Button1 or Button2, the skip flag set) consumed with a beep.
+  bool PollDownSkip();
+  bool PollButtonSkip();
   void Terminate();
   std::string ProgramPath(std::string_view relative) const;
 
@@ -376,7 +387,8 @@ class TMainform : public QMainWindow {
   bool fontSheetMissing_ = false;
   bool created_ = false;
   bool pointerConfined_ = false;
-  int choiceCursorRow_ = -1;  // where the choice cursor was drawn last; -1 none since the box
+  bool fadeScreenSaved_ = false;  // the screen with the message window, for its fade
+  int choiceCursorRow_ = -1;      // where the choice cursor was drawn last; -1 none since the box
 };
 
 inline TMainform* Mainform = nullptr;

@@ -1,22 +1,124 @@
-// Player input of the main window. Only the input states and their flush are built yet: the
-// player cannot advance, so waits for the player last until their time runs out.
+// Player input of the main window: the polls of the main loop and the window fade.
 #include "engine/core/main_u.h"
+#include "engine/core/qsn_u.h"
+#include "engine/core/zdr_u.h"
+#include "engine/display/jfm_u.h"
 
 namespace murek {
 
-bool TMainform::CheckAdvance() { return false; }
-bool TMainform::ButtonPressed() { return false; }
-void TMainform::StepWindowFade() {}
-void TMainform::ShowMessageWindow() {}
-void TMainform::PollTransitionSkip() {}
-void TMainform::PollTransitionSkipFlag() {}
-void TMainform::PollWaitSkip() {}
-void TMainform::PollWaitSkipFlag() {}
+using platform::InputState;
+
+bool TMainform::SectionSeen() const { return QSN->SeenState >= 0; }
+
+bool TMainform::FadeAtOnce() const {
+  return (SectionSeen() && nm_fast.Checked()) || mn_DrawDot.Checked();
+}
+
+bool TMainform::CheckAdvance() {
+  bool advance = nmtugisentaku.Tag == 1;
+  DXInput.Update();
+  SkipActive = 0;
+  if (DXInput.CtrlHeld() && mn_keyMIRSK.Checked() && SectionSeen()) {
+    advance = true;
+    nm_fast.SetChecked(true);
+    pop_seenfast.SetChecked(true);
+    SkipActive = 1;
+  }
+  // Right stays in the set: held, it skips at every poll.
+  if (SectionSeen() && DXInput.Has(InputState::Right)) {
+    advance = true;
+    SkipActive = 1;
+  }
+  if (DXInput.Has(InputState::Left)) {
+    if (ZDR->WaitFrames > 0 || ZDR->TimerWaitActive > 0 || nmtugisentaku.Tag == 1) return false;
+    ToggleMessageWindow();
+  }
+  // Both buttons go, whichever answers.
+  const bool button1 = DXInput.Consume(InputState::Button1);
+  const bool button2 = DXInput.Consume(InputState::Button2);
+  return advance || button1 || button2;
+}
+
+void TMainform::ToggleMessageWindow() {
+  WindowHideMode = WindowHideMode == 1 ? 2 : 1;
+  PlaySound("beep");
+  DXInput.Consume(InputState::Left);
+  // The screen is saved once per hide: a fade passing level 0 on its way back would
+  // otherwise save a screen already blended.
+  if (!fadeScreenSaved_) {
+    JFM->CopyScreenTo(JFM->WorkBitmap);
+    fadeScreenSaved_ = true;
+    WindowFadeStep = 1;
+  }
+}
+
+void TMainform::StepWindowFade() {
+  if (WindowHideMode == 1) {
+    if (WindowFadeStep > 16) return;
+    if (FadeAtOnce()) WindowFadeStep = 16;
+    JFM->BlendToScreen(BlendBase(JFM->WorkBitmap), 0, 0, BlendOverlay(ZDR->FrontPage()),
+                       WindowFadeStep++);
+  } else if (WindowHideMode == 2) {
+    if (WindowFadeStep < 0) return;
+    if (FadeAtOnce()) WindowFadeStep = 0;
+    JFM->BlendToScreen(BlendBase(JFM->WorkBitmap), 0, 0, BlendOverlay(ZDR->FrontPage()),
+                       WindowFadeStep--);
+  }
+}
+
+void TMainform::ShowMessageWindow() {
+  if (WindowHideMode == 0) return;
+  JFM->CopyToScreen(JFM->WorkBitmap);
+  ForgetFadeScreen();
+}
+
+void TMainform::ForgetFadeScreen() {
+  WindowHideMode = 0;
+  WindowFadeStep = 0;
+  fadeScreenSaved_ = false;
+}
+
+bool TMainform::ButtonPressed() {
+  DXInput.Update();
+  const bool button1 = DXInput.Consume(InputState::Button1);
+  const bool button2 = DXInput.Consume(InputState::Button2);
+  return button1 || button2;
+}
+
+bool TMainform::PollDownSkip() {
+  DXInput.Update();
+  if (!DXInput.Consume(InputState::Down)) return false;
+  PlaySound("beep");
+  return true;
+}
+
+bool TMainform::PollButtonSkip() {
+  DXInput.Update();
+  if (!DXInput.Consume(InputState::Button1) && !DXInput.Consume(InputState::Button2)) return false;
+  PlaySound("beep");
+  NumberFlags[SkipFlagNumber] = 1;
+  return true;
+}
+
+void TMainform::PollTransitionSkip() {
+  if (PollDownSkip()) JFM->Step = 999;
+}
+
+void TMainform::PollTransitionSkipFlag() {
+  if (PollButtonSkip()) JFM->Step = 999;
+}
+
+void TMainform::PollWaitSkip() {
+  if (PollDownSkip()) ZDR->TimerWaitActive = 0;
+}
+
+void TMainform::PollWaitSkipFlag() {
+  if (PollButtonSkip()) ZDR->TimerWaitActive = 0;
+}
 
 void TMainform::FlushInput() {
   DXInput.Update();
-  for (const auto state : {platform::InputState::Button1, platform::InputState::Button2,
-                           platform::InputState::Right}) {
+  for (const auto state : {InputState::Button1, InputState::Button2, InputState::Right}) {
     DXInput.Consume(state);
   }
   DXInput.Update();

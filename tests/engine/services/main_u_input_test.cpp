@@ -1,0 +1,385 @@
+// The player's keys and joystick as the main loop polls them: advancing, skipping, the
+// window toggle and IN_KEY.
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/main_u.h"
+#include "engine/core/qsn_u.h"
+#include "engine/core/zdr_u.h"
+#include "engine/display/jfm_u.h"
+#include "engine/display/kotodama_u.h"
+#include "support/engine_harness.h"
+
+namespace murek {
+namespace {
+
+using platform::InputState;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class InputTest : public testing::Test {
+ protected:
+  InputTest() : form_(engine_.Start()) {
+    form_.Phase = TMainform::kPhaseTitleReturn;
+    form_.activateWindow();
+    test::WaitFor([this] { return form_.isActiveWindow(); });
+    engine_.waves.events.clear();
+  }
+
+  // A key event as the window system sends it to the main window.
+  void Send(int key, QEvent::Type type, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+            bool autoRepeat = false) {
+    QKeyEvent event(type, key, modifiers, {}, autoRepeat);
+    QApplication::sendEvent(&form_, &event);
+  }
+  void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(key, QEvent::KeyPress, modifiers);
+  }
+  void Release(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(key, QEvent::KeyRelease, modifiers);
+  }
+
+  std::vector<std::string> Sounds() const {
+    std::vector<std::string> sounds;
+    for (const std::string& event : engine_.waves.events) {
+      if (event.rfind("play ", 0) == 0) sounds.push_back(event.substr(5));
+    }
+    return sounds;
+  }
+
+  test::EngineHarness engine_;
+  TMainform& form_;
+};
+
+TEST_F(InputTest, CheckAdvanceAnswersByKeysSectionAndWait) {
+  enum Layout { kMurek, kMirsk };
+  struct Case {
+    const char* name;
+    std::vector<int> keys;  // held, pressed in this order
+    bool seen;
+    Layout layout;
+    int waitFrames;
+    int timerWait;
+    int skipToChoice;
+    bool advance;
+    int skipActive;
+    int hideMode;
+    bool leftAndButtonsKept;
+  };
+  const Case cases[] = {
+      {"nothing", {}, true, kMurek, 0, 0, 0, false, 0, 0, false},
+      {"Z", {Qt::Key_Z}, false, kMurek, 0, 0, 0, true, 0, 0, false},
+      {"Space", {Qt::Key_Space}, false, kMurek, 0, 0, 0, true, 0, 0, false},
+      {"X", {Qt::Key_X}, false, kMurek, 0, 0, 0, true, 0, 0, false},
+      {"Return", {Qt::Key_Return}, false, kMurek, 0, 0, 0, true, 0, 0, false},
+      {"L unseen", {Qt::Key_L}, false, kMurek, 0, 0, 0, false, 0, 0, false},
+      {"L seen", {Qt::Key_L}, true, kMurek, 0, 0, 0, true, 1, 0, false},
+      {"cursor right seen", {Qt::Key_Right}, true, kMirsk, 0, 0, 0, true, 1, 0, false},
+      {"Ctrl seen, DOS layout", {Qt::Key_Control}, true, kMirsk, 0, 0, 0, true, 1, 0, false},
+      {"Ctrl seen, first layout", {Qt::Key_Control}, true, kMurek, 0, 0, 0, false, 0, 0, false},
+      {"Ctrl unseen, DOS layout", {Qt::Key_Control}, false, kMirsk, 0, 0, 0, false, 0, 0, false},
+      {"skip to choice", {}, false, kMurek, 0, 0, 1, true, 0, 0, false},
+      {"H hides and Z still advances",
+       {Qt::Key_H, Qt::Key_Z},
+       false,
+       kMurek,
+       0,
+       0,
+       0,
+       true,
+       0,
+       1,
+       false},
+      {"H and Z in a wait", {Qt::Key_H, Qt::Key_Z}, false, kMurek, 5, 0, 0, false, 0, 0, true},
+      {"H and Z in a timer wait",
+       {Qt::Key_H, Qt::Key_Z},
+       false,
+       kMurek,
+       0,
+       1,
+       0,
+       false,
+       0,
+       0,
+       true},
+      {"H and Z, skip to choice",
+       {Qt::Key_H, Qt::Key_Z},
+       false,
+       kMurek,
+       0,
+       0,
+       1,
+       false,
+       0,
+       0,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QSN->SeenState = c.seen ? 1 : -1;
+    (c.layout == kMirsk ? form_.mn_keyMIRSK : form_.mn_keymurek).SetChecked(true);
+    (c.layout == kMirsk ? form_.mn_keymurek : form_.mn_keyMIRSK).SetChecked(false);
+    form_.nm_fast.SetChecked(false);
+    form_.pop_seenfast.SetChecked(false);
+    ZDR->WaitFrames = c.waitFrames;
+    ZDR->TimerWaitActive = c.timerWait;
+    form_.nmtugisentaku.Tag = c.skipToChoice;
+    form_.WindowHideMode = 0;
+    form_.SkipActive = 7;
+    engine_.waves.events.clear();
+    for (const int key : c.keys) Press(key);
+
+    EXPECT_EQ(form_.CheckAdvance(), c.advance);
+    EXPECT_EQ(form_.SkipActive, c.skipActive);
+    EXPECT_EQ(form_.WindowHideMode, c.hideMode);
+    EXPECT_EQ(Sounds(),
+              c.hideMode == 1 ? std::vector<std::string>{"beep"} : std::vector<std::string>{});
+    EXPECT_EQ(form_.DXInput.Has(InputState::Left), c.leftAndButtonsKept);
+    EXPECT_EQ(form_.DXInput.Has(InputState::Button1), c.leftAndButtonsKept);
+    // Ctrl in the DOS layout turns fast display of seen scenes on for good.
+    const bool fast = c.layout == kMirsk && c.seen && c.keys == std::vector<int>{Qt::Key_Control};
+    EXPECT_EQ(form_.nm_fast.Checked(), fast);
+    EXPECT_EQ(form_.pop_seenfast.Checked(), fast);
+
+    for (const int key : c.keys) Release(key);
+    form_.DXInput.Update();
+    form_.DXInput.Consume(InputState::Left);
+    form_.DXInput.Consume(InputState::Button1);
+  }
+}
+
+TEST_F(InputTest, WhatEndsEachWaitOfTheMainLoop) {
+  struct Case {
+    const char* name;
+    int key;  // 0 none
+    int messageWait;
+    int waitFrames;
+    int waitMode;
+    int timerWait;
+    int clickable;
+    int skipFlag;
+    bool simple;
+    // after the tick
+    int messageWaitAfter;
+    int waitFramesAfter;
+    int timerWaitAfter;
+    int flagAfter;
+  };
+  const Case cases[] = {
+      {"message wait, nothing", 0, 1, 0, 0, 0, 0, 0, false, 1, 0, 0, 0},
+      {"message wait, Z", Qt::Key_Z, 1, 0, 0, 0, 0, 0, false, 0, 0, 0, 0},
+      {"page wait, X", Qt::Key_X, 2, 0, 0, 0, 0, 0, false, 0, 0, 0, 0},
+      {"timed wait, Z", Qt::Key_Z, 0, 5, 0, 0, 0, 0, false, 0, 4, 0, 0},
+      {"wait for advance, nothing", 0, 0, 5, 1, 0, 0, 0, false, 0, 1, 0, 0},
+      {"wait for advance, Z", Qt::Key_Z, 0, 5, 1, 0, 0, 0, false, 0, 0, 0, 0},
+      {"timed wait or advance, nothing", 0, 0, 5, 2, 0, 0, 0, false, 0, 4, 0, 0},
+      {"timed wait or advance, Space", Qt::Key_Space, 0, 5, 2, 0, 0, 0, false, 0, 0, 0, 0},
+      {"timer wait, Z", Qt::Key_Z, 0, 0, 0, 1, 0, 0, false, 0, 0, 1, 0},
+      {"timer wait with a skip flag, Z", Qt::Key_Z, 0, 0, 0, 1, 0, 9, false, 0, 0, 0, 1},
+      {"timer wait with a skip flag, J", Qt::Key_J, 0, 0, 0, 1, 0, 9, false, 0, 0, 1, 0},
+      {"timer wait, simple drawing, J", Qt::Key_J, 0, 0, 0, 1, 0, 0, true, 0, 0, 0, 0},
+      {"timer wait, simple drawing, Z", Qt::Key_Z, 0, 0, 0, 1, 0, 0, true, 0, 0, 1, 0},
+      {"clickable timer wait, Z", Qt::Key_Z, 0, 0, 0, 1, 1, 0, false, 0, 0, 0, 0},
+      {"clickable timer wait, J", Qt::Key_J, 0, 0, 0, 1, 1, 0, false, 0, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KOTO->WaitState = c.messageWait;
+    ZDR->WaitFrames = c.waitFrames;
+    ZDR->WaitMode = c.waitMode;
+    ZDR->TimerWaitActive = c.timerWait;
+    ZDR->TimerWaitClickable = c.clickable;
+    ZDR->TimerWaitStart = engine_.clock.Milliseconds();
+    ZDR->TimerWaitLength = 100000;
+    form_.SkipFlagNumber = c.skipFlag;
+    form_.NumberFlags[9] = 0;
+    form_.mn_DrawDot.SetChecked(c.simple);
+    if (c.key != 0) Press(c.key);
+    engine_.Tick();
+    EXPECT_EQ(KOTO->WaitState, c.messageWaitAfter);
+    EXPECT_EQ(ZDR->WaitFrames, c.waitFramesAfter);
+    EXPECT_EQ(ZDR->TimerWaitActive, c.timerWaitAfter);
+    EXPECT_EQ(form_.NumberFlags[9], c.flagAfter);
+    if (c.key != 0) Release(c.key);
+    form_.FlushInput();
+    form_.DXInput.Consume(InputState::Down);
+  }
+}
+
+TEST_F(InputTest, PressesCountOnceAndHeldSkipsCountAtEveryPoll) {
+  QSN->SeenState = 1;
+  // A held button advances one message only, auto-repeat or not.
+  Press(Qt::Key_Z);
+  EXPECT_TRUE(form_.CheckAdvance());
+  EXPECT_FALSE(form_.CheckAdvance());
+  Send(Qt::Key_Z, QEvent::KeyRelease, Qt::NoModifier, true);
+  Send(Qt::Key_Z, QEvent::KeyPress, Qt::NoModifier, true);
+  EXPECT_FALSE(form_.CheckAdvance());
+  // A second key of the same state held meanwhile is no new press.
+  Press(Qt::Key_Space);
+  EXPECT_FALSE(form_.CheckAdvance());
+  Release(Qt::Key_Z);
+  EXPECT_FALSE(form_.CheckAdvance());
+  Release(Qt::Key_Space);
+  EXPECT_FALSE(form_.CheckAdvance());
+  Press(Qt::Key_Space);
+  EXPECT_TRUE(form_.CheckAdvance());
+  Release(Qt::Key_Space);
+  // The keypad's Enter is Return; its digits count whatever Num Lock says.
+  Press(Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_TRUE(form_.CheckAdvance());
+  Release(Qt::Key_Enter, Qt::KeypadModifier);
+  Press(Qt::Key_6, Qt::KeypadModifier);
+  EXPECT_TRUE(form_.CheckAdvance());
+  EXPECT_TRUE(form_.CheckAdvance());
+  EXPECT_EQ(form_.SkipActive, 1);
+  Release(Qt::Key_6, Qt::KeypadModifier);
+  EXPECT_FALSE(form_.CheckAdvance());
+  EXPECT_EQ(form_.SkipActive, 0);
+  // The digit row is no keypad.
+  Press(Qt::Key_6);
+  EXPECT_FALSE(form_.CheckAdvance());
+  Release(Qt::Key_6);
+}
+
+TEST_F(InputTest, AWindowWithoutFocusHoldsNothingAndAKeyCountsAgainAtItsNextPress) {
+  QSN->SeenState = 1;
+  Press(Qt::Key_L);
+  Press(Qt::Key_Control);
+  EXPECT_TRUE(form_.CheckAdvance());
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(test::WaitFor([this] { return !form_.isActiveWindow(); }));
+  engine_.joystick.reading.button1 = true;
+  EXPECT_FALSE(form_.CheckAdvance());
+  EXPECT_FALSE(form_.DXInput.CtrlHeld());
+  const int reads = engine_.joystick.reads;
+  form_.DXInput.Update();
+  EXPECT_EQ(engine_.joystick.reads, reads);
+  engine_.joystick.reading.button1 = false;
+  form_.activateWindow();
+  ASSERT_TRUE(test::WaitFor([this] { return form_.isActiveWindow(); }));
+  // L's release went elsewhere: it is not held until pressed again.
+  EXPECT_FALSE(form_.CheckAdvance());
+  Press(Qt::Key_L);
+  EXPECT_TRUE(form_.CheckAdvance());
+}
+
+TEST_F(InputTest, TheHideRequestStaysUntilServedOrItsKeyIsPressedAndReleased) {
+  ZDR->WaitFrames = 5;
+  form_.DXInput.Put(InputState::Left);
+  for (int poll = 0; poll < 3; ++poll) EXPECT_FALSE(form_.CheckAdvance());
+  EXPECT_TRUE(form_.DXInput.Has(InputState::Left));
+  Press(Qt::Key_H);
+  form_.DXInput.Update();
+  Release(Qt::Key_H);
+  form_.DXInput.Update();
+  EXPECT_FALSE(form_.DXInput.Has(InputState::Left));
+  // Served by the message wait's poll.
+  ZDR->WaitFrames = 0;
+  form_.DXInput.Put(InputState::Left);
+  EXPECT_FALSE(form_.CheckAdvance());
+  EXPECT_EQ(form_.WindowHideMode, 1);
+  EXPECT_FALSE(form_.DXInput.Has(InputState::Left));
+  EXPECT_THAT(Sounds(), ElementsAre("beep"));
+}
+
+TEST_F(InputTest, SkipPollsTakeTheirKeyAndEndTheTransitionOrTheWait) {
+  enum Poll { kTransition, kTransitionFlag, kWait, kWaitFlag, kButtons };
+  struct Case {
+    const char* name;
+    Poll poll;
+    int key;
+    bool acts;
+  };
+  const Case cases[] = {
+      {"transition, Down", kTransition, Qt::Key_J, true},
+      {"transition, Z", kTransition, Qt::Key_Z, false},
+      {"transition flag, Z", kTransitionFlag, Qt::Key_Z, true},
+      {"transition flag, X", kTransitionFlag, Qt::Key_X, true},
+      {"transition flag, Down", kTransitionFlag, Qt::Key_Down, false},
+      {"wait, Down", kWait, Qt::Key_Down, true},
+      {"wait, Space", kWait, Qt::Key_Space, false},
+      {"wait flag, Space", kWaitFlag, Qt::Key_Space, true},
+      {"wait flag, Return", kWaitFlag, Qt::Key_Return, true},
+      {"wait flag, J", kWaitFlag, Qt::Key_J, false},
+      {"buttons, Z", kButtons, Qt::Key_Z, true},
+      {"buttons, X", kButtons, Qt::Key_X, true},
+      {"buttons, L", kButtons, Qt::Key_L, false},
+  };
+  form_.SkipFlagNumber = 9;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JFM->Step = 3;
+    ZDR->TimerWaitActive = 1;
+    form_.NumberFlags[9] = 0;
+    engine_.waves.events.clear();
+    Press(c.key);
+    bool pressed = false;
+    switch (c.poll) {
+      case kTransition:
+        form_.PollTransitionSkip();
+        break;
+      case kTransitionFlag:
+        form_.PollTransitionSkipFlag();
+        break;
+      case kWait:
+        form_.PollWaitSkip();
+        break;
+      case kWaitFlag:
+        form_.PollWaitSkipFlag();
+        break;
+      case kButtons:
+        pressed = form_.ButtonPressed();
+        break;
+    }
+    const bool transition = c.poll == kTransition || c.poll == kTransitionFlag;
+    const bool wait = c.poll == kWait || c.poll == kWaitFlag;
+    const bool flag = c.poll == kTransitionFlag || c.poll == kWaitFlag;
+    EXPECT_EQ(JFM->Step, c.acts && transition ? 999 : 3);
+    EXPECT_EQ(ZDR->TimerWaitActive, c.acts && wait ? 0 : 1);
+    EXPECT_EQ(form_.NumberFlags[9], c.acts && flag ? 1 : 0);
+    EXPECT_EQ(pressed, c.acts && c.poll == kButtons);
+    EXPECT_EQ(Sounds(), c.acts && c.poll != kButtons ? std::vector<std::string>{"beep"}
+                                                     : std::vector<std::string>{});
+    // What acted was taken: a second poll does nothing.
+    if (c.acts) {
+      EXPECT_FALSE(form_.ButtonPressed() || form_.DXInput.Has(InputState::Down));
+    }
+    Release(c.key);
+    form_.FlushInput();
+    form_.DXInput.Consume(InputState::Down);
+  }
+}
+
+TEST_F(InputTest, InKeyLeavesTheDirectionsAndTakesTheButtons) {
+  Press(Qt::Key_K);
+  Press(Qt::Key_Left);
+  engine_.joystick.reading.button2 = true;
+  form_.NumberFlags[3] = 5;
+  form_.InputToFlags(1, 2, 3, 4, 5, 6);
+  EXPECT_THAT(std::vector<int>(&form_.NumberFlags[1], &form_.NumberFlags[7]),
+              ElementsAre(1, 0, 1, 0, 0, 1));
+  form_.InputToFlags(1, 2, 3, 4, 5, 6);
+  EXPECT_THAT(std::vector<int>(&form_.NumberFlags[1], &form_.NumberFlags[7]),
+              ElementsAre(1, 0, 1, 0, 0, 0));
+  EXPECT_EQ(form_.ErrorCode, 0);
+
+  form_.NumberFlags[2] = 7;
+  form_.InputToFlags(1, 2, 3, 4, 5, 257);
+  EXPECT_EQ(form_.ErrorCode, 1);
+  EXPECT_THAT(form_.ErrorText, testing::EndsWith("代入先数字フラグが範囲を超えています( TIRVA )."));
+  EXPECT_THAT(std::vector<int>(&form_.NumberFlags[1], &form_.NumberFlags[7]),
+              ElementsAre(1, 7, 1, 0, 0, 0));
+  EXPECT_THAT(Sounds(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace murek

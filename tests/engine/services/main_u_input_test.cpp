@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,137 @@ TEST_F(InputTest, SkipPollsTakeTheirKeyAndEndTheTransitionOrTheWait) {
     Release(c.key);
     form_.FlushInput();
     form_.DXInput.Consume(InputState::Down);
+  }
+}
+
+// The window fade on a screen of grey 160 over a front page of grey 0: level n shows a
+// grey between, 160 at level 0 and 0 at level 16.
+class FadeTest : public InputTest {
+ protected:
+  FadeTest() {
+    KOTO->WaitState = 1;
+    Paint(*form_.ScreenBitmap, kWindow);
+    Paint(ZDR->FrontPage(), kPage);
+  }
+  static constexpr std::uint8_t kWindow = 160;
+  static constexpr std::uint8_t kPage = 0;
+
+  static void Paint(Picture24& picture, std::uint8_t grey) {
+    for (int y = 0; y < picture.Height(); ++y) {
+      std::fill_n(picture.Row(y), picture.Width() * 3, grey);
+    }
+  }
+  int Grey() const { return form_.ScreenBitmap->Row(240)[320 * 3]; }
+  // H pressed and released: the toggle of the next poll.
+  void Toggle() {
+    Press(Qt::Key_H);
+    EXPECT_FALSE(form_.CheckAdvance());
+    Release(Qt::Key_H);
+    form_.DXInput.Update();
+  }
+  // The greys of `ticks` fade steps.
+  std::vector<int> Steps(int ticks) {
+    std::vector<int> greys;
+    for (int tick = 0; tick < ticks; ++tick) {
+      form_.StepWindowFade();
+      greys.push_back(Grey());
+    }
+    return greys;
+  }
+};
+
+TEST_F(FadeTest, HidingTakes16TicksAndShowing18TheFirstBlank) {
+  Toggle();
+  EXPECT_EQ(form_.WindowHideMode, 1);
+  const std::vector<int> hiding = Steps(17);
+  EXPECT_TRUE(std::is_sorted(hiding.rbegin(), hiding.rend()));
+  EXPECT_LT(hiding[0], kWindow);
+  EXPECT_GT(hiding[14], kPage);
+  EXPECT_EQ(hiding[15], kPage);
+  EXPECT_EQ(form_.WindowFadeStep, 17);
+  Toggle();
+  EXPECT_EQ(form_.WindowHideMode, 2);
+  const std::vector<int> showing = Steps(19);
+  EXPECT_EQ(showing[0], kPage) << "level 17 draws nothing";
+  // Levels 16 down to 1 are those of the hide, backwards.
+  EXPECT_TRUE(std::equal(hiding.rbegin() + 1, hiding.rend(), showing.begin() + 1));
+  EXPECT_EQ(showing[17], kWindow);
+  EXPECT_EQ(form_.WindowFadeStep, -1);
+  EXPECT_THAT(Sounds(), ElementsAre("beep", "beep"));
+}
+
+TEST_F(FadeTest, AToggleMidFadeReversesFromTheLevelReached) {
+  Toggle();
+  const std::vector<int> hiding = Steps(6);  // levels 1 to 6
+  Toggle();
+  EXPECT_EQ(form_.WindowFadeStep, 7);
+  const std::vector<int> showing = Steps(7);  // levels 7 down to 1
+  EXPECT_EQ(std::vector<int>(showing.begin() + 2, showing.end()),
+            std::vector<int>(hiding.rbegin() + 1, hiding.rend()));
+}
+
+TEST_F(FadeTest, EveryHideFadesFromTheScreenSavedAtTheFirst) {
+  Toggle();
+  Steps(16);
+  Toggle();
+  Steps(18);  // down to level 0, the saved screen again: the step is -1
+  Paint(*form_.ScreenBitmap, 90);
+  Toggle();
+  EXPECT_EQ(Steps(2), (std::vector<int>{90, kWindow})) << "levels -1 and 0";
+  // A toggle while showing at step 0, the screen blended at level 1, saves nothing either.
+  Steps(16);
+  Toggle();
+  while (form_.WindowFadeStep > 0) Steps(1);
+  EXPECT_NE(Grey(), kWindow);
+  Toggle();
+  EXPECT_EQ(form_.WindowHideMode, 1);
+  EXPECT_EQ(Steps(1), std::vector<int>{kWindow});
+}
+
+TEST_F(FadeTest, AnAdvanceWhileHiddenShowsTheSavedScreenAtOnceAndSilently) {
+  Toggle();
+  Steps(8);
+  engine_.waves.events.clear();
+  Press(Qt::Key_Z);
+  engine_.Tick();
+  EXPECT_EQ(KOTO->WaitState, 0);
+  EXPECT_EQ(Grey(), kWindow);
+  EXPECT_EQ(form_.WindowHideMode, 0);
+  EXPECT_EQ(form_.WindowFadeStep, 0);
+  EXPECT_THAT(Sounds(), IsEmpty());
+  // The next hide saves the screen as it is then.
+  Release(Qt::Key_Z);
+  KOTO->WaitState = 1;
+  Paint(*form_.ScreenBitmap, 90);
+  Toggle();
+  form_.ShowMessageWindow();
+  EXPECT_EQ(Grey(), 90);
+}
+
+TEST_F(FadeTest, FastOrSimpleDrawingFadesInOneTick) {
+  struct Case {
+    const char* name;
+    bool seen;
+    bool fast;
+    bool simple;
+    bool atOnce;
+  };
+  const Case cases[] = {
+      {"seen and fast", true, true, false, true},
+      {"simple drawing", false, false, true, true},
+      {"unseen and fast", false, true, false, false},
+      {"seen, not fast", true, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QSN->SeenState = c.seen ? 0 : -1;
+    form_.nm_fast.SetChecked(c.fast);
+    form_.mn_DrawDot.SetChecked(c.simple);
+    Toggle();
+    EXPECT_EQ(Steps(1)[0] == kPage, c.atOnce);
+    Toggle();
+    EXPECT_EQ(Steps(1)[0] == kWindow, c.atOnce);
+    form_.ShowMessageWindow();
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -69,6 +70,7 @@ TMainform::TMainform(EnginePlatform platform)
   dummy->setGeometry(0, 0, 1, 1);
   UMEMO = new QPlainTextEdit(this);
   histlist = new QPlainTextEdit(this);
+  PopupMenu = new QMenu(this);
   for (QWidget* hidden : {static_cast<QWidget*>(trueinp), static_cast<QWidget*>(dummy),
                           static_cast<QWidget*>(UMEMO), static_cast<QWidget*>(histlist)}) {
     hidden->hide();
@@ -87,6 +89,7 @@ TMainform::TMainform(EnginePlatform platform)
 
 TMainform::~TMainform() {
   if (created_) FormDestroy();
+  ShowPointer();
   if (Mainform == this) Mainform = nullptr;
 }
 

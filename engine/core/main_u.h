@@ -32,6 +32,7 @@
 
 class QDialog;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 
 namespace murek {
@@ -131,6 +132,8 @@ class TMainform : public QMainWindow {
   // waiting choice.
   void FormMouseDown(Qt::MouseButton Button, int X, int Y);
   void FormMouseMove(int X, int Y);
+  // Key-downs of the window itself (Qt key code, modifiers), not of its edit boxes.
+  void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
   void mn_MouseLookClick(platform::MenuItem& Sender);
   // Frees the pointer if it is confined.
   void ReleasePointer();
@@ -260,6 +263,7 @@ class TMainform : public QMainWindow {
   platform::MenuItem mn_load;
   platform::MenuItem mn_memoclose;
   platform::MenuItem mn_MouseLook;
+  platform::MenuItem MN_KAIZOUDO;  // window and full-screen switch
   platform::MenuItem mn_16Bit;
   platform::MenuItem mn_24Bit;
   platform::MenuItem mn_32Bit;
@@ -328,10 +332,12 @@ class TMainform : public QMainWindow {
   QLineEdit* dummy;
   QPlainTextEdit* UMEMO;
   QPlainTextEdit* histlist;
+  QMenu* PopupMenu;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void RunPasses();
@@ -363,6 +369,9 @@ class TMainform : public QMainWindow {
   // the first hide.
   void ToggleMessageWindow();
   void ForgetFadeScreen();
+  // The pointer hidden, or shown again, over the whole screen.
+  void HidePointer();
+  void ShowPointer();
   // One poll; Down (or else Button1 or Button2, the skip flag set) consumed with a beep.
   bool PollDownSkip();
   bool PollButtonSkip();
@@ -387,6 +396,7 @@ class TMainform : public QMainWindow {
   bool fontSheetMissing_ = false;
   bool created_ = false;
   bool pointerConfined_ = false;
+  bool pointerHidden_ = false;
   bool fadeScreenSaved_ = false;  // the screen with the message window, for its fade
   int choiceCursorRow_ = -1;      // where the choice cursor was drawn last; -1 none since the box
 };

@@ -168,6 +168,13 @@ int TMainform::ChoiceRowAt(int X, int Y) const {
 
 void TMainform::FormMouseMove(int X, int Y) {
   DXDraw->unsetCursor();
+  // Only a diagonal move shows the pointer that a key hid: a move along one axis may be the
+  // desk's jitter.
+  if (X != LastMouseX && Y != LastMouseY) {
+    ShowPointer();
+    LastMouseX = X;
+    LastMouseY = Y;
+  }
   TSELECTY& selecty = *SELECTY;
   if (selecty.State != 2 || selecty.NumberedCount == 0) return;
   TJFM& jfm = *JFM;

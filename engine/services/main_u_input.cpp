@@ -1,8 +1,14 @@
-// Player input of the main window: the polls of the main loop and the window fade.
+// Player input of the main window: the polls of the main loop, the window fade and the
+// window's own keys.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
+#include "engine/display/kotodama_u.h"
 
 namespace murek {
 
@@ -114,6 +120,45 @@ void TMainform::PollWaitSkip() {
 
 void TMainform::PollWaitSkipFlag() {
   if (PollButtonSkip()) ZDR->TimerWaitActive = 0;
+}
+
+void TMainform::keyPressEvent(QKeyEvent* event) {
+  // Qt hands keys that an edit box ignored on to the window; those are the box's.
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || focus == this || focus == centralWidget()) {
+    FormKeyDown(event->key(), event->modifiers());
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void TMainform::FormKeyDown(int Key, Qt::KeyboardModifiers Shift) {
+  KOTO->IdleFrames = 0;
+  HidePointer();
+  const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+  if (enter && Shift.testFlag(Qt::AltModifier)) {
+    MN_KAIZOUDO.Click();
+    return;
+  }
+  if (Phase < kPhaseLoadScenario) return;
+  if (Key != Qt::Key_Escape && Key != Qt::Key_Shift) return;
+  // The two layouts swap the roles of Escape and Shift.
+  if ((Key == Qt::Key_Escape) == mn_keyMIRSK.Checked()) {
+    DXInput.Put(InputState::Left);
+  } else {
+    PopupMenu->popup(frameGeometry().topLeft() + QPoint(220, 160));
+  }
+}
+
+void TMainform::HidePointer() {
+  if (pointerHidden_) return;
+  QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+  pointerHidden_ = true;
+}
+
+void TMainform::ShowPointer() {
+  if (!pointerHidden_) return;
+  QGuiApplication::restoreOverrideCursor();
+  pointerHidden_ = false;
 }
 
 void TMainform::FlushInput() {

@@ -1,7 +1,11 @@
 // The player's keys and joystick as the main loop polls them: advancing, skipping, the
 // window toggle and IN_KEY.
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -489,6 +493,97 @@ TEST_F(FadeTest, FastOrSimpleDrawingFadesInOneTick) {
     EXPECT_EQ(Steps(1)[0] == kWindow, c.atOnce);
     form_.ShowMessageWindow();
   }
+}
+
+TEST_F(InputTest, WindowKeysByLayoutAndPhase) {
+  enum Layout { kMurek, kMirsk };
+  enum Effect { kNothing, kHideRequest, kPopup, kSwitch };
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    Layout layout;
+    int phase;
+    Effect effect;
+  };
+  const Case cases[] = {
+      {"Escape, first layout", Qt::Key_Escape, Qt::NoModifier, kMurek, 330, kPopup},
+      {"Shift, first layout", Qt::Key_Shift, Qt::ShiftModifier, kMurek, 330, kHideRequest},
+      {"Escape, DOS layout", Qt::Key_Escape, Qt::NoModifier, kMirsk, 210, kHideRequest},
+      {"Shift, DOS layout", Qt::Key_Shift, Qt::ShiftModifier, kMirsk, 200, kPopup},
+      {"Escape before the game", Qt::Key_Escape, Qt::NoModifier, kMurek, 110, kNothing},
+      {"Shift before the game", Qt::Key_Shift, Qt::ShiftModifier, kMurek, 110, kNothing},
+      {"H", Qt::Key_H, Qt::NoModifier, kMurek, 330, kNothing},
+      {"Return", Qt::Key_Return, Qt::NoModifier, kMirsk, 330, kNothing},
+      {"Alt+Return before the game", Qt::Key_Return, Qt::AltModifier, kMurek, 0, kSwitch},
+      {"Alt+keypad Enter", Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier, kMirsk, 330,
+       kSwitch},
+  };
+  int switches = 0;
+  form_.MN_KAIZOUDO.OnClick = [&switches] { ++switches; };
+  form_.PopupMenu->addAction("item");
+  const QPoint popupAt = form_.frameGeometry().topLeft() + QPoint(220, 160);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_.mn_keyMIRSK.SetChecked(c.layout == kMirsk);
+    form_.mn_keymurek.SetChecked(c.layout == kMurek);
+    form_.Phase = c.phase;
+    KOTO->IdleFrames = 50;
+    form_.FormMouseMove(form_.LastMouseX + 1, form_.LastMouseY + 1);
+    switches = 0;
+    Press(c.key, c.modifiers);
+    EXPECT_EQ(KOTO->IdleFrames, 0);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    EXPECT_EQ(form_.DXInput.Has(InputState::Left), c.effect == kHideRequest);
+    EXPECT_EQ(form_.PopupMenu->isVisible(), c.effect == kPopup);
+    if (c.effect == kPopup) {
+      EXPECT_EQ(form_.PopupMenu->pos(), popupAt);
+    }
+    EXPECT_EQ(switches, c.effect == kSwitch ? 1 : 0);
+    Release(c.key, c.modifiers);
+    form_.PopupMenu->hide();
+    form_.activateWindow();
+    test::WaitFor([this] { return form_.isActiveWindow(); });
+    form_.DXInput.Update();
+    form_.DXInput.Consume(InputState::Left);
+  }
+}
+
+TEST_F(InputTest, ShiftInAnEditBoxIsTheBoxs) {
+  form_.Phase = TMainform::kPhaseMessage;
+  form_.mn_keymurek.SetChecked(true);
+  form_.mn_keyMIRSK.SetChecked(false);
+  for (QWidget* box : {static_cast<QWidget*>(form_.UMEMO), static_cast<QWidget*>(form_.trueinp)}) {
+    box->show();
+    box->setFocus();
+    ASSERT_TRUE(test::WaitFor([box] { return box->hasFocus(); }));
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(box, &shift);
+    EXPECT_FALSE(form_.DXInput.Has(InputState::Left));
+    box->hide();
+  }
+}
+
+TEST_F(InputTest, AKeyHidesThePointerUntilADiagonalMove) {
+  form_.FormMouseMove(100, 100);
+  Press(Qt::Key_Z);
+  const auto hidden = [] { return QGuiApplication::overrideCursor() != nullptr; };
+  EXPECT_TRUE(hidden());
+  form_.FormMouseMove(130, 100);
+  form_.FormMouseMove(100, 90);  // measured from the move that last showed it
+  EXPECT_TRUE(hidden());
+  EXPECT_EQ(form_.LastMouseX, 100);
+  EXPECT_EQ(form_.LastMouseY, 100);
+  form_.FormMouseMove(131, 91);
+  EXPECT_FALSE(hidden());
+  EXPECT_EQ(form_.LastMouseX, 131);
+  EXPECT_EQ(form_.LastMouseY, 91);
+  // Many keys, one move.
+  Press(Qt::Key_X);
+  Press(Qt::Key_K);
+  form_.FormMouseMove(140, 95);
+  EXPECT_FALSE(hidden());
 }
 
 TEST_F(InputTest, InKeyLeavesTheDirectionsAndTakesTheButtons) {

@@ -128,13 +128,15 @@ class TMainform : public QMainWindow {
   // The entry box emptied, shown and focused for a choice that now waits, with the input
   // method opened when asked; skip-to-choice mode can no longer be toggled.
   void OpenChoiceInput(bool openInputMethod);
-  // The window's pointer events, in 640x480 frame pixels: for now only their branches for a
-  // waiting choice.
+  // The window's pointer events, in 640x480 frame pixels.
   void FormMouseDown(Qt::MouseButton Button, int X, int Y);
   void FormMouseMove(int X, int Y);
   // Key-downs of the window itself (Qt key code, modifiers), not of its edit boxes.
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
   void mn_MouseLookClick(platform::MenuItem& Sender);
+  void mn_MousehoverClick(platform::MenuItem& Sender);
+  // Skip-to-choice mode on or off, while the message window is shown.
+  void nmtugisentakuClick(platform::MenuItem& Sender);
   // Frees the pointer if it is confined.
   void ReleasePointer();
   bool CheckAdvance();
@@ -360,6 +362,8 @@ class TMainform : public QMainWindow {
   void SetUpChoiceInput();
   // The display number of the numbered row under the frame's pixel (X, Y); 0 for none.
   int ChoiceRowAt(int X, int Y) const;
+  // A click while a choice waits for input.
+  void ChoiceMouseDown(Qt::MouseButton Button, int X, int Y);
   void CloseChoiceInput();
   // The running section counts as seen.
   bool SectionSeen() const;

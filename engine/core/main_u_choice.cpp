@@ -154,6 +154,8 @@ void TMainform::SetUpChoiceInput() {
   };
   DXDraw->OnMouseMove = [this](int x, int y) { FormMouseMove(x, y); };
   mn_MouseLook.OnClick = [this] { mn_MouseLookClick(mn_MouseLook); };
+  mn_Mousehover.OnClick = [this] { mn_MousehoverClick(mn_Mousehover); };
+  nmtugisentaku.OnClick = [this] { nmtugisentakuClick(nmtugisentaku); };
 }
 
 int TMainform::ChoiceRowAt(int X, int Y) const {
@@ -198,9 +200,8 @@ void TMainform::FormMouseMove(int X, int Y) {
   }
 }
 
-void TMainform::FormMouseDown(Qt::MouseButton Button, int X, int Y) {
+void TMainform::ChoiceMouseDown(Qt::MouseButton Button, int X, int Y) {
   TSELECTY& selecty = *SELECTY;
-  if (selecty.State != 2) return;
   if (Button == Qt::RightButton) {
     if (mn_MouseLook.Checked()) mn_MouseLook.Click();
     return;

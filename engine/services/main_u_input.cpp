@@ -6,6 +6,7 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
+#include "engine/core/sely_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
@@ -147,6 +148,61 @@ void TMainform::FormKeyDown(int Key, Qt::KeyboardModifiers Shift) {
   } else {
     PopupMenu->popup(frameGeometry().topLeft() + QPoint(220, 160));
   }
+}
+
+void TMainform::FormMouseDown(Qt::MouseButton Button, int X, int Y) {
+  if (nmtugisentaku.Tag == 1 || (X > 600 && Y > 440)) {
+    nmtugisentaku.Click();
+    return;
+  }
+  if (ZDR->WaitFrames > 0) {
+    if (ZDR->WaitMode == 1 || ZDR->WaitMode == 2) ZDR->WaitFrames = 0;
+    return;
+  }
+  if (ZDR->TimerWaitActive > 0) {
+    if (ZDR->TimerWaitClickable == 1) {
+      if (SkipFlagNumber > 0) {
+        PlaySound("beep");
+        NumberFlags[SkipFlagNumber] = 1;
+      }
+      ZDR->TimerWaitActive = 0;
+    }
+    return;
+  }
+  if (Phase == kPhaseTransition) {
+    if (Button == Qt::RightButton) return;
+    if (SkipFlagNumber > 0 || mn_DrawDot.Checked()) {
+      PlaySound("beep");
+      JFM->Step = 999;
+      if (SkipFlagNumber > 0) NumberFlags[SkipFlagNumber] = 1;
+      return;
+    }
+  }
+  if (KOTO->WaitState >= 1) {
+    if (Button == Qt::MiddleButton || (Button == Qt::LeftButton && X < 40 && Y > 440)) {
+      ToggleMessageWindow();
+    } else if (Button == Qt::LeftButton) {
+      EndMessageWait();
+    }
+    return;
+  }
+  if (Phase == kPhaseMessage) {
+    if (Button != Qt::RightButton && mn_DrawDot.Checked()) FrameCharCount = -1000;
+    return;
+  }
+  if (SELECTY->State == 2) ChoiceMouseDown(Button, X, Y);
+}
+
+void TMainform::nmtugisentakuClick(platform::MenuItem&) {
+  if (WindowHideMode != 0) return;
+  PlaySound("beep");
+  nmtugisentaku.Tag = nmtugisentaku.Tag == 1 ? 0 : 1;
+  ClearSeenMarks();
+}
+
+void TMainform::mn_MousehoverClick(platform::MenuItem&) {
+  PlaySound("beep");
+  mn_Mousehover.SetChecked(!mn_Mousehover.Checked());
 }
 
 void TMainform::HidePointer() {

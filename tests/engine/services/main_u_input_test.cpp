@@ -586,6 +586,216 @@ TEST_F(InputTest, AKeyHidesThePointerUntilADiagonalMove) {
   EXPECT_FALSE(hidden());
 }
 
+TEST_F(InputTest, ClicksTakeTheFirstCheckThatApplies) {
+  constexpr auto kLeft = Qt::LeftButton;
+  constexpr auto kRight = Qt::RightButton;
+  constexpr auto kMiddle = Qt::MiddleButton;
+  struct State {
+    int skipToChoice;  // -1: the item disabled
+    int waitFrames;
+    int waitMode;
+    int timer;  // 2: clickable
+    int skipFlag;
+    int phase;
+    bool simple;
+    int messageWait;
+  };
+  struct After {
+    int skipToChoice;
+    int waitFrames;
+    int timer;
+    bool step999;
+    int messageWait;
+    int hideMode;
+    bool typedAtOnce;
+    int flag;
+    bool beep;
+  };
+  struct Case {
+    const char* name;
+    State state;
+    Qt::MouseButton button;
+    int x, y;
+    After after;
+  };
+  const Case cases[] = {
+      {"skip mode, right",
+       {1, 5, 1, 0, 0, 999, false, 1},
+       kRight,
+       300,
+       200,
+       {0, 5, 0, false, 1, 0, false, 0, true}},
+      {"bottom-right corner",
+       {0, 0, 0, 0, 0, 330, false, 1},
+       kLeft,
+       601,
+       441,
+       {1, 0, 0, false, 1, 0, false, 0, true}},
+      {"bottom-right corner, item disabled",
+       {-1, 0, 0, 0, 0, 330, false, 1},
+       kLeft,
+       620,
+       470,
+       {0, 0, 0, false, 1, 0, false, 0, false}},
+      {"timed wait",
+       {0, 5, 0, 0, 0, 999, false, 0},
+       kLeft,
+       300,
+       200,
+       {0, 5, 0, false, 0, 0, false, 0, false}},
+      {"wait for advance, right",
+       {0, 5, 1, 0, 0, 999, false, 0},
+       kRight,
+       300,
+       200,
+       {0, 0, 0, false, 0, 0, false, 0, false}},
+      {"timed wait or advance, middle",
+       {0, 5, 2, 0, 0, 999, false, 1},
+       kMiddle,
+       300,
+       200,
+       {0, 0, 0, false, 1, 0, false, 0, false}},
+      {"timer wait",
+       {0, 0, 0, 1, 9, 999, false, 0},
+       kLeft,
+       300,
+       200,
+       {0, 0, 1, false, 0, 0, false, 0, false}},
+      {"clickable timer wait, right",
+       {0, 0, 0, 2, 0, 999, false, 0},
+       kRight,
+       300,
+       200,
+       {0, 0, 0, false, 0, 0, false, 0, false}},
+      {"clickable timer wait, skip flag",
+       {0, 0, 0, 2, 9, 999, false, 0},
+       kLeft,
+       300,
+       200,
+       {0, 0, 0, false, 0, 0, false, 1, true}},
+      {"transition, right",
+       {0, 0, 0, 0, 9, 320, false, 1},
+       kRight,
+       300,
+       200,
+       {0, 0, 0, false, 1, 0, false, 0, false}},
+      {"transition, skip flag",
+       {0, 0, 0, 0, 9, 320, false, 0},
+       kLeft,
+       300,
+       200,
+       {0, 0, 0, true, 0, 0, false, 1, true}},
+      {"transition, simple, middle",
+       {0, 0, 0, 0, 0, 320, true, 0},
+       kMiddle,
+       300,
+       200,
+       {0, 0, 0, true, 0, 0, false, 0, true}},
+      {"transition, neither: on to the message",
+       {0, 0, 0, 0, 0, 320, false, 1},
+       kLeft,
+       300,
+       200,
+       {0, 0, 0, false, 0, 0, false, 0, false}},
+      {"message, right",
+       {0, 0, 0, 0, 0, 330, false, 2},
+       kRight,
+       300,
+       200,
+       {0, 0, 0, false, 2, 0, false, 0, false}},
+      {"message, middle",
+       {0, 0, 0, 0, 0, 330, false, 1},
+       kMiddle,
+       300,
+       200,
+       {0, 0, 0, false, 1, 1, false, 0, true}},
+      {"message, bottom-left corner",
+       {0, 0, 0, 0, 0, 330, false, 1},
+       kLeft,
+       39,
+       441,
+       {0, 0, 0, false, 1, 1, false, 0, true}},
+      {"message, left above the corner",
+       {0, 0, 0, 0, 0, 330, false, 2},
+       kLeft,
+       39,
+       440,
+       {0, 0, 0, false, 0, 0, false, 0, false}},
+      {"message, left right of the corner",
+       {0, 0, 0, 0, 0, 330, false, 1},
+       kLeft,
+       40,
+       470,
+       {0, 0, 0, false, 0, 0, false, 0, false}},
+      {"typing, simple, middle",
+       {0, 0, 0, 0, 0, 330, true, 0},
+       kMiddle,
+       300,
+       200,
+       {0, 0, 0, false, 0, 0, true, 0, false}},
+      {"typing, simple, right",
+       {0, 0, 0, 0, 0, 330, true, 0},
+       kRight,
+       300,
+       200,
+       {0, 0, 0, false, 0, 0, false, 0, false}},
+      {"typing, left",
+       {0, 0, 0, 0, 0, 330, false, 0},
+       kLeft,
+       300,
+       200,
+       {0, 0, 0, false, 0, 0, false, 0, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const State& in = c.state;
+    form_.nmtugisentaku.SetEnabled(in.skipToChoice >= 0);
+    form_.nmtugisentaku.Tag = in.skipToChoice == 1 ? 1 : 0;
+    ZDR->WaitFrames = in.waitFrames;
+    ZDR->WaitMode = in.waitMode;
+    ZDR->TimerWaitActive = in.timer > 0 ? 1 : 0;
+    ZDR->TimerWaitClickable = in.timer == 2 ? 1 : 0;
+    form_.SkipFlagNumber = in.skipFlag;
+    form_.NumberFlags[9] = 0;
+    form_.Phase = in.phase;
+    form_.mn_DrawDot.SetChecked(in.simple);
+    KOTO->WaitState = in.messageWait;
+    JFM->Step = 3;
+    form_.FrameCharCount = 0;
+    engine_.waves.events.clear();
+
+    form_.FormMouseDown(c.button, c.x, c.y);
+    const After& out = c.after;
+    EXPECT_EQ(form_.nmtugisentaku.Tag, out.skipToChoice);
+    EXPECT_EQ(ZDR->WaitFrames, out.waitFrames);
+    EXPECT_EQ(ZDR->TimerWaitActive, out.timer);
+    EXPECT_EQ(JFM->Step == 999, out.step999);
+    EXPECT_EQ(KOTO->WaitState, out.messageWait);
+    EXPECT_EQ(form_.WindowHideMode, out.hideMode);
+    EXPECT_EQ(form_.FrameCharCount == -1000, out.typedAtOnce);
+    EXPECT_EQ(form_.NumberFlags[9], out.flag);
+    EXPECT_EQ(Sounds(), out.beep ? std::vector<std::string>{"beep"} : std::vector<std::string>{});
+    form_.ShowMessageWindow();
+  }
+}
+
+TEST_F(InputTest, SkipToChoiceModeTogglesOnlyWhileTheWindowIsShown) {
+  form_.nmtugisentaku.SetEnabled(true);
+  form_.WindowHideMode = 1;
+  form_.nmtugisentaku.Click();
+  EXPECT_EQ(form_.nmtugisentaku.Tag, 0);
+  EXPECT_THAT(Sounds(), IsEmpty());
+  form_.WindowHideMode = 0;
+  form_.nmtugisentaku.Click();
+  EXPECT_EQ(form_.nmtugisentaku.Tag, 1);
+  form_.nmtugisentaku.Click();
+  EXPECT_EQ(form_.nmtugisentaku.Tag, 0);
+  const bool hover = form_.mn_Mousehover.Checked();
+  form_.mn_Mousehover.Click();
+  EXPECT_NE(form_.mn_Mousehover.Checked(), hover);
+  EXPECT_THAT(Sounds(), ElementsAre("beep", "beep", "beep"));
+}
+
 TEST_F(InputTest, InKeyLeavesTheDirectionsAndTakesTheButtons) {
   Press(Qt::Key_K);
   Press(Qt::Key_Left);

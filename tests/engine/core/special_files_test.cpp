@@ -40,8 +40,14 @@ Report NotRegular(const char* file) {
   };
 }
 
-Report Named(const char* file) {
-  return [file](const EngineHarness& engine) { return engine.Native(file); };
+// The warning at the end of the run, naming the one player file that could not be written.
+Report Unsaved(const char* file) {
+  return [file](const EngineHarness& engine) {
+    std::string system(file);
+    std::replace(system.begin(), system.end(), '/', '\\');
+    return "次のファイルを保存できませんでした.\n\r\n\r" + engine.System(system) +
+           "\n\r\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
+  };
 }
 
 Report ScriptMissing(const char* system) {
@@ -66,10 +72,11 @@ TEST(SpecialFilesTest, EachIsReportedByNameAndNothingHangs) {
        ScriptMissing("murek\\second.qsx"), NotRegular("murek/second.qsx")},
       {"system/title.bmp", "", titleMissing, titleMissing},
       // A folder counts as no file yet; only writing the file back fails.
-      {"murek/save/game.ini", "", Named("murek/save/game.ini"), NotRegular("murek/save/game.ini")},
-      {"murek/save/usermemo.txt", "", Named("murek/save/usermemo.txt"),
+      {"murek/save/game.ini", "", Unsaved("murek/save/game.ini"),
+       NotRegular("murek/save/game.ini")},
+      {"murek/save/usermemo.txt", "", Unsaved("murek/save/usermemo.txt"),
        NotRegular("murek/save/usermemo.txt")},
-      {"murek/save/mesflag.mfg", "", Named("murek/save/mesflag.mfg"),
+      {"murek/save/mesflag.mfg", "", Unsaved("murek/save/mesflag.mfg"),
        NotRegular("murek/save/mesflag.mfg")},
   };
   for (const auto& place : places) {
@@ -85,10 +92,10 @@ TEST(SpecialFilesTest, EachIsReportedByNameAndNothingHangs) {
       TMainform& form = engine.Start();
       engine.RunUntilStopped(20);
       EXPECT_FALSE(form.Running) << "every game here ends with an error box";
-      std::string report;
-      for (const auto& box : engine.boxes.shown) report += box.text + "\n";
+      // Closing writes the player's files, and warns of those it could not write.
       engine.Close();
-      report += testing::internal::GetCapturedStderr();
+      std::string report = testing::internal::GetCapturedStderr();
+      for (const auto& box : engine.boxes.shown) report += box.text + "\n";
       const Report& expected = kind.folder ? place.folderReport : place.otherReport;
       EXPECT_THAT(report, testing::HasSubstr(expected(engine)));
     }

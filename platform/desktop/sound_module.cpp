@@ -1,10 +1,10 @@
 #include "platform/desktop/sound_module.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "platform/desktop/module_loader.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace murek::platform {
 namespace {
@@ -38,10 +38,7 @@ class SilentOutputs final : public SoundOutputs, WaveOutput, MediaPlayer {
 
 }  // namespace
 
-std::string SoundModulePath() {
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "murek-sound.so")
-      .string();
-}
+std::string SoundModulePath() { return CurrentProgramFolder().native + "murek-sound.so"; }
 
 SoundModule::SoundModule(std::string path) : path_(std::move(path)) {}
 

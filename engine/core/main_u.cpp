@@ -4,6 +4,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -65,23 +67,18 @@ TMainform::TMainform(EnginePlatform platform)
                  Qt::WindowCloseButtonHint);
   DXDraw = new platform::FrameWidget(kScreenWidth, kScreenHeight, this);
   setCentralWidget(DXDraw);
-  SetUpChoiceInput();
-  dummy = new QLineEdit(this);
-  dummy->setGeometry(0, 0, 1, 1);
-  UMEMO = new QPlainTextEdit(this);
-  histlist = new QPlainTextEdit(this);
+  // The window maps with no child shown and no font loaded: the first child shown starts
+  // Qt's accessibility bridge (a D-Bus round trip), and the first text box loads the fonts.
+  // FormCreate does both once the window is up; until then the window is black.
+  DXDraw->hide();
+  setFixedSize(kScreenWidth, kScreenHeight);
   PopupMenu = new QMenu(this);
-  for (QWidget* hidden : {static_cast<QWidget*>(trueinp), static_cast<QWidget*>(dummy),
-                          static_cast<QWidget*>(UMEMO), static_cast<QWidget*>(histlist)}) {
-    hidden->hide();
-  }
   SetUpOptionItems();
   mn_Save.SetEnabled(false);
   mn_load.SetCaption("ロード(&L)...");
   mn_load.OnClick = [this] { mn_loadClick(); };
   applicationTitle_ = kApplicationTitle;
   setWindowTitle(platform::Cp932ToQString(applicationTitle_));
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
@@ -104,6 +101,7 @@ void TMainform::Terminate() {
 
 void TMainform::FormCreate() {
   created_ = true;
+  CompleteWindow();
   Running = false;
   const std::string fontMaker = ProgramPath(platform::LinuxProgramName("font\\tovanik.exe"));
   if (!files_.FileExists(fontMaker)) {
@@ -188,6 +186,25 @@ void TMainform::ShowUnsaved(const std::vector<std::string>& unsaved) {
   platform_.Boxes.Beep(platform::BoxIcon::Warning);
   platform_.Boxes.Show(applicationTitle_, text, platform::BoxIcon::Warning,
                        platform::BoxButtons::Ok);
+}
+
+void TMainform::CompleteWindow() {
+  SetUpChoiceInput();
+  dummy = new QLineEdit(this);
+  dummy->setGeometry(0, 0, 1, 1);
+  UMEMO = new QPlainTextEdit(this);
+  histlist = new QPlainTextEdit(this);
+  for (QWidget* hidden : {static_cast<QWidget*>(trueinp), static_cast<QWidget*>(dummy),
+                          static_cast<QWidget*>(UMEMO), static_cast<QWidget*>(histlist)}) {
+    hidden->hide();
+  }
+  DXDraw->show();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TMainform::paintEvent(QPaintEvent* event) {
+  QPainter(this).fillRect(event->rect(), Qt::black);
+  QMainWindow::paintEvent(event);
 }
 
 bool TMainform::FontSheetInPlace() const { return files_.FileExists(ProgramPath(kFontSheet)); }

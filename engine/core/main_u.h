@@ -340,6 +340,7 @@ class TMainform : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void RunPasses();
@@ -359,6 +360,8 @@ class TMainform : public QMainWindow {
   void StartBgm();
   std::vector<std::string> SaveScreenSettings();
   void ShowUnsaved(const std::vector<std::string>& unsaved);
+  // Shows the frame and makes the hidden boxes, which the window need not wait for to map.
+  void CompleteWindow();
   void SetUpChoiceInput();
   // The display number of the numbered row under the frame's pixel (X, Y); 0 for none.
   int ChoiceRowAt(int X, int Y) const;

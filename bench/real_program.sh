@@ -3,8 +3,8 @@
 # same way: start-up to the mapped 640x480 window (the font sheet present), median of RUNS,
 # on the machine as it is and under a load of busy loops on every core; then the engine
 # waiting for 20 s inside the sample's @WAIT2 (ticks due, nothing to do, nothing sounding):
-# its CPU share and each thread's wake-ups. Sound goes to SDL's dummy driver, which runs an
-# audio thread as a real device does.
+# its CPU share and each thread's wake-ups, beside the bare window waking as often. Sound
+# goes to SDL's dummy driver, which runs an audio thread as a real device does.
 # usage: real_program.sh BUILD_DIR [RUNS]   (BUILD_DIR a Release build with the benchmarks)
 set -euo pipefail
 
@@ -96,16 +96,26 @@ CpuTicks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
 # The sample's wait of half a second, made a minute long.
 sed -i 's/^@WAIT2 500 /@WAIT2 60000 /' "$tmp/game/murek/talk.zdr"
 grep -q '^@WAIT2 60000 ' "$tmp/game/murek/talk.zdr" || { echo "no @WAIT2 in talk.zdr" >&2; exit 1; }
-read -r _ enginePid < <(cd "$tmp/game" && "$mapped" --keep ./murek.bin)
-sleep 3
-Threads "$enginePid" >"$tmp/before"
-ticksBefore=$(CpuTicks "$enginePid")
-sleep "$idleSeconds"
-Threads "$enginePid" >"$tmp/after"
-ticksAfter=$(CpuTicks "$enginePid")
-kill -KILL -- "-$enginePid"
-enginePid=""
-awk -v t="$(getconf CLK_TCK)" -v s="$idleSeconds" -v a="$ticksBefore" -v b="$ticksAfter" \
-  'BEGIN { printf "waiting %d s: CPU %.2f %% of one core\n", s, (b - a) / t / s * 100 }'
-join <(sort "$tmp/before") <(sort "$tmp/after") | awk -v s="$idleSeconds" '
-  { printf "  thread %-16s %7.1f wake-ups/s\n", $2, ($5 - $3) / s }'
+# Waits 20 s beside the running program "$@" and prints its CPU share and each thread's
+# wake-ups.
+Waiting() { # label program [argument]...
+  local label=$1
+  shift
+  read -r _ enginePid < <(cd "$tmp/game" && "$mapped" --keep "$@")
+  sleep 3
+  Threads "$enginePid" >"$tmp/before"
+  local ticksBefore ticksAfter
+  ticksBefore=$(CpuTicks "$enginePid")
+  sleep "$idleSeconds"
+  Threads "$enginePid" >"$tmp/after"
+  ticksAfter=$(CpuTicks "$enginePid")
+  kill -KILL -- "-$enginePid"
+  enginePid=""
+  awk -v t="$(getconf CLK_TCK)" -v s="$idleSeconds" -v a="$ticksBefore" -v b="$ticksAfter" \
+    -v label="$label" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+    'BEGIN { printf "%s, %d s: CPU %.2f %% of one core  (load average %s)\n", label, s, (b - a) / t / s * 100, load }'
+  join <(sort "$tmp/before") <(sort "$tmp/after") | awk -v s="$idleSeconds" '
+    $5 > $3 { printf "  thread %-16s %7.1f wake-ups/s\n", $2, ($5 - $3) / s }'
+}
+Waiting "engine waiting in @WAIT2" ./murek.bin
+Waiting "bare window ticking every 17 ms" "$bare" --ticks

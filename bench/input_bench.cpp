@@ -6,6 +6,7 @@
 
 #include "platform/desktop/input_device.h"
 #include "platform/desktop/joystick_module.h"
+#include "platform/desktop/sdl_joystick.h"
 #include "support/test_support.h"
 
 namespace murek {
@@ -41,7 +42,8 @@ void BM_InputPoll(benchmark::State& state) {
     } else {
       SDL_JoystickSetVirtualAxis(handle, 0, 30000);
       SDL_JoystickSetVirtualButton(handle, 0, SDL_PRESSED);
-      device.Update();
+      // Found at the joystick's next look for a plug.
+      for (int read = 0; read < platform::SdlJoystick::kReadsPerLook; ++read) device.Update();
       if (!device.JoystickHolds(platform::InputState::Right)) {
         state.SkipWithError("the poll does not see the virtual joystick");
       }

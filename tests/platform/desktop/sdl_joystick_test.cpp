@@ -5,29 +5,64 @@
 namespace murek::platform {
 namespace {
 
-// A virtual joystick of SDL stands in for a plugged one, opened at the next read and let go
-// when unplugged.
-TEST(SdlJoystickTest, ReadsTheFirstJoystickFromItsPlugToItsUnplug) {
-  SdlJoystick joystick;
-  EXPECT_EQ(HeldStatesOf(joystick.Read()), 0);
-  if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is plugged in";
-  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 2, 0);
-  ASSERT_GE(index, 0) << SDL_GetError();
-  SDL_Joystick* handle = SDL_JoystickOpen(index);
-  ASSERT_NE(handle, nullptr) << SDL_GetError();
-  SDL_JoystickSetVirtualAxis(handle, 0, 20000);
-  SDL_JoystickSetVirtualAxis(handle, 1, -30000);
-  SDL_JoystickSetVirtualButton(handle, 1, SDL_PRESSED);
-  const JoystickReading reading = joystick.Read();
+// A virtual joystick of SDL, two axes and two buttons, stands in for a plugged one.
+class VirtualJoystickTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    EXPECT_EQ(HeldStatesOf(joystick_.Read()), 0);
+    if (SDL_NumJoysticks() > 0) GTEST_SKIP() << "a joystick is plugged in";
+  }
+  void TearDown() override { Unplug(); }
+
+  void Plug() {
+    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 2, 0);
+    ASSERT_GE(index_, 0) << SDL_GetError();
+    handle_ = SDL_JoystickOpen(index_);
+    ASSERT_NE(handle_, nullptr) << SDL_GetError();
+  }
+  void Unplug() {
+    if (handle_ != nullptr) SDL_JoystickClose(handle_);
+    handle_ = nullptr;
+    if (index_ >= 0) {
+      EXPECT_EQ(SDL_JoystickDetachVirtual(index_), 0) << SDL_GetError();
+    }
+    index_ = -1;
+  }
+  void Set(int axis0, int axis1, bool button0, bool button1) {
+    SDL_JoystickSetVirtualAxis(handle_, 0, static_cast<Sint16>(axis0));
+    SDL_JoystickSetVirtualAxis(handle_, 1, static_cast<Sint16>(axis1));
+    SDL_JoystickSetVirtualButton(handle_, 0, button0 ? SDL_PRESSED : SDL_RELEASED);
+    SDL_JoystickSetVirtualButton(handle_, 1, button1 ? SDL_PRESSED : SDL_RELEASED);
+  }
+
+  SdlJoystick joystick_;
+  int index_ = -1;
+  SDL_Joystick* handle_ = nullptr;
+};
+
+TEST_F(VirtualJoystickTest, ReadsTheFirstJoystickFromItsPlugToItsUnplug) {
+  Plug();
+  Set(20000, -30000, false, true);
+  // Looks for a plug are spaced: the reads between them stay centred.
+  for (int read = 1; read < SdlJoystick::kReadsPerLook; ++read) {
+    ASSERT_EQ(joystick_.Read().x, 0) << "read " << read;
+  }
+  const JoystickReading reading = joystick_.Read();
   EXPECT_EQ(reading.x, 20000);
   EXPECT_EQ(reading.y, -30000);
   EXPECT_FALSE(reading.button1);
   EXPECT_TRUE(reading.button2);
-  SDL_JoystickClose(handle);
-  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
-  const JoystickReading unplugged = joystick.Read();
+  // An open joystick is read at every read.
+  Set(-100, 200, true, false);
+  const JoystickReading next = joystick_.Read();
+  EXPECT_EQ(next.x, -100);
+  EXPECT_EQ(next.y, 200);
+  EXPECT_TRUE(next.button1);
+  Unplug();
+  const JoystickReading unplugged = joystick_.Read();
   EXPECT_EQ(HeldStatesOf(unplugged), 0);
   EXPECT_EQ(unplugged.x, 0);
+  EXPECT_FALSE(unplugged.button1);
 }
 
 }  // namespace

@@ -28,6 +28,10 @@ class VirtualJoystickTest : public testing::Test {
     }
     index_ = -1;
   }
+  // Reads through the look that finds a joystick plugged since the last one.
+  void ReadThroughNextLook() {
+    for (int read = 0; read < SdlJoystick::kReadsPerLook; ++read) joystick_.Read();
+  }
   void Set(int axis0, int axis1, bool button0, bool button1) {
     SDL_JoystickSetVirtualAxis(handle_, 0, static_cast<Sint16>(axis0));
     SDL_JoystickSetVirtualAxis(handle_, 1, static_cast<Sint16>(axis1));
@@ -63,6 +67,47 @@ TEST_F(VirtualJoystickTest, ReadsTheFirstJoystickFromItsPlugToItsUnplug) {
   EXPECT_EQ(HeldStatesOf(unplugged), 0);
   EXPECT_EQ(unplugged.x, 0);
   EXPECT_FALSE(unplugged.button1);
+}
+
+// The axes on the old component's scale of -1000..1000: a direction beyond 500, not at it.
+TEST_F(VirtualJoystickTest, AxesCountBeyond500AndButtons0And1AreButton1And2) {
+  Plug();
+  ReadThroughNextLook();
+  const InputStateBits left = BitOf(InputState::Left), right = BitOf(InputState::Right);
+  const InputStateBits up = BitOf(InputState::Up), down = BitOf(InputState::Down);
+  const struct {
+    int axis0, axis1;
+    bool button0, button1;
+    int scaled0, scaled1;
+    InputStateBits held;
+  } cases[] = {
+      {0, 0, false, false, 0, 0, 0},
+      {-1, -1, false, false, 0, 0, 0},
+      {16366, -16367, false, false, 499, -499, 0},
+      {16367, -16368, false, false, 500, -500, 0},
+      {16399, -16400, false, false, 500, -500, 0},
+      {16400, -16401, false, false, 501, -501, right | up},
+      {-16367, 16366, false, false, -499, 499, 0},
+      {-16368, 16367, false, false, -500, 500, 0},
+      {-16400, 16399, false, false, -500, 500, 0},
+      {-16401, 16400, false, false, -501, 501, left | down},
+      {16400, 0, false, false, 501, 0, right},
+      {0, 16400, false, false, 0, 501, down},
+      {-16384, 16384, false, false, -500, 500, 0},
+      {0, -32768, false, false, 0, -1000, up},
+      {32767, 32767, false, false, 1000, 1000, right | down},
+      {-32768, 32767, false, false, -1000, 1000, left | down},
+      {0, 0, true, false, 0, 0, BitOf(InputState::Button1)},
+      {0, 0, false, true, 0, 0, BitOf(InputState::Button2)},
+      {0, 0, true, true, 0, 0, BitOf(InputState::Button1) | BitOf(InputState::Button2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.axis0 << ", " << c.axis1);
+    EXPECT_EQ(ScaledAxis(c.axis0), c.scaled0);
+    EXPECT_EQ(ScaledAxis(c.axis1), c.scaled1);
+    Set(c.axis0, c.axis1, c.button0, c.button1);
+    EXPECT_EQ(int{HeldStatesOf(joystick_.Read())}, int{c.held});
+  }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "platform/desktop/sdl_joystick.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include "platform/desktop/input_device.h"
+#include "support/test_support.h"
 
 namespace murek::platform {
 namespace {
@@ -108,6 +113,41 @@ TEST_F(VirtualJoystickTest, AxesCountBeyond500AndButtons0And1AreButton1And2) {
     Set(c.axis0, c.axis1, c.button0, c.button1);
     EXPECT_EQ(int{HeldStatesOf(joystick_.Read())}, int{c.held});
   }
+}
+
+// The device reads the joystick only while its window is the active one.
+TEST_F(VirtualJoystickTest, TheInputDeviceReadsNothingWhileItsWindowIsInactive) {
+  test::EnsureQtApplication();
+  QWidget window;
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isActiveWindow(); }));
+  InputDevice device(window, joystick_);
+  Plug();
+  ReadThroughNextLook();
+  Set(32767, 0, true, false);
+  device.Update();
+  EXPECT_TRUE(device.Has(InputState::Right));
+  EXPECT_TRUE(device.JoystickHolds(InputState::Button1));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(test::WaitFor([&] { return !window.isActiveWindow(); }));
+  Set(0, 32767, true, true);
+  device.Update();
+  for (int s = 0; s < 6; ++s) {
+    const auto state = static_cast<InputState>(s);
+    EXPECT_FALSE(device.Has(state)) << s;
+    EXPECT_FALSE(device.JoystickHolds(state)) << s;
+  }
+  // Back on the window, what is held now comes in as pressed.
+  window.activateWindow();
+  ASSERT_TRUE(test::WaitFor([&] { return window.isActiveWindow(); }));
+  device.Update();
+  EXPECT_TRUE(device.Has(InputState::Down));
+  EXPECT_TRUE(device.Has(InputState::Button1));
+  EXPECT_TRUE(device.Has(InputState::Button2));
+  EXPECT_FALSE(device.Has(InputState::Right));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "bench/frame_bench.h"
 #include "engine/core/main_u.h"
+#include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
 #include "media/blend.h"
 #include "support/engine_harness.h"
@@ -33,6 +34,23 @@ void BM_BlendFrame(benchmark::State& state) {
   MeasureFrames(state, [&] {
     JFM->BlendToScreen(TJFM::BasePicture(base), 0, 0, TJFM::OverlayPicture(overlay), level);
   });
+}
+
+// One step of the message window's fade at the same levels, as the main loop draws it while
+// the window hides: the screen saved with the window blended with the front page.
+void BM_WindowFadeStep(benchmark::State& state) {
+  test::EngineHarness engine;
+  TMainform& form = engine.Start();
+  JFM->CopyToScreen(test::Noise(640, 480, 1));
+  JFM->CopyScreenTo(JFM->WorkBitmap);
+  JFM->CopyPicture(ZDR->FrontPage(), test::Noise(640, 480, 2));
+  form.WindowHideMode = 1;
+  const auto level = static_cast<int>(state.range(0));
+  MeasureFrames(state, [&] {
+    form.WindowFadeStep = level;
+    form.StepWindowFade();
+  });
+  if (form.WindowFadeStep != level + 1) state.SkipWithError("the fade went to its end at once");
 }
 
 // The same frame blend on each path's row kernel.
@@ -88,6 +106,7 @@ void BM_FlipCellPath(benchmark::State& state) {
 
 BENCHMARK(BM_FrameMemcpy);
 BENCHMARK(BM_BlendFrame)->Arg(8)->Arg(7)->Arg(3);
+BENCHMARK(BM_WindowFadeStep)->Arg(8)->Arg(7)->Arg(3);
 BENCHMARK(BM_BlendFramePath)
     ->ArgsProduct({bench::AvailablePathArgs(), {8, 7, 3}})
     ->ArgNames({"path", "level"});

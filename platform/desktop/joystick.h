@@ -15,8 +15,11 @@ struct JoystickReading {
   bool button2 = false;
 };
 
-// The states the reading holds. Each axis counts within its inner half as centred (the
-// old component's dead zone of 50 on a range of 1000) and gives its direction beyond it.
+// An axis on the old component's scale: its whole travel onto -1000..1000, to the nearest.
+int ScaledAxis(int raw);
+
+// The states the reading holds. An axis gives its direction beyond 500 on that scale (the
+// old component's dead zone of 50 on a range of 1000); 500 itself counts as centred.
 InputStateBits HeldStatesOf(const JoystickReading& reading);
 
 class Joystick {

@@ -24,6 +24,8 @@ SdlJoystick::~SdlJoystick() {
 
 JoystickReading SdlJoystick::Read() {
   if (!ready_) return {};
+  if (joystick_ == nullptr && readsToLook_-- > 0) return {};
+  readsToLook_ = kReadsPerLook - 1;
   SDL_JoystickUpdate();
   if (joystick_ != nullptr && !SDL_JoystickGetAttached(joystick_)) {
     SDL_JoystickClose(joystick_);

@@ -7,10 +7,14 @@
 
 namespace murek::platform {
 
-// Opens the first joystick when one is attached, at any read, and lets it go when it is
-// unplugged. GUI thread only.
+// Opens the first joystick when one is attached and lets it go when it is unplugged. While
+// none is open, only the first read and then one in kReadsPerLook look for one: each look
+// asks the system for new devices, which costs more than the rest of the engine's poll.
+// GUI thread only.
 class SdlJoystick final : public Joystick {
  public:
+  static constexpr int kReadsPerLook = 30;  // half a second of the main loop's polls
+
   SdlJoystick();
   ~SdlJoystick() override;
   SdlJoystick(const SdlJoystick&) = delete;
@@ -20,6 +24,7 @@ class SdlJoystick final : public Joystick {
 
  private:
   bool ready_ = false;
+  int readsToLook_ = 0;
   SDL_Joystick* joystick_ = nullptr;
 };
 

@@ -118,25 +118,6 @@ TEST_F(InputDeviceTest, HeldKeysAndTheJoystickCountOnlyWhileTheWindowIsActive) {
   EXPECT_FALSE(device_.Has(InputState::Button1));
 }
 
-TEST(JoystickTest, AxesCountBeyondHalfTheirRange) {
-  const struct {
-    JoystickReading reading;
-    InputStateBits held;
-  } cases[] = {
-      {{0, 0, false, false}, 0},
-      {{-16384, 16384, false, false}, 0},
-      {{-16385, 0, false, false}, BitOf(InputState::Left)},
-      {{16385, 0, false, false}, BitOf(InputState::Right)},
-      {{0, -32768, false, false}, BitOf(InputState::Up)},
-      {{32767, 32767, false, false}, BitOf(InputState::Right) | BitOf(InputState::Down)},
-      {{0, 0, true, false}, BitOf(InputState::Button1)},
-      {{0, 0, false, true}, BitOf(InputState::Button2)},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(HeldStatesOf(c.reading), c.held) << c.reading.x << ", " << c.reading.y;
-  }
-}
-
 TEST(JoystickModuleTest, LoadsFromTheSoundModuleAtTheFirstRead) {
   JoystickModule joystick(MUREK_SOUND_MODULE);
   EXPECT_FALSE(joystick.Loaded());

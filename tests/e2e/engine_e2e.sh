@@ -216,22 +216,27 @@ ColoursNear() {
     { for (i = 1; i <= 3; i++) { d = $i - $(i + 3); if (d > 2 || d < -2) far = 1 } }
     END { exit far }'
 }
-# How many pixels of colour $1 the message window of $shot has.
+# How many pixels of each colour named in "$@" the message window of $shot has, one a line.
 CountIn() {
-  local rgb
-  read -ra rgb <<<"${colour[$1]}"
-  "$grab" --count "$shot" "${rgb[@]}" "${messageWindow[@]}" 2>>"$tmp/grab.log"
+  local name rgb first=() others=()
+  for name in "$@"; do
+    read -ra rgb <<<"${colour[$name]}"
+    if [ ${#first[@]} = 0 ]; then first=("${rgb[@]}"); else others+=("${rgb[@]}"); fi
+  done
+  "$grab" --count "$shot" "${first[@]}" "${messageWindow[@]}" "${others[@]}" \
+    2>>"$tmp/grab.log"
 }
 WindowPixels() { "$grab" --pixel "$shot" "${windowPoints[@]}" 2>>"$tmp/grab.log"; }
 # Grabs the main window into $shot; succeeds when each triple "colour test number" holds for
 # the colour's pixels in the message window, as in: Shows pink -ge 200 cyan -eq 0.
 Shows() {
-  local count
+  local names=() counts i
   "$grab" "$mainWindow" "$shot" >/dev/null 2>>"$tmp/grab.log" || return 1
-  while [ $# -ge 3 ]; do
-    count=$(CountIn "$1") || return 1
-    test "$count" "$2" "$3" || return 1
-    shift 3
+  for ((i = 1; i <= $#; i += 3)); do names+=("${!i}"); done
+  mapfile -t counts < <(CountIn "${names[@]}")
+  [ ${#counts[@]} = ${#names[@]} ] || return 1
+  for ((i = 0; i < ${#names[@]}; i++)); do
+    test "${counts[i]}" "${@:3*i+2:1}" "${@:3*i+3:1}" || return 1
   done
 }
 Player() { xdotool "$@" 2>>"$tmp/xdotool.log" || Fail "xdotool $* failed"; }

@@ -64,7 +64,11 @@ bool InputDevice::eventFilter(QObject* watched, QEvent* event) {
   if (key->isAutoRepeat()) return false;
   if (key->key() == Qt::Key_Control) ctrlDown_ = type == QEvent::KeyPress;
   const int row = RowOfKey(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
-  if (row >= 0) keysHeld_.set(static_cast<std::size_t>(row), type == QEvent::KeyPress);
+  if (row >= 0) {
+    const auto index = static_cast<std::size_t>(row);
+    keysHeld_.set(index, type == QEvent::KeyPress);
+    if (type == QEvent::KeyPress) keysWentDown_.set(index);
+  }
   return false;
 }
 
@@ -72,8 +76,11 @@ void InputDevice::Update() {
   InputStateBits held = 0;
   joystickHeld_ = 0;
   if (window_.isActiveWindow()) {
+    // A key pressed and released again since the last poll counts as held at this one, so
+    // that a quick tap between two polls is not lost.
+    const std::bitset<16> down = keysHeld_ | keysWentDown_;
     for (std::size_t row = 0; row < kKeyTable.size(); ++row) {
-      if (keysHeld_.test(row)) held |= BitOf(kKeyTable[row].state);
+      if (down.test(row)) held |= BitOf(kKeyTable[row].state);
     }
     joystickHeld_ = HeldStatesOf(joystick_.Read());
   } else {
@@ -81,6 +88,7 @@ void InputDevice::Update() {
     keysHeld_.reset();
     ctrlDown_ = false;
   }
+  keysWentDown_.reset();
   ctrlHeld_ = ctrlDown_;
   states_.Update(held | joystickHeld_);
 }

@@ -37,9 +37,10 @@ class InputDevice final : public QObject {
   QWidget& window_;
   Joystick& joystick_;
   InputStateSet states_;
-  std::bitset<16> keysHeld_;  // by the index of the key table's row
-  bool ctrlDown_ = false;     // as the key events tell
-  bool ctrlHeld_ = false;     // as the last poll saw it
+  std::bitset<16> keysHeld_;      // by the index of the key table's row
+  std::bitset<16> keysWentDown_;  // since the last poll, by row
+  bool ctrlDown_ = false;         // as the key events tell
+  bool ctrlHeld_ = false;         // as the last poll saw it
   InputStateBits joystickHeld_ = 0;
 };
 

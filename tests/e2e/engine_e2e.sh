@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Starts the engine for real on a copy of the laid-out sample game, on a private Xvfb display,
 # and checks what a player sees on a first start: the font sheet made by the font maker, the
-# main window, the sample's message typed in its window, its choice answered as a player does
-# (the second entry's digit and Enter, typed through the X test extension), the save dialog
+# main window, the sample's messages typed in its window and played as a player does, with
+# keys and clicks through the X test extension (a key and a click pass its waits, Left and
+# the middle button hide and show the window, held Right skips a seen section, Space ends an
+# IN_KEY loop), its choice answered (the second entry's digit and Enter), the save dialog
 # the sample's SAVE opens and a new save made in it, the box the sample's END brings up with
 # the string flags its scenario saved, the last background the scenario showed around it, and
 # that a second start only says so and leaves the first
 # alone. Then the player closes the box and the window: the engine ends and leaves the
-# player's files, and a restart plays the scenario again without losing them.
+# player's files, and a restart plays the scenario again without losing them, a key held
+# from its start cutting a transition short.
 # usage: engine_e2e.sh GAME_DIR GRAB_WINDOW [SHOTS_DIR]
 set -euo pipefail
 
@@ -190,19 +193,105 @@ MainWindow() {
 WaitFor "a 640x480 window \"$title\"" MainWindow
 Pass "(2) main window \"$title\" 640x480: $mainWindow"
 
-# The sample's message, typed in the window's text area while its @WAIT2 holds it: white
-# text at full coverage is 254 in each byte, a colour nothing else in the frame has.
-messageShot=$shots/engine_message.png
-rm -f "$messageShot"
-MessageShown() {
-  local count
-  "$grab" "$mainWindow" "$messageShot" >/dev/null 2>>"$tmp/grab.log" || return 1
-  count=$("$grab" --count "$messageShot" 254 254 254 40 338 620 430 2>>"$tmp/grab.log") ||
-    return 1
-  [ "$count" -ge 200 ]
+# ---- (2a) The sample's messages, played with keys and clicks ------------------------------
+
+# Colours in the message window: text at full coverage is (255 c) div 256 of its colour c,
+# white on the first page, 80E0FF after its click wait, FFA0A0 on the second page and FFE080
+# in the seen section; the wait icons are copied as the sample's system pictures draw them,
+# gold the click wait's and paper the page wait's. None of them is in the window otherwise.
+declare -A colour=([white]='254 254 254' [cyan]='127 223 254' [pink]='254 159 159'
+  [yellow]='254 223 127' [gold]='255 208 64' [paper]='240 240 232')
+# The message window of the sample's system/window.png.
+readonly messageWindow=(16 328 624 472)
+# Off the text and the icons: the window's frame left, right and below, its inside.
+readonly windowPoints=(17 400 622 400 300 470 300 460 560 440)
+# The background behind the window while the sample's messages wait.
+sky=$gameSource/murek/bg_sky.png
+skyColours=$("$grab" --pixel "$sky" "${windowPoints[@]}") || Fail "cannot read $sky"
+
+# Each line "r g b" of $1 within 2 per channel of the same line of $2.
+ColoursNear() {
+  [ "$(wc -l <<<"$1")" = "$(wc -l <<<"$2")" ] || return 1
+  paste -d ' ' <(echo "$1") <(echo "$2") | awk '
+    { for (i = 1; i <= 3; i++) { d = $i - $(i + 3); if (d > 2 || d < -2) far = 1 } }
+    END { exit far }'
 }
-WaitFor "white text in the message window's text area" MessageShown
-Pass "(2) the sample's message typed in the window; picture in $messageShot"
+# How many pixels of each colour named in "$@" the message window of $shot has, one a line.
+CountIn() {
+  local name rgb first=() others=()
+  for name in "$@"; do
+    read -ra rgb <<<"${colour[$name]}"
+    if [ ${#first[@]} = 0 ]; then first=("${rgb[@]}"); else others+=("${rgb[@]}"); fi
+  done
+  "$grab" --count "$shot" "${first[@]}" "${messageWindow[@]}" "${others[@]}" \
+    2>>"$tmp/grab.log"
+}
+WindowPixels() { "$grab" --pixel "$shot" "${windowPoints[@]}" 2>>"$tmp/grab.log"; }
+# Grabs the main window into $shot; succeeds when each triple "colour test number" holds for
+# the colour's pixels in the message window, as in: Shows pink -ge 200 cyan -eq 0.
+Shows() {
+  local names=() counts i
+  "$grab" "$mainWindow" "$shot" >/dev/null 2>>"$tmp/grab.log" || return 1
+  for ((i = 1; i <= $#; i += 3)); do names+=("${!i}"); done
+  mapfile -t counts < <(CountIn "${names[@]}")
+  [ ${#counts[@]} = ${#names[@]} ] || return 1
+  for ((i = 0; i < ${#names[@]}; i++)); do
+    test "${counts[i]}" "${@:3*i+2:1}" "${@:3*i+3:1}" || return 1
+  done
+}
+Player() { xdotool "$@" 2>>"$tmp/xdotool.log" || Fail "xdotool $* failed"; }
+
+# A start played from its first message to the choice, each step waited for on the screen:
+# at the first page's click wait Z brings the text after it, at its page wait a click turns
+# the page; at the next page wait Left fades the window out until the sky behind it shows,
+# and the middle button fades it back in as it was; Enter turns the page to the seen
+# section, held Right skips its three waits to the IN_KEY loop's prompt, and Space ends the
+# loop, which opens the choice. $2, a key held since the start, is let go at the first page.
+# The second page's pink pixels are left in $pinkCount: its text says whether the player cut
+# the sky's transition short.
+PlayToChoice() {
+  local run=$1 shown
+  shot=$shots/engine_message.png
+  WaitFor "$run: the first page at its click wait" Shows white -ge 200 gold -ge 20 cyan -eq 0
+  Player windowfocus --sync "$mainWindow"
+  [ -z "${2:-}" ] || Player keyup "$2"
+  Player key z
+  shot=$shots/engine_key_advanced.png
+  WaitFor "$run: Z passes the click wait, the cyan text up to the page wait" \
+    Shows cyan -ge 200 paper -ge 20
+  Player mousemove --window "$mainWindow" 320 400 click 1
+  shot=$shots/engine_page_turned.png
+  WaitFor "$run: a click turns the page to the pink text and its page wait" \
+    Shows pink -ge 200 paper -ge 20 white -eq 0 cyan -eq 0
+  pinkCount=$(CountIn pink) || Fail "cannot count the pink text in $shot"
+  shown=$(WindowPixels) || Fail "cannot read $shot"
+  ! ColoursNear "$shown" "$skyColours" || Fail "$run: the message window is not in $shot"
+  Pass "(2a) $run: Z passed a click wait, a click a page wait; pictures in $shots"
+  Player key Left
+  shot=$shots/engine_window_hidden.png
+  WindowHidden() { Shows pink -eq 0 && ColoursNear "$(WindowPixels)" "$skyColours"; }
+  WaitFor "$run: Left fades the message window out to the sky" WindowHidden
+  Player click 2
+  shot=$shots/engine_window_back.png
+  WindowBack() { Shows pink -eq "$pinkCount" && ColoursNear "$(WindowPixels)" "$shown"; }
+  WaitFor "$run: the middle button brings the window and its text back" WindowBack
+  Pass "(2a) $run: Left hid the message window, the sky showed; the middle button showed it" \
+    "again as it was"
+  Player key Return
+  shot=$shots/engine_seen_section.png
+  WaitFor "$run: Enter turns the page to the seen section's first click wait" \
+    Shows pink -eq 0 yellow -ge 200 gold -ge 20
+  Player keydown Right
+  shot=$shots/engine_in_key_prompt.png
+  WaitFor "$run: held Right skips the seen section's waits to the IN_KEY prompt" \
+    Shows yellow -eq 0 white -ge 100
+  Player keyup Right
+  Player key space
+  Pass "(2a) $run: Enter turned the page, held Right skipped the seen section, Space ends the" \
+    "IN_KEY loop"
+}
+PlayToChoice "the first start"
+firstPinkCount=$pinkCount
 
 # The choice box's captions, in the choice colour at full coverage (255, 255, 80 blended to
 # 254, 254, 79), then the second entry's digit and Enter, typed into the focused window.
@@ -313,13 +402,6 @@ wantedColours=$("$grab" --pixel "$background" "${points[@]}") || Fail "cannot re
 middle=(320 200)
 backgroundMiddle=$("$grab" --pixel "$background" "${middle[@]}") || Fail "cannot read $background"
 
-# Each line "r g b" of $1 within 2 per channel of the same line of $2.
-ColoursNear() {
-  [ "$(wc -l <<<"$1")" = "$(wc -l <<<"$2")" ] || return 1
-  paste -d ' ' <(echo "$1") <(echo "$2") | awk '
-    { for (i = 1; i <= 3; i++) { d = $i - $(i + 3); if (d > 2 || d < -2) far = 1 } }
-    END { exit far }'
-}
 BackgroundShown() {
   local size pixels
   size=$("$grab" "$mainWindow" "$shot" 2>>"$tmp/grab.log") || return 1
@@ -420,6 +502,15 @@ cp -p "${playerFiles[@]}" "$tmp/first/"
 StartEngine restart
 enginePid=$lastPid
 WaitFor "the restart's 640x480 window \"$title\"" MainWindow
+# Z held from the start is the first press the sky's transition polls for, with the flag of
+# SLIDE_KEY_CHK: it cuts the transition short and the page after it says so, in fewer words.
+Player windowfocus --sync "$mainWindow"
+Player keydown z
+PlayToChoice "the restart" z
+[ "$pinkCount" -lt "$firstPinkCount" ] ||
+  Fail "the restart's second page does not say that Z cut the transition short" \
+    "($pinkCount pink pixels, the first start's $firstPinkCount)"
+Pass "(7) Z held cut the sky's transition short: the page after it says so"
 AnswerChoice "the restart"
 WaitFor "the restart's err_no box" EndBox
 CloseEngine
@@ -447,6 +538,10 @@ rm "$save/screen.ini"
 StartEngine signalled
 enginePid=$lastPid
 WaitFor "the third start's 640x480 window \"$title\"" MainWindow
+PlayToChoice "the third start"
+[ "$pinkCount" = "$firstPinkCount" ] ||
+  Fail "the third start's second page is not the first start's: $pinkCount pink pixels," \
+    "want $firstPinkCount"
 AnswerChoice "the third start"
 WaitFor "the third start's err_no box" EndBox
 pid=$enginePid

@@ -1,8 +1,9 @@
 // The end-to-end test's eye and hand on the X display.
 //   grab_window WINDOW_ID OUT.png        saves what the window shows; prints its size "WxH"
 //   grab_window --pixel PNG X Y [X Y]... prints "r g b" of each pixel, one line each
-//   grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM
-//                                        prints how many pixels of the rectangle have that colour
+//   grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM [R G B]...
+//                                        prints how many pixels of the rectangle have each
+//                                        colour, one line each
 //   grab_window --close WINDOW_ID        asks the window to close, as a window manager would
 //   grab_window --key WINDOW_ID KEY      presses and releases KEY (Insert, Escape, Return) in
 //                                        the window
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,7 +28,7 @@ int Usage() {
   std::fputs(
       "usage: grab_window WINDOW_ID OUT.png\n"
       "       grab_window --pixel PNG X Y [X Y]...\n"
-      "       grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM\n"
+      "       grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM [R G B]...\n"
       "       grab_window --close WINDOW_ID\n"
       "       grab_window --key WINDOW_ID Insert|Escape|Return\n",
       stderr);
@@ -57,29 +59,35 @@ int PrintPixels(int argc, char** argv) {
   return 0;
 }
 
-int CountColour(int argc, char** argv) {
-  if (argc != 10) return Usage();
+int CountColours(int argc, char** argv) {
+  if (argc < 10 || (argc - 10) % 3 != 0) return Usage();
   const QImage image(QString::fromLocal8Bit(argv[2]));
   if (image.isNull()) {
     std::fprintf(stderr, "grab_window: cannot read %s\n", argv[2]);
     return 1;
   }
-  int values[7];
-  for (int i = 0; i < 7; ++i) {
+  std::vector<int> values;
+  for (int i = 3; i < argc; ++i) {
     bool ok = false;
-    values[i] = QString::fromLocal8Bit(argv[3 + i]).toInt(&ok);
+    values.push_back(QString::fromLocal8Bit(argv[i]).toInt(&ok));
     if (!ok) return Usage();
   }
-  const QRgb wanted = qRgb(values[0], values[1], values[2]);
   const QRect area = QRect(QPoint(values[3], values[4]), QPoint(values[5] - 1, values[6] - 1))
                          .intersected(image.rect());
-  long count = 0;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      if ((image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF)) ++count;
-    }
+  // The first colour stands before the rectangle, any others after it.
+  std::vector<QRgb> colours{qRgb(values[0], values[1], values[2])};
+  for (std::size_t i = 7; i + 2 < values.size(); i += 3) {
+    colours.push_back(qRgb(values[i], values[i + 1], values[i + 2]));
   }
-  std::printf("%ld\n", count);
+  for (const QRgb wanted : colours) {
+    long count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        if ((image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF)) ++count;
+      }
+    }
+    std::printf("%ld\n", count);
+  }
   return 0;
 }
 
@@ -211,7 +219,7 @@ int main(int argc, char** argv) {
     return PrintPixels(argc, argv);
   }
   if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--count")) {
-    return CountColour(argc, argv);
+    return CountColours(argc, argv);
   }
   if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--close")) {
     return OnWindow(argc, argv, 2, Close);

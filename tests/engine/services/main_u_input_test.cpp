@@ -251,6 +251,11 @@ TEST_F(InputTest, PressesCountOnceAndHeldSkipsCountAtEveryPoll) {
   Press(Qt::Key_6);
   EXPECT_FALSE(form_.CheckAdvance());
   Release(Qt::Key_6);
+  // A tap over before the next poll, as on a slow tick, advances once all the same.
+  Press(Qt::Key_Space);
+  Release(Qt::Key_Space);
+  EXPECT_TRUE(form_.CheckAdvance());
+  EXPECT_FALSE(form_.CheckAdvance());
 }
 
 TEST_F(InputTest, AWindowWithoutFocusHoldsNothingAndAKeyCountsAgainAtItsNextPress) {

@@ -118,6 +118,37 @@ TEST_F(InputDeviceTest, HeldKeysAndTheJoystickCountOnlyWhileTheWindowIsActive) {
   EXPECT_FALSE(device_.Has(InputState::Button1));
 }
 
+// A key pressed and released between two polls, as a quick tap on a busy machine: the next
+// poll still sees its press, the one after its release; while another window is active, a
+// tap is nothing.
+TEST_F(InputDeviceTest, ATapBetweenTwoPollsCountsOnce) {
+  device_.Update();
+  Key(QEvent::KeyPress, Qt::Key_Space);
+  Key(QEvent::KeyRelease, Qt::Key_Space);
+  device_.Update();
+  EXPECT_TRUE(device_.Has(InputState::Button1));
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Button1));
+  Key(QEvent::KeyPress, Qt::Key_Space);
+  Key(QEvent::KeyRelease, Qt::Key_Space);
+  device_.Update();
+  EXPECT_TRUE(device_.Consume(InputState::Button1));
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Button1));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(test::WaitFor([this] { return !window_.isActiveWindow(); }));
+  Key(QEvent::KeyPress, Qt::Key_Space);
+  Key(QEvent::KeyRelease, Qt::Key_Space);
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Button1));
+  window_.activateWindow();
+  ASSERT_TRUE(test::WaitFor([this] { return window_.isActiveWindow(); }));
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Button1));
+}
+
 TEST(JoystickModuleTest, LoadsFromTheSoundModuleAtTheFirstRead) {
   JoystickModule joystick(MUREK_SOUND_MODULE);
   EXPECT_FALSE(joystick.Loaded());

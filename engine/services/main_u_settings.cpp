@@ -80,6 +80,7 @@ void MakeFolder(const std::string& path) {
 }
 
 // A file the player keeps is not replaced when it could not be read: its data would be lost.
+// The run's changes to it are then not saved, which the caller reports as for a failed write.
 bool MayReplace(const std::string& native, const std::string& readError) {
   if (readError.empty()) return true;
   std::fprintf(stderr, "murek: %s kept as it is: it could not be read (%s)\n", native.c_str(),
@@ -87,9 +88,9 @@ bool MayReplace(const std::string& native, const std::string& readError) {
   return false;
 }
 
-// False when the file was to be written and could not be.
+// False when the file was not written: kept as it could not be read, or the write failed.
 bool WriteKept(const std::string& native, const std::string& readError, std::string_view bytes) {
-  return !MayReplace(native, readError) ||
+  return MayReplace(native, readError) &&
          ReportFailure([&] { platform::WriteFileAtomic(native, bytes); });
 }
 
@@ -207,7 +208,7 @@ void TMainform::LoadScreenSettings() {
 std::vector<std::string> TMainform::SaveScreenSettings() {
   const std::string name = SaveFolder() + "screen.ini";
   const std::string path = files_.Resolve(name);
-  if (!MayReplace(path, screenIniReadError_)) return {};
+  if (!MayReplace(path, screenIniReadError_)) return {name};
   try {
     platform::MakeFolder(files_.Resolve(SaveFolder()));
     platform::IniFile ini(path);
@@ -330,7 +331,10 @@ std::vector<std::string> TMainform::SaveSettings() {
     unsaved.push_back(folder + "usermemo.txt");
   }
   const std::string iniPath = files_.Resolve(folder + "game.ini");
-  if (!MayReplace(iniPath, gameIniReadError_)) return unsaved;
+  if (!MayReplace(iniPath, gameIniReadError_)) {
+    unsaved.push_back(folder + "game.ini");
+    return unsaved;
+  }
   try {
     platform::IniFile ini(iniPath);
     const std::initializer_list<std::pair<std::string_view, const platform::MenuItem*>> options = {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -41,10 +40,8 @@ Report NotRegular(const char* file) {
 }
 
 // The warning at the end of the run, naming the one player file that could not be written.
-Report Unsaved(const char* file) {
-  return [file](const EngineHarness& engine) {
-    std::string system(file);
-    std::replace(system.begin(), system.end(), '/', '\\');
+Report Unsaved(const char* system) {
+  return [system](const EngineHarness& engine) {
     return "次のファイルを保存できませんでした.\n\r\n\r" + engine.System(system) +
            "\n\r\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
   };
@@ -56,28 +53,39 @@ Report ScriptMissing(const char* system) {
   };
 }
 
+// What the player's boxes say, and what standard error adds for a file that is there but no
+// regular file: each checked where it is shown, so that a line on standard error never stands
+// in for a box.
 TEST(SpecialFilesTest, EachIsReportedByNameAndNothingHangs) {
   const Report titleMissing = [](const EngineHarness& engine) {
     return "システムファイルが見つかりません.\n\r" + engine.System("system\\title.bmp");
   };
+  // A plain script that cannot be read runs as an empty one: its label is not found.
+  const Report startEmpty = [](const EngineHarness& engine) {
+    return engine.System("murek\\START.qsn") + "\n#START\n\nKELMO : ラベルが見つかりません . ";
+  };
   const struct {
     const char* file;
     std::string start;  // empty: the harness's own
-    Report folderReport;
-    Report otherReport;
+    Report folderBox;
+    Report otherBox;
+    bool otherOnStderr;  // the file's own error goes to standard error
   } places[] = {
       // A folder is no script file, so the name is looked up without its extension.
-      {"murek/START.qsn", "", ScriptMissing("murek\\START"), NotRegular("murek/START.qsn")},
+      {"murek/START.qsn", "", ScriptMissing("murek\\START"), startEmpty, true},
       {"murek/second.qsx", test::Script({"#START", "KELMO second.qsx #S"}),
-       ScriptMissing("murek\\second.qsx"), NotRegular("murek/second.qsx")},
-      {"system/title.bmp", "", titleMissing, titleMissing},
-      // A folder counts as no file yet; only writing the file back fails.
-      {"murek/save/game.ini", "", Unsaved("murek/save/game.ini"),
-       NotRegular("murek/save/game.ini")},
-      {"murek/save/usermemo.txt", "", Unsaved("murek/save/usermemo.txt"),
-       NotRegular("murek/save/usermemo.txt")},
-      {"murek/save/mesflag.mfg", "", Unsaved("murek/save/mesflag.mfg"),
-       NotRegular("murek/save/mesflag.mfg")},
+       ScriptMissing("murek\\second.qsx"), NotRegular("murek/second.qsx"), false},
+      {"system/title.bmp", "", titleMissing, titleMissing, false},
+      // A folder counts as no file yet, and only writing the file back fails; any other file
+      // is kept as it is, so the run's changes to it are not saved either.
+      {"murek/save/game.ini", "", Unsaved("murek\\save\\game.ini"),
+       Unsaved("murek\\save\\game.ini"), true},
+      {"murek/save/usermemo.txt", "", Unsaved("murek\\save\\usermemo.txt"),
+       Unsaved("murek\\save\\usermemo.txt"), true},
+      {"murek/save/screen.ini", "", Unsaved("murek\\save\\screen.ini"),
+       Unsaved("murek\\save\\screen.ini"), true},
+      {"murek/save/mesflag.mfg", "", Unsaved("murek\\save\\mesflag.mfg"),
+       Unsaved("murek\\save\\mesflag.mfg"), true},
   };
   for (const auto& place : places) {
     for (const Kind& kind : kKinds) {
@@ -94,10 +102,14 @@ TEST(SpecialFilesTest, EachIsReportedByNameAndNothingHangs) {
       EXPECT_FALSE(form.Running) << "every game here ends with an error box";
       // Closing writes the player's files, and warns of those it could not write.
       engine.Close();
-      std::string report = testing::internal::GetCapturedStderr();
-      for (const auto& box : engine.boxes.shown) report += box.text + "\n";
-      const Report& expected = kind.folder ? place.folderReport : place.otherReport;
-      EXPECT_THAT(report, testing::HasSubstr(expected(engine)));
+      const std::string stderrText = testing::internal::GetCapturedStderr();
+      std::string boxes;
+      for (const auto& box : engine.boxes.shown) boxes += box.text + "\n";
+      const Report& expected = kind.folder ? place.folderBox : place.otherBox;
+      EXPECT_THAT(boxes, testing::HasSubstr(expected(engine)));
+      if (!kind.folder && place.otherOnStderr) {
+        EXPECT_THAT(stderrText, testing::HasSubstr(NotRegular(place.file)(engine)));
+      }
     }
   }
 }

@@ -21,8 +21,9 @@ fi
 gameSource=$1
 grab=$2
 shots=${3:-$PWD/e2e-shots}
-# Generous: a sanitizer build on a busy machine starts several times slower.
-waitLimitSeconds=${E2E_WAIT_SECONDS:-30}
+# Generous: a sanitizer build on a machine busy with every other test plays several times
+# slower, and a restart plays from the scenario's start to its first page in one wait.
+waitLimitSeconds=${E2E_WAIT_SECONDS:-60}
 # The sample's scenario names itself with CAPTION in its first tick.
 readonly title='murek sample [ murek ]'
 readonly singleInstanceTitle='murek'
@@ -73,6 +74,7 @@ Pass() { echo "ok   [$(Elapsed)] $*"; }
 
 Fail() {
   echo "FAIL [$(Elapsed)] $*"
+  [ -z "${lastShown:-}" ] || echo "---- the last picture looked at: $lastShown"
   local log
   for log in "$tmp"/*.log; do
     [ -s "$log" ] || continue
@@ -87,6 +89,7 @@ WaitFor() {
   local what=$1
   shift
   local deadline=$((SECONDS + waitLimitSeconds))
+  lastShown=""
   while ! "$@"; do
     if [ -n "${enginePid:-}" ] && ! Alive "$enginePid"; then
       Fail "$what: the engine exited"
@@ -234,6 +237,7 @@ Shows() {
   "$grab" "$mainWindow" "$shot" >/dev/null 2>>"$tmp/grab.log" || return 1
   for ((i = 1; i <= $#; i += 3)); do names+=("${!i}"); done
   mapfile -t counts < <(CountIn "${names[@]}")
+  lastShown="$shot, pixels ${names[*]}: ${counts[*]}"
   [ ${#counts[@]} = ${#names[@]} ] || return 1
   for ((i = 0; i < ${#names[@]}; i++)); do
     test "${counts[i]}" "${@:3*i+2:1}" "${@:3*i+3:1}" || return 1

@@ -18,9 +18,11 @@ class InputStateSet {
  public:
   // `held`: the states one of whose bindings is down now. A state enters the set when its
   // bindings went down since the last update and leaves it when they went up; a consumed
-  // state stays out while they are held.
-  void Update(InputStateBits held) {
-    const InputStateBits pressed = held & ~held_;
+  // state stays out while they are held. `repeated`: held states whose binding only came
+  // back as the key's own repeat, which is no new press even when the last update saw the
+  // binding up.
+  void Update(InputStateBits held, InputStateBits repeated = 0) {
+    const InputStateBits pressed = held & ~held_ & ~repeated;
     const InputStateBits released = held_ & ~held;
     states_ = (states_ | pressed) & ~released;
     held_ = held;

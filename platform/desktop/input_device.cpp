@@ -64,33 +64,48 @@ bool InputDevice::eventFilter(QObject* watched, QEvent* event) {
   if (key->isAutoRepeat()) return false;
   if (key->key() == Qt::Key_Control) ctrlDown_ = type == QEvent::KeyPress;
   const int row = RowOfKey(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
-  if (row >= 0) {
-    const auto index = static_cast<std::size_t>(row);
-    keysHeld_.set(index, type == QEvent::KeyPress);
-    if (type == QEvent::KeyPress) keysWentDown_.set(index);
+  if (row < 0) return false;
+  const auto index = static_cast<std::size_t>(row);
+  if (type == QEvent::KeyRelease) {
+    keysHeld_.reset(index);
+    releasedAt_[index] = key->timestamp();
+    return false;
   }
+  // The X server sends a held key's repeat as a release and a press of one time. The toolkit
+  // marks the pair as a repeat only when the press is already queued behind the release,
+  // which on a busy machine it may not be: a held key must not count as pressed again.
+  const bool repeat = releasedAt_[index] != 0 && releasedAt_[index] == key->timestamp();
+  keysHeld_.set(index);
+  (repeat ? keysRepeated_ : keysWentDown_).set(index);
   return false;
 }
 
 void InputDevice::Update() {
   InputStateBits held = 0;
+  InputStateBits repeated = 0;  // by a key's repeat alone
+  InputStateBits pressed = 0;   // by a key that went down anew
   joystickHeld_ = 0;
   if (window_.isActiveWindow()) {
     // A key pressed and released again since the last poll counts as held at this one, so
     // that a quick tap between two polls is not lost.
     const std::bitset<16> down = keysHeld_ | keysWentDown_;
     for (std::size_t row = 0; row < kKeyTable.size(); ++row) {
-      if (down.test(row)) held |= BitOf(kKeyTable[row].state);
+      const InputStateBits bit = BitOf(kKeyTable[row].state);
+      if (down.test(row)) held |= bit;
+      if (keysRepeated_.test(row)) repeated |= bit;
+      if (keysWentDown_.test(row)) pressed |= bit;
     }
     joystickHeld_ = HeldStatesOf(joystick_.Read());
   } else {
     // Releases made elsewhere never reach the window.
     keysHeld_.reset();
+    releasedAt_.fill(0);
     ctrlDown_ = false;
   }
   keysWentDown_.reset();
+  keysRepeated_.reset();
   ctrlHeld_ = ctrlDown_;
-  states_.Update(held | joystickHeld_);
+  states_.Update(held | joystickHeld_, repeated & ~pressed & ~joystickHeld_);
 }
 
 }  // namespace murek::platform

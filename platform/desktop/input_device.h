@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <array>
 #include <bitset>
 
 #include "platform/desktop/joystick.h"
@@ -39,8 +40,12 @@ class InputDevice final : public QObject {
   InputStateSet states_;
   std::bitset<16> keysHeld_;      // by the index of the key table's row
   std::bitset<16> keysWentDown_;  // since the last poll, by row
-  bool ctrlDown_ = false;         // as the key events tell
-  bool ctrlHeld_ = false;         // as the last poll saw it
+  std::bitset<16> keysRepeated_;  // back down since the last poll as the key's repeat
+  // By row, the window system's time of the key's last release; 0 for none, as a
+  // synthesized event has no time.
+  std::array<unsigned long, 16> releasedAt_{};
+  bool ctrlDown_ = false;  // as the key events tell
+  bool ctrlHeld_ = false;  // as the last poll saw it
   InputStateBits joystickHeld_ = 0;
 };
 

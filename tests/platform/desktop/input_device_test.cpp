@@ -27,8 +27,9 @@ class InputDeviceTest : public testing::Test {
 
   // A key event of the window system, sent to the box on the window.
   void Key(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-           bool repeat = false) {
+           bool repeat = false, unsigned long time = 0) {
     QKeyEvent event(type, key, modifiers, QString(), repeat);
+    event.setTimestamp(time);
     QApplication::sendEvent(box_, &event);
   }
 
@@ -147,6 +148,45 @@ TEST_F(InputDeviceTest, ATapBetweenTwoPollsCountsOnce) {
   ASSERT_TRUE(test::WaitFor([this] { return window_.isActiveWindow(); }));
   device_.Update();
   EXPECT_FALSE(device_.Has(InputState::Button1));
+}
+
+// A held key's repeat comes as a release and a press of one time, which the toolkit does not
+// always mark as a repeat: whether or not a poll falls between the two, it is no new press.
+// A release and a press of different times are one.
+TEST_F(InputDeviceTest, AHeldKeysUnmarkedRepeatIsNoNewPress) {
+  const auto at = [this](QEvent::Type type, unsigned long time) {
+    Key(type, Qt::Key_Z, Qt::NoModifier, false, time);
+  };
+  at(QEvent::KeyPress, 100);
+  device_.Update();
+  ASSERT_TRUE(device_.Consume(InputState::Button1));
+  at(QEvent::KeyRelease, 800);
+  at(QEvent::KeyPress, 800);
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Button1)) << "a repeat within one poll";
+  at(QEvent::KeyRelease, 840);
+  device_.Update();
+  at(QEvent::KeyPress, 840);
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Button1)) << "a repeat with a poll between";
+  at(QEvent::KeyRelease, 900);
+  device_.Update();
+  at(QEvent::KeyPress, 950);
+  device_.Update();
+  EXPECT_TRUE(device_.Consume(InputState::Button1)) << "a new press";
+  at(QEvent::KeyRelease, 990);
+  at(QEvent::KeyPress, 990);
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Button1)) << "taken out, the state stays out";
+  at(QEvent::KeyRelease, 1000);
+  device_.Update();
+  at(QEvent::KeyPress, 1050);
+  device_.Update();
+  EXPECT_TRUE(device_.Has(InputState::Button1));
+  at(QEvent::KeyRelease, 1080);
+  at(QEvent::KeyPress, 1080);
+  device_.Update();
+  EXPECT_TRUE(device_.Has(InputState::Button1)) << "not taken out, it stays in";
 }
 
 TEST(JoystickModuleTest, LoadsFromTheSoundModuleAtTheFirstRead) {

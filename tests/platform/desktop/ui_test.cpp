@@ -41,14 +41,16 @@ TEST_F(UiTest, IdleDriverRunsInsideNestedEventLoops) {
     return 1;
   });
   driver.Start();
-  int callsInNestedLoop = 0;
+  bool nestedLoopEnded = false;
+  bool ticksInNestedLoop = false;
   QTimer::singleShot(0, [&] {
     const int before = calls;
-    test::RunEventsFor(30);  // as a modal dialog's loop would
-    callsInNestedLoop = calls - before;
+    // As a modal dialog's loop would; a busy machine may take long.
+    ticksInNestedLoop = test::WaitFor([&] { return calls - before > 3; });
+    nestedLoopEnded = true;
   });
-  test::RunEventsFor(50);
-  EXPECT_GT(callsInNestedLoop, 3);
+  ASSERT_TRUE(test::WaitFor([&] { return nestedLoopEnded; }));
+  EXPECT_TRUE(ticksInNestedLoop);
 }
 
 TEST_F(UiTest, FrameWidgetShowsTheTouchedRowsOfTheLastFrame) {

@@ -13,10 +13,6 @@ std::optional<FileCopy> UpdateFolders::Resolve(std::string_view line) const {
   return FileCopy{std::move(*source), std::move(*destination)};
 }
 
-std::string UpdateFolders::ToolFile(std::string_view name) const {
-  return tool_.Resolve(tool_.Folder().system + std::string(name));
-}
-
 std::string UpdateFolders::InstallFile(std::string_view name) const {
   return install_.Resolve(install_.Folder().system + std::string(name));
 }

@@ -29,8 +29,7 @@ class UpdateFolders {
   // The file named by the list line `line` on both sides; nothing for a line that is no
   // plain relative name (PathResolver::IsPlainName), a blank line among them.
   std::optional<FileCopy> Resolve(std::string_view line) const;
-  // Native paths of files in the tool's folder and in the install folder.
-  std::string ToolFile(std::string_view name) const;
+  // The native path of a file in the install folder.
   std::string InstallFile(std::string_view name) const;
   const std::string& InstallFolder() const { return install_.Folder().native; }
 

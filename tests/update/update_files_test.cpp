@@ -64,9 +64,6 @@ TEST_F(UpdateFilesTest, LinesResolveInsideBothFoldersWithoutRegardToCase) {
     EXPECT_EQ(resolved->source, tool_ / c.paths->source);
     EXPECT_EQ(resolved->destination, install_ / c.paths->destination);
   }
-  EXPECT_EQ(folders_.ToolFile("README.TXT"), tool_ / "README.TXT");
-  WriteFile(tool_ / "readme.txt", "");
-  EXPECT_EQ(folders_.ToolFile("README.TXT"), tool_ / "readme.txt");
   EXPECT_EQ(folders_.InstallFile("Murek\\Start.QSN"), install_ / "murek/start.qsn");
 }
 

@@ -53,7 +53,7 @@ QPushButton* MakeButton(QWidget* parent, std::string_view caption, QStyle::Stand
 Tmurekup::Tmurekup(UpdatePlatform platform)
     : platform_(std::move(platform)), toolFiles_(platform_.Folder) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle(platform::Cp932ToQString("murek update"));
+  setWindowTitle(platform::Cp932ToQString(kCaption));
   setFixedSize(kClientWidth, kClientHeight);
   setFont(FontOf("ＭＳ Ｐゴシック"));
 

@@ -75,7 +75,7 @@ TEST(ProcessTest, AStartedProgramRunsInItsFolderWithItsArguments) {
   ASSERT_EQ(chmod(script.c_str(), 0755), 0);
   StartProgram(script, {"a b", "$HOME", ""}, dir / "game folder");
   ASSERT_TRUE(test::WaitFor([&] { return access((dir / "out").c_str(), F_OK) == 0; }));
-  EXPECT_EQ(test::ReadFile(dir / "out"), "<" + dir / "game folder" + "><a b><$HOME><>");
+  EXPECT_EQ(test::ReadFile(dir / "out"), "<" + dir.Path() + "game folder><a b><$HOME><>");
 }
 
 TEST(ProcessTest, AProgramThatCannotStartThrowsNamingIt) {

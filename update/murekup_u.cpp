@@ -122,15 +122,15 @@ void Tmurekup::FormCreate() {
 
   Settings = update::ReadUpdateSettings(
       platform::IniFile(toolFiles_.Resolve(platform_.Folder.system + "data\\update.ini")));
-  UpdateSourceDir = platform_.Folder.system + "update\\";
 
-  UpdateInstalled = 0;
   const std::optional<std::string> installPath = platform::ReadInstallFolder(Settings.UpdateRegKey);
   if (!installPath) return;
   UpdateInstallPath = *installPath;
   UpdateInstalled = 1;
+  // The registry holds only folders whose spelling converts.
   folders_.emplace(platform_.Folder,
                    platform::MakeProgramFolder(*platform::Cp932ToUtf8Strict(UpdateInstallPath)));
+  UpdateSourceDir = folders_->SourceDir();
 
   Edit1->setText(platform::Cp932ToQString(UpdateInstallPath));
   Log(Settings.UpdateTitle + " [ " + Settings.UpdateVersion + " ] ");

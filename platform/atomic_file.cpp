@@ -101,7 +101,11 @@ class TempFile {
   void KeepModeOfTarget() {
     struct stat info {};
     if (stat(target_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (fchmod(fd_, info.st_mode & 07777) != 0) Fail(target_, "chmod", errno);
+    SetMode(info.st_mode & 07777);
+  }
+
+  void SetMode(mode_t mode) {
+    if (fchmod(fd_, mode) != 0) Fail(target_, "chmod", errno);
   }
 
   void Write(std::string_view bytes) {
@@ -143,6 +147,46 @@ void SyncFolderOf(const std::string& target) {
   if (result != 0 && errorNumber != EINVAL) Fail(target, "fsync folder", errorNumber);
 }
 
+// The source of a copy, open for reading; only a regular file, and never waiting for a FIFO.
+class SourceFile {
+ public:
+  explicit SourceFile(const std::string& path) : path_(path) {
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) throw FileError(CannotOpenText(path, errno), errno);
+    if (fstat(fd_, &info_) != 0) Fail("stat", errno);
+    if (!S_ISREG(info_.st_mode)) {
+      close(fd_);
+      throw FileError(CannotOpenText(path, "Not a regular file."), EINVAL);
+    }
+  }
+  ~SourceFile() { close(fd_); }
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  mode_t Mode() const { return info_.st_mode; }
+
+  // The next piece into `buffer`; empty at the end.
+  std::string_view Read(std::vector<char>& buffer) const {
+    for (;;) {
+      const ssize_t got = read(fd_, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) Fail("read", errno);
+      return {buffer.data(), static_cast<std::size_t>(got)};
+    }
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* step, int errorNumber) const {
+    throw FileError(
+        "Cannot read file \"" + path_ + "\". " + std::strerror(errorNumber) + " (" + step + ")",
+        errorNumber);
+  }
+
+  const std::string& path_;
+  int fd_ = -1;
+  struct stat info_ {};
+};
+
 }  // namespace
 
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
@@ -153,6 +197,20 @@ void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
   temp.SyncAndClose();
   temp.RenameOverTarget();
   SyncFolderOf(nativePath);
+}
+
+void CopyFileAtomic(const std::string& sourcePath, const std::string& targetPath) {
+  const SourceFile source(sourcePath);
+  RemoveLeftovers(FolderOf(targetPath));
+  TempFile temp(targetPath);
+  temp.SetMode((source.Mode() & 0777) | S_IWUSR);
+  std::vector<char> buffer(1 << 16);
+  for (std::string_view piece = source.Read(buffer); !piece.empty(); piece = source.Read(buffer)) {
+    temp.Write(piece);
+  }
+  temp.SyncAndClose();
+  temp.RenameOverTarget();
+  SyncFolderOf(targetPath);
 }
 
 }  // namespace murek::platform

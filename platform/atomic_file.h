@@ -16,4 +16,10 @@ namespace murek::platform {
 // removed first.
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes);
 
+// Replaces the file at the native `targetPath` with a copy of the regular file at
+// `sourcePath` by the same rule, read and written a piece at a time. The copy takes the
+// source's read, write and execute bits with the owner's write added, as a copy on Windows
+// whose read-only attribute is then cleared. Throws FileError naming the path that failed.
+void CopyFileAtomic(const std::string& sourcePath, const std::string& targetPath);
+
 }  // namespace murek::platform

@@ -239,4 +239,13 @@ std::optional<std::string> PathResolver::FoldInside(std::string_view systemRoot,
   return path;
 }
 
+bool PathResolver::IsPlainName(std::string_view name) {
+  if (name.empty() || IsSeparator(name.front()) || HasForbiddenByte(name)) return false;
+  bool plain = true;
+  ForEachComponent(name, [&](std::string_view part) {
+    plain = plain && !part.empty() && part != "." && part != "..";
+  });
+  return plain;
+}
+
 }  // namespace murek::platform

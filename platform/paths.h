@@ -69,6 +69,10 @@ class PathResolver {
   // The same rule without the disk: `name` folded and joined to `systemRoot` with '/' as a
   // system path, or nothing when it would leave the folder.
   static std::optional<std::string> FoldInside(std::string_view systemRoot, std::string_view name);
+  // True for a name that needs no folding at all: no leading separator, no ':' or NUL, and
+  // no empty, "." or ".." component. Lists that name files to write are held to this, so a
+  // line means the file it spells and nothing that folding would make of it.
+  static bool IsPlainName(std::string_view name);
 
  private:
   // Entries of a folder by their spelling with ASCII letters in lower case; of entries

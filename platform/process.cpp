@@ -31,24 +31,36 @@ std::optional<int> Reap(pid_t child, bool block) {
   }
 }
 
-}  // namespace
-
-int RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
-               const std::function<void()>& whileWaiting) {
+// Starts `program` in `workingFolder` (when given) and returns its process id.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const std::string* workingFolder) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
-  // glibc reports a failed exec (missing file, no permission, no program) as the result of
-  // posix_spawn itself, and never retries through a shell.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (workingFolder != nullptr) {
+    posix_spawn_file_actions_addchdir_np(&actions, workingFolder->c_str());
+  }
+  // glibc reports a failed exec (missing file, no permission, no program) or a failed change
+  // of folder as the result of posix_spawn itself, and never retries through a shell.
   pid_t child = 0;
-  const int error = posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     throw FileError("Cannot start program \"" + program + "\". " + std::strerror(error), error);
   }
+  return child;
+}
 
+}  // namespace
+
+int RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
+               const std::function<void()>& whileWaiting) {
+  const pid_t child = Spawn(program, arguments, nullptr);
   if (!whileWaiting) return *Reap(child, true);
   for (;;) {
     if (const std::optional<int> status = Reap(child, false)) return *status;
@@ -56,6 +68,11 @@ int RunAndWait(const std::string& program, const std::vector<std::string>& argum
     const timespec pause{0, kPollNanoseconds};
     nanosleep(&pause, nullptr);
   }
+}
+
+void StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder) {
+  Spawn(program, arguments, &workingFolder);
 }
 
 }  // namespace murek::platform

@@ -1,4 +1,4 @@
-// Starting another program (the font maker, the engine after an update) and waiting for it.
+// Starting another program: the font maker, waited for, and the engine after an update, not.
 #pragma once
 
 #include <functional>
@@ -16,5 +16,12 @@ namespace murek::platform {
 // not a program).
 int RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
                const std::function<void()>& whileWaiting = {});
+
+// Starts the executable at the path `program` as RunAndWait does, in the folder
+// `workingFolder`, and returns at once. Nothing reaps the child: the caller is a tool that
+// ends right after. Throws FileError naming the program when it cannot be started, a working
+// folder that cannot be entered included.
+void StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder);
 
 }  // namespace murek::platform

@@ -24,4 +24,8 @@ bool OpenAddress(std::string_view address) {
   return IsOpenable(url) && QDesktopServices::openUrl(url);
 }
 
+bool OpenDocument(const std::string& nativePath) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(nativePath)));
+}
+
 }  // namespace murek::platform

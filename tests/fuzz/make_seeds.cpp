@@ -216,6 +216,13 @@ void WriteSaveRecordSeeds(const fs::path& folder) {
   Save(folder, "full.sav", murek::EncodeSaveRecord(record));
 }
 
+void WriteUpdateListSeeds(const fs::path& folder) {
+  Save(folder, "update.lst", "murek\\START.qsn\r\nmurek\\bg\\\x83\x5C.png\r\nreadme.txt\r\n");
+  Save(folder, "mixed.lst", "a\nb\rc\r\n\r\n..\\x\r\n/abs\r\nC:x\r\nd\\.\\e");
+  Save(folder, "update.ini",
+       "[UPDATE]\r\nTITLE=\"\x83\x51\x81\x5B\x83\x80\"\r\nVERSION=1.1\r\nREG=Software\\M\r\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,5 +241,6 @@ int main(int argc, char** argv) {
   WriteIniSeeds(folder / "ini");
   WriteMesFlagSeeds(folder / "mesflag");
   WriteSaveRecordSeeds(folder / "save_record");
+  WriteUpdateListSeeds(folder / "update_list");
   return 0;
 }

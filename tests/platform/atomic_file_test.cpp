@@ -190,5 +190,96 @@ TEST(AtomicFileTest, MissingFolderIsAnError) {
   EXPECT_TRUE(Entries(dir.Path()).empty());
 }
 
+TEST(AtomicFileCopyTest, CopiesNewAndReplacedFilesWhole) {
+  const TempDir dir;
+  const std::string source = dir / "update/a.dat";
+  const std::string target = dir / "game/a.dat";
+  test::WriteFile(target, "old");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } copies[] = {
+      {"short", "new\r\n"},
+      {"binary", std::string("\0\xFF\r\n\x83\x5C", 6)},
+      {"several pieces", std::string(200001, 'p')},
+      {"empty", ""},
+  };
+  for (const auto& copy : copies) {
+    SCOPED_TRACE(copy.name);
+    test::WriteFile(source, copy.bytes);
+    CopyFileAtomic(source, target);
+    EXPECT_EQ(ReadFile(target), copy.bytes);
+    EXPECT_EQ(ReadFile(source), copy.bytes);
+    EXPECT_EQ(Entries(dir / "game"), std::vector<std::string>{"a.dat"});
+  }
+}
+
+TEST(AtomicFileCopyTest, CopyIsWritableWithTheSourcesOtherBits) {
+  const TempDir dir;
+  const std::string source = dir / "source";
+  const std::string target = dir / "target";
+  const struct {
+    mode_t source;
+    std::optional<mode_t> oldTarget;
+    mode_t copy;
+  } cases[] = {
+      {0644, std::nullopt, 0644}, {0444, std::nullopt, 0644}, {0400, std::nullopt, 0600},
+      {0555, std::nullopt, 0755}, {0750, std::nullopt, 0750}, {04755, std::nullopt, 0755},
+      {0644, 0444, 0644},         {0444, 0600, 0644},         {0755, 0644, 0755},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + " over " + std::to_string(c.oldTarget.value_or(0)));
+    std::filesystem::remove(target);
+    if (c.oldTarget) {
+      test::WriteFile(target, "old");
+      ASSERT_EQ(chmod(target.c_str(), *c.oldTarget), 0);
+    }
+    std::filesystem::remove(source);
+    test::WriteFile(source, "data");
+    ASSERT_EQ(chmod(source.c_str(), c.source), 0);
+    CopyFileAtomic(source, target);
+    EXPECT_EQ(PermissionsOf(target), c.copy);
+    EXPECT_EQ(ReadFile(target), "data");
+  }
+}
+
+TEST(AtomicFileCopyTest, FailedCopyLeavesTheOldFileWholeAndNoTemporaryFile) {
+  const TempDir dir;
+  test::WriteFile(dir / "from/large", std::string(4096, 'n'));
+  test::WriteFile(dir / "from/folder/inside", "");
+  ASSERT_EQ(mkfifo((dir / "from/fifo").c_str(), 0644), 0);
+  const std::string target = dir / "to/target";
+  const std::string old = "old content\r\n";
+  const struct {
+    const char* name;
+    std::string source;
+    std::string named;
+    rlim_t sizeLimit;
+  } cases[] = {
+      {"missing source", dir / "from/missing", dir / "from/missing", RLIM_INFINITY},
+      {"source is a folder", dir / "from/folder", dir / "from/folder", RLIM_INFINITY},
+      {"source is a FIFO, not waited for", dir / "from/fifo", dir / "from/fifo", RLIM_INFINITY},
+      {"target file system full", dir / "from/large", target, 64},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(target, old);
+    const auto error = WithFileSizeLimit(c.sizeLimit, [&] { CopyFileAtomic(c.source, target); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find(c.named), std::string::npos) << *error;
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(Entries(dir / "to"), std::vector<std::string>{"target"});
+  }
+}
+
+TEST(AtomicFileCopyTest, TargetThatIsAFolderStays) {
+  const TempDir dir;
+  test::WriteFile(dir / "source", "data");
+  test::WriteFile(dir / "target/inside", "kept");
+  EXPECT_THROW(CopyFileAtomic(dir / "source", dir / "target"), FileError);
+  EXPECT_EQ(ReadFile(dir / "target/inside"), "kept");
+  EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"source", "target"}));
+}
+
 }  // namespace
 }  // namespace murek::platform

@@ -237,5 +237,47 @@ TEST_F(PathsResolver, ResolveInsideStaysInsideTheRoot) {
   }
 }
 
+TEST(PathsPlainName, OnlyNamesThatNeedNoFolding) {
+  const struct {
+    std::string_view name;
+    bool plain;
+  } cases[] = {
+      {"readme.txt", true},
+      {"murek\\BG\\bg01.png", true},
+      {"murek/save/sub/001.sav", true},
+      {".hidden", true},
+      {"...", true},
+      {"a b ", true},
+      {"ソ", true},
+      {"ソ\\X.TXT", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"a\\..\\b", false},
+      {"a\\.\\b", false},
+      {"a\\\\b", false},
+      {"a//b", false},
+      {"a\\", false},
+      {"a/", false},
+      {"\\etc\\passwd", false},
+      {"/etc/passwd", false},
+      {"C:\\x", false},
+      {"C:x", false},
+      {std::string_view("a\0b", 3), false},
+      // The OS splits at this '/' whatever precedes it.
+      {"\x83/..", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    EXPECT_EQ(PathResolver::IsPlainName(c.name), c.plain);
+    // A plain name is kept whole by the fold: one '/' for each separator.
+    if (c.plain) {
+      const std::optional<std::string> folded = PathResolver::FoldInside("root\\", c.name);
+      ASSERT_TRUE(folded);
+      EXPECT_EQ(folded->size(), 5 + c.name.size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace murek::platform

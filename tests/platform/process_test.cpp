@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,17 @@ TEST(ProcessTest, CallsWhileWaitingUntilTheProgramEnds) {
   EXPECT_LE(calls, 11 + elapsed / 10);
 }
 
+TEST(ProcessTest, AStartedProgramRunsInItsFolderWithItsArguments) {
+  const test::TempDir dir;
+  const std::string script = dir / "game folder/murek.bin";
+  test::WriteFile(
+      script, "#!/bin/sh\nprintf '<%s>' \"$(pwd)\" \"$@\" > ../out.tmp\nmv ../out.tmp ../out\n");
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+  StartProgram(script, {"a b", "$HOME", ""}, dir / "game folder");
+  ASSERT_TRUE(test::WaitFor([&] { return access((dir / "out").c_str(), F_OK) == 0; }));
+  EXPECT_EQ(test::ReadFile(dir / "out"), "<" + dir.Path() + "game folder><a b><$HOME><>");
+}
+
 TEST(ProcessTest, AProgramThatCannotStartThrowsNamingIt) {
   const test::TempDir dir;
   test::WriteFile(dir / "plain.txt", "exit 0\n");
@@ -81,16 +93,24 @@ TEST(ProcessTest, AProgramThatCannotStartThrowsNamingIt) {
       "sh",  // No search of PATH.
       "/bin/true; touch " + dir / "injected",
   };
-  for (const std::string& program : programs) {
-    SCOPED_TRACE(program);
-    try {
-      RunAndWait(program, {});
-      ADD_FAILURE() << "started";
-    } catch (const FileError& error) {
-      EXPECT_NE(std::string(error.what()).find("\"" + program + "\""), std::string::npos)
-          << error.what();
+  const std::function<void(const std::string&)> starts[] = {
+      [](const std::string& program) { RunAndWait(program, {}); },
+      [&dir](const std::string& program) { StartProgram(program, {}, dir.Path()); },
+  };
+  for (const auto& start : starts) {
+    for (const std::string& program : programs) {
+      SCOPED_TRACE(program);
+      try {
+        start(program);
+        ADD_FAILURE() << "started";
+      } catch (const FileError& error) {
+        EXPECT_NE(std::string(error.what()).find("\"" + program + "\""), std::string::npos)
+            << error.what();
+      }
     }
   }
+  // Nor in a folder that is not there.
+  EXPECT_THROW(StartProgram("/bin/true", {}, dir / "missing"), FileError);
   EXPECT_NE(access((dir / "no-shebang.ran").c_str(), F_OK), 0);
   EXPECT_NE(access((dir / "injected").c_str(), F_OK), 0);
 }

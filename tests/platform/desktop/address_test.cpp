@@ -67,5 +67,22 @@ TEST_F(AddressTest, OnlyHttpAndMailtoReachTheDesktopAsParsed) {
   }
 }
 
+TEST_F(AddressTest, ADocumentReachesTheDesktopAsItsFileWhateverItsName) {
+  // Native paths are UTF-8; none of these characters may turn into a query, an anchor or a
+  // folder of its own.
+  const std::string paths[] = {"/games/update/readme.txt",
+                               test::Utf8(u8"/games/a b/読んで下さい.txt"), "/games/#1/a?b.txt",
+                               "/games/100%/x%20y.txt", "relative.txt"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    opened_.clear();
+    EXPECT_TRUE(OpenDocument(path));
+    ASSERT_EQ(opened_.size(), 1u);
+    const QUrl url(QString::fromStdString(opened_[0]));
+    EXPECT_TRUE(url.isLocalFile());
+    EXPECT_EQ(url.toLocalFile().toStdString(), path);
+  }
+}
+
 }  // namespace
 }  // namespace murek::platform

@@ -1,0 +1,383 @@
+#include "update/murekup_u.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/qt_text.h"
+#include "platform/files.h"
+#include "support/doubles.h"
+#include "support/test_support.h"
+
+namespace murek {
+namespace {
+
+using platform::BoxAnswer;
+using platform::BoxButtons;
+using platform::BoxIcon;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+using Lines = std::vector<std::string>;
+
+constexpr std::string_view kCopyFailed = "ファイルのコピーに失敗しました。";
+const std::string kUpdateQuestion =
+    "サンプル\n\rVersion [ 1.10 ]\n\rにアップデートします。よいですか ?";
+const std::string kDoneQuestion =
+    "サンプルのアップデートが完了しました。\n\r続いてゲームを起動しますか ?";
+const std::string kStoppedNotice =
+    "アップデートを中止しました。\n\r正しくファイルがコピーされていませんので、もう一度 [ "
+    "アップデート ] ボタンを押して下さい。";
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// The tool in a temporary folder of its own, with the game installed in another and the
+// registry in a third. Boxes answer from a script; the engine's start, the readme and the
+// message processing between two files are recorded.
+class MurekupTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { test::EnsureQtApplication(); }
+
+  MurekupTest() {
+    WriteFile(config_ / "murek/registry.ini",
+              "[Software\\Maker\\Game]\r\nPath=" + install_.Path() + "\r\n");
+    WriteFile(tool_ / "data/update.ini",
+              "[UPDATE]\r\nTITLE=サンプル\r\nVERSION=1.10\r\nREG=Software\\Maker\\Game\r\n"
+              "SCRIPT=maker\r\n");
+    WriteFile(install_ / "murek/save/001.sav", "slot");
+  }
+  ~MurekupTest() override {
+    // No test leaves the busy pointer behind for the next one.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+
+  // update.lst with `lines`, each file of them under "update\" holding its own name.
+  void WriteUpdate(const Lines& lines) {
+    std::string list;
+    for (const std::string& line : lines) {
+      list += line + "\r\n";
+      std::string native = line;
+      std::replace(native.begin(), native.end(), '\\', '/');
+      if (!line.empty()) WriteFile(tool_ / ("update/" + native), "new " + line);
+    }
+    WriteFile(tool_ / "data/update.lst", list);
+  }
+
+  std::unique_ptr<Tmurekup> MakeForm() {
+    auto form = std::make_unique<Tmurekup>(
+        UpdatePlatform{platform::MakeProgramFolder(tool_.Path()), boxes_,
+                       [this](const std::string& program, const std::string& folder) {
+                         started_.push_back(program + " in " + folder);
+                         if (startFails_) throw platform::FileError("Cannot start program");
+                       },
+                       [this](const std::string& path) {
+                         opened_.push_back(path);
+                         return true;
+                       },
+                       [this] {
+                         ++processed_;
+                         if (whileCopying_) whileCopying_();
+                       }});
+    form->FormCreate();
+    return form;
+  }
+
+  static Lines LogOf(const Tmurekup& form) {
+    const std::string text = platform::QStringToCp932(form.memo1->toPlainText()).bytes;
+    if (text.empty()) return {};
+    Lines lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+  }
+
+  static Lines Tail(const Lines& lines, std::size_t count) {
+    return Lines(lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())),
+                 lines.end());
+  }
+
+  Lines BoxTexts() const {
+    Lines texts;
+    for (const auto& box : boxes_.shown) texts.push_back(box.text);
+    return texts;
+  }
+
+  static void ExpectReady(const Tmurekup& form) {
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_FALSE(form.Button3->isEnabled());
+    EXPECT_TRUE(form.BitBtn1->isEnabled());
+    EXPECT_TRUE(form.Button2->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+
+  const TempDir tool_;
+  const TempDir install_;
+  const TempDir config_;
+  const test::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path().c_str()};
+  test::ScriptedMessageBoxes boxes_;
+  Lines started_;
+  Lines opened_;
+  int processed_ = 0;
+  std::function<void()> whileCopying_;
+  bool startFails_ = false;
+};
+
+TEST_F(MurekupTest, MissingListEndsTheProgramWithANotice) {
+  const auto form = MakeForm();
+  EXPECT_TRUE(form->TerminateRequested());
+  EXPECT_EQ(boxes_.beeps, std::vector<BoxIcon>{BoxIcon::Error});
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].text, tool_.Path() + "data\\update.lst\n\rファイルが参照できません。");
+  EXPECT_EQ(boxes_.shown[0].icon, BoxIcon::Warning);
+  EXPECT_EQ(boxes_.shown[0].buttons, BoxButtons::Ok);
+}
+
+TEST_F(MurekupTest, FoundGameIsShownWithTheNineLinesAndUpdateEnabled) {
+  WriteUpdate({"a.txt", "b.txt"});
+  const auto form = MakeForm();
+  EXPECT_FALSE(form->TerminateRequested());
+  EXPECT_TRUE(boxes_.shown.empty());
+  EXPECT_EQ(form->FileList, (Lines{"a.txt", "b.txt"}));
+  EXPECT_EQ(form->Gauge->maximum(), 2);
+  EXPECT_EQ(form->Gauge->value(), 0);
+  EXPECT_EQ(form->UpdateInstalled, 1);
+  EXPECT_EQ(platform::QStringToCp932(form->Edit1->text()).bytes, install_.Path());
+  EXPECT_EQ(LogOf(*form), (Lines{"サンプル [ 1.10 ] ", "コピー元", tool_.Path() + "update\\",
+                                 "コピー先", install_.Path(), "", "This Script from [ maker ]", "",
+                                 "---------------------- アップデート準備 OK です."}));
+  ExpectReady(*form);
+}
+
+TEST_F(MurekupTest, WithoutTheGameOnlyTheReadmeAndTheEndAct) {
+  WriteUpdate({"a.txt"});
+  WriteFile(tool_ / "README.TXT", "read me");
+  const struct {
+    const char* name;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"no registry file", [&] { std::filesystem::remove(config_ / "murek/registry.ini"); }},
+      {"another key",
+       [&] {
+         WriteFile(config_ / "murek/registry.ini", "[Software\\Maker\\Other]\r\nPath=/\r\n");
+       }},
+      {"key without Path",
+       [&] { WriteFile(config_ / "murek/registry.ini", "[Software\\Maker\\Game]\r\nX=1\r\n"); }},
+      {"relative Path",
+       [&] { WriteFile(config_ / "murek/registry.ini", "[Software\\Maker\\Game]\r\nPath=g\r\n"); }},
+      {"no update.ini, so the key ***",
+       [&] { std::filesystem::remove(tool_ / "data/update.ini"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    opened_.clear();
+    const auto form = MakeForm();
+    EXPECT_FALSE(form->TerminateRequested());
+    EXPECT_EQ(form->UpdateInstalled, 0);
+    EXPECT_EQ(platform::QStringToCp932(form->Edit1->text()).bytes,
+              "ゲームがインストールされていません.");
+    EXPECT_EQ(LogOf(*form), Lines{});
+    EXPECT_FALSE(form->Button1->isEnabled());
+    EXPECT_FALSE(form->Button3->isEnabled());
+    form->BitBtn1->click();
+    EXPECT_EQ(opened_, Lines{tool_ / "README.TXT"});
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(MurekupTest, UpdateCopiesEveryFileInOrderAndOffersTheEngine) {
+  WriteUpdate({"murek\\START.qsn", "murek\\new\\bg.png", "readme.txt"});
+  WriteFile(install_ / "murek/start.qsn", "old");
+  const auto form = MakeForm();
+  Lines copiedAtEachStep;
+  whileCopying_ = [&] {
+    EXPECT_FALSE(form->Button1->isEnabled());
+    EXPECT_TRUE(form->Button3->isEnabled());
+    EXPECT_TRUE(form->BitBtn1->isEnabled());
+    EXPECT_TRUE(form->Button2->isEnabled());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    copiedAtEachStep.push_back(std::to_string(form->Gauge->value()));
+  };
+  boxes_.answers = {BoxAnswer::Yes, BoxAnswer::No};
+  form->Button1->click();
+
+  EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, kDoneQuestion}));
+  EXPECT_EQ(boxes_.beeps, (std::vector<BoxIcon>{BoxIcon::Question, BoxIcon::Information}));
+  EXPECT_EQ(boxes_.shown[0].buttons, BoxButtons::YesNo);
+  EXPECT_EQ(boxes_.shown[1].buttons, BoxButtons::YesNo);
+  EXPECT_EQ(processed_, 3) << "messages served before each file";
+  EXPECT_EQ(copiedAtEachStep, (Lines{"0", "0", "1"}));
+  EXPECT_EQ(ReadFile(install_ / "murek/start.qsn"), "new murek\\START.qsn");
+  EXPECT_EQ(ReadFile(install_ / "murek/new/bg.png"), "new murek\\new\\bg.png");
+  EXPECT_EQ(ReadFile(install_ / "readme.txt"), "new readme.txt");
+  EXPECT_EQ(ReadFile(install_ / "murek/save/001.sav"), "slot");
+  EXPECT_EQ(Tail(LogOf(*form), 5),
+            (Lines{"■ アップデート開始", "コピー : murek\\START.qsn", "コピー : murek\\new\\bg.png",
+                   "コピー : readme.txt", "■終了しました."}));
+  EXPECT_EQ(form->Gauge->value(), 3);
+  ExpectReady(*form);
+  EXPECT_TRUE(started_.empty());
+}
+
+TEST_F(MurekupTest, EmptyListStillAsksAndLogsBothEnds) {
+  WriteUpdate({});
+  const auto form = MakeForm();
+  boxes_.answers = {BoxAnswer::Yes, BoxAnswer::No};
+  form->Button1->click();
+  EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, kDoneQuestion}));
+  EXPECT_EQ(Tail(LogOf(*form), 2), (Lines{"■ アップデート開始", "■終了しました."}));
+  EXPECT_EQ(form->Gauge->value(), form->Gauge->minimum()) << "the gauge stays empty";
+  ExpectReady(*form);
+}
+
+TEST_F(MurekupTest, NoToTheUpdateQuestionCopiesNothing) {
+  WriteUpdate({"a.txt"});
+  const auto form = MakeForm();
+  const Lines before = LogOf(*form);
+  boxes_.answers = {BoxAnswer::No};
+  form->Button1->click();
+  EXPECT_EQ(BoxTexts(), Lines{kUpdateQuestion});
+  EXPECT_FALSE(Exists(install_ / "a.txt"));
+  EXPECT_EQ(LogOf(*form), before);
+  ExpectReady(*form);
+}
+
+TEST_F(MurekupTest, YesStartsTheInstalledEngineInItsFolderAndCloses) {
+  WriteUpdate({"a.txt"});
+  WriteFile(install_ / "MUREK.BIN", "");
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "engine cannot start" : "engine starts");
+    started_.clear();
+    boxes_.shown.clear();
+    startFails_ = fails;
+    const auto form = MakeForm();
+    form->show();
+    boxes_.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
+    form->Button1->click();
+    EXPECT_EQ(started_, Lines{install_ / "MUREK.BIN in " + install_.Path()});
+    EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, kDoneQuestion})) << "no message either way";
+    EXPECT_FALSE(form->isVisible());
+  }
+}
+
+TEST_F(MurekupTest, StoppingAfterTheThirdOfFiveKeepsThoseAndANewRunStartsAgain) {
+  const Lines files = {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"};
+  WriteUpdate(files);
+  const auto form = MakeForm();
+  whileCopying_ = [&] {
+    if (processed_ == 4) form->Button3->click();
+  };
+  boxes_.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
+  form->Button1->click();
+
+  EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, "アップデートを中止しますか?", kStoppedNotice}));
+  EXPECT_EQ(boxes_.shown[2].icon, BoxIcon::Warning);
+  EXPECT_EQ(boxes_.beeps,
+            (std::vector<BoxIcon>{BoxIcon::Question, BoxIcon::Question, BoxIcon::Error}));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(Exists(install_ / files[i]), i < 3) << files[i];
+  }
+  EXPECT_EQ(Tail(LogOf(*form), 2), (Lines{"コピー : 3.txt", "!!! アップデート中止"}));
+  EXPECT_EQ(form->Gauge->value(), 0);
+  EXPECT_EQ(form->AbortRequested, 0);
+  ExpectReady(*form);
+
+  // The next run copies the whole list again, from its first line.
+  WriteFile(install_ / "1.txt", "changed since");
+  whileCopying_ = nullptr;
+  boxes_.answers = {BoxAnswer::Yes, BoxAnswer::No};
+  form->Button1->click();
+  for (const std::string& file : files) EXPECT_EQ(ReadFile(install_ / file), "new " + file);
+  EXPECT_EQ(Tail(LogOf(*form), 1), Lines{"■終了しました."});
+}
+
+TEST_F(MurekupTest, NoToTheStopQuestionGoesOn) {
+  WriteUpdate({"1.txt", "2.txt"});
+  const auto form = MakeForm();
+  whileCopying_ = [&] {
+    if (processed_ == 2) form->Button3->click();
+  };
+  boxes_.answers = {BoxAnswer::Yes, BoxAnswer::No, BoxAnswer::No};
+  form->Button1->click();
+  EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, "アップデートを中止しますか?", kDoneQuestion}));
+  EXPECT_TRUE(Exists(install_ / "2.txt"));
+  EXPECT_EQ(form->AbortRequested, 0);
+}
+
+TEST_F(MurekupTest, AFailedCopyEndsTheRunWithTheErrorAndLeavesTheRestUntouched) {
+  WriteFile(tool_ / "update/sub/inside", "");
+  const struct {
+    const char* name;
+    std::string failing;
+  } cases[] = {
+      {"missing in update", "missing.txt"}, {"blank line", ""},           {"folder name", "sub\\"},
+      {"climbing out", "..\\outside.txt"},  {"absolute", "/outside.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(install_ / "");
+    std::filesystem::create_directories(install_ / "");
+    WriteFile(tool_ / "outside.txt", "");
+    WriteFile(tool_ / "data/update.lst", "1.txt\r\n2.txt\r\n" + c.failing + "\r\n3.txt\r\n");
+    for (const char* file : {"1.txt", "2.txt", "3.txt"}) {
+      WriteFile(tool_ / (std::string("update/") + file), file);
+    }
+    boxes_.shown.clear();
+    const auto form = MakeForm();
+    boxes_.answers = {BoxAnswer::Yes};
+    form->Button1->click();
+    ASSERT_EQ(BoxTexts(), (Lines{kUpdateQuestion, std::string(kCopyFailed)}));
+    EXPECT_EQ(boxes_.shown[1].icon, BoxIcon::Error);
+    EXPECT_TRUE(Exists(install_ / "1.txt"));
+    EXPECT_TRUE(Exists(install_ / "2.txt"));
+    EXPECT_FALSE(Exists(install_ / "3.txt"));
+    EXPECT_FALSE(Exists(install_ / "../outside.txt"));
+    EXPECT_EQ(Tail(LogOf(*form), 1), Lines{"コピー : 2.txt"});
+    ExpectReady(*form);
+  }
+}
+
+TEST_F(MurekupTest, AFailingFirstFileLeavesTheStartLineLast) {
+  WriteFile(tool_ / "data/update.lst", "missing.txt\r\n");
+  const auto form = MakeForm();
+  boxes_.answers = {BoxAnswer::Yes};
+  form->Button1->click();
+  EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, std::string(kCopyFailed)}));
+  EXPECT_EQ(Tail(LogOf(*form), 1), Lines{"■ アップデート開始"});
+  ExpectReady(*form);
+}
+
+TEST_F(MurekupTest, ClosingDuringARunStopsItBeforeTheNextFileWithoutAWord) {
+  WriteUpdate({"1.txt", "2.txt", "3.txt"});
+  const auto form = MakeForm();
+  form->show();
+  whileCopying_ = [&] {
+    if (processed_ == 2) form->Button2->click();
+  };
+  boxes_.answers = {BoxAnswer::Yes};
+  form->Button1->click();
+  EXPECT_EQ(BoxTexts(), Lines{kUpdateQuestion});
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ReadFile(install_ / "1.txt"), "new 1.txt");
+  EXPECT_FALSE(Exists(install_ / "2.txt"));
+  EXPECT_TRUE(started_.empty());
+}
+
+}  // namespace
+}  // namespace murek

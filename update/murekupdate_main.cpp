@@ -1,0 +1,30 @@
+// The update tool's program entry. No single-instance check: the tool neither holds the
+// engine's mutex nor asks whether the engine runs.
+#include <QApplication>
+#include <QScreen>
+
+#include <string>
+
+#include "platform/desktop/address.h"
+#include "platform/desktop/message_boxes.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "update/murekup_u.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  murek::platform::QtMessageBoxes boxes;
+  murek::Tmurekup form({murek::platform::CurrentProgramFolder(), boxes,
+                        [](const std::string& program, const std::string& workingFolder) {
+                          murek::platform::StartProgram(program, {}, workingFolder);
+                        },
+                        murek::platform::OpenDocument, [] { QCoreApplication::processEvents(); }});
+  boxes.SetParent(&form);
+  form.FormCreate();
+  if (form.TerminateRequested()) return 0;
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    form.move(screen->availableGeometry().center() - form.rect().center());
+  }
+  form.show();
+  return QApplication::exec();
+}

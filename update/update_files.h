@@ -1,0 +1,46 @@
+// Where the update's files come from and go to, and the copy of one of them. A list line
+// reaches neither out of the update's folder nor out of the install folder. GUI thread
+// only, as the path resolvers it holds.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/paths.h"
+
+namespace murek::update {
+
+// Native paths of one file of the update: its copy under "update\" and its place in the
+// installed game.
+struct FileCopy {
+  std::string source;
+  std::string destination;
+};
+
+class UpdateFolders {
+ public:
+  UpdateFolders(platform::ProgramFolder toolFolder, platform::ProgramFolder installFolder)
+      : tool_(std::move(toolFolder)), install_(std::move(installFolder)) {}
+
+  // UpdateSourceDir: the tool's folder followed by "update\", as the system spells it.
+  std::string SourceDir() const { return tool_.Folder().system + "update\\"; }
+  // The file named by the list line `line` on both sides; nothing for a line that is no
+  // plain relative name (PathResolver::IsPlainName), a blank line among them.
+  std::optional<FileCopy> Resolve(std::string_view line) const;
+  // The native path of a file in the install folder.
+  std::string InstallFile(std::string_view name) const;
+  const std::string& InstallFolder() const { return install_.Folder().native; }
+
+ private:
+  platform::PathResolver tool_;
+  platform::PathResolver install_;
+};
+
+// Copies `source` over `destination` (native paths): the destination's missing folders are
+// made first, unless it names a folder itself; the file is replaced atomically and arrives
+// writable (platform::CopyFileAtomic). Throws platform::FileError.
+void CopyUpdateFile(const std::string& source, const std::string& destination);
+
+}  // namespace murek::update

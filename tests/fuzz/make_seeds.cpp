@@ -216,6 +216,17 @@ void WriteSaveRecordSeeds(const fs::path& folder) {
   Save(folder, "full.sav", murek::EncodeSaveRecord(record));
 }
 
+// The comment target's input: the cut's start and count (each plus 8), then the value.
+void WriteCommentSeeds(const fs::path& folder) {
+  Save(folder, "engine_entry",
+       "\x09\x48\x81\xA5"
+       "2024/01/02 10:00:00 : \x95\xF3\x94\xA0");
+  Save(folder, "default_entry",
+       "\x09\x0C\x81\xA5****/**/** **:**:** : "
+       "\x83\x52\x83\x81\x83\x93\x83\x67 \x82\xC8\x82\xB5");
+  Save(folder, "quoted", "\x0A\x10\"a \"\"b\"\"\",c,,\x83\x5C");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,5 +245,6 @@ int main(int argc, char** argv) {
   WriteIniSeeds(folder / "ini");
   WriteMesFlagSeeds(folder / "mesflag");
   WriteSaveRecordSeeds(folder / "save_record");
+  WriteCommentSeeds(folder / "comment");
   return 0;
 }

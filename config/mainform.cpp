@@ -34,6 +34,8 @@ constexpr std::string_view kSystem = "SYSTEM";
 constexpr std::string_view kStandardFont = "標準";
 constexpr std::string_view kNotInstalled = "ゲームがインストールされていません";
 constexpr std::size_t kMemoLimit = 32767;
+// The input dialog's edit takes as much as an ini value holds.
+constexpr int kInputLimit = 2047;
 constexpr std::string_view kLineBreak = "\n\r";
 
 QString Q(std::string_view cp932) { return platform::Cp932ToQString(cp932); }
@@ -115,7 +117,7 @@ InputQueryFunction QtInputQuery(QWidget* parent) {
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(Q(prompt), &dialog));
     auto* edit = new QLineEdit(Q(text), &dialog);
-    edit->setValidator(new platform::Cp932Validator(static_cast<int>(kMemoLimit), edit));
+    edit->setValidator(new platform::Cp932Validator(kInputLimit, edit));
     layout->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -294,8 +296,13 @@ void TMainForm::FormCreate() {
   // From here on, paths are taken inside the install folder.
   files_ = platform::PathResolver(
       platform::MakeProgramFolder(platform::Cp932ToUtf8Strict(InstallPath).value_or("")));
-  LoadOptions();
-  // Only a complete load is written back: half-loaded controls are no choice of the player.
+  try {
+    LoadOptions();
+  } catch (...) {
+    // Half-loaded controls are no choice of the player: nothing is used or written back.
+    PageControl->setEnabled(false);
+    throw;
+  }
   Installed = 1;
 }
 

@@ -305,8 +305,10 @@ int TMainForm::FirstFreeNumber() const {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ListView && event->type() == QEvent::KeyPress) {
-    const QString text = static_cast<QKeyEvent*>(event)->text();
-    if (!text.isEmpty()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    // Tab moves the focus before any control sees it as a character.
+    if (!text.isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
       Guarded([&] { ListViewKeyPress(static_cast<char>(text.front().unicode())); });
       return true;
     }

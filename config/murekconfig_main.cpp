@@ -1,6 +1,7 @@
 // The configuration tool's program entry: it runs only while neither the engine nor another
 // copy of itself does, since both change the save folder.
 #include <QApplication>
+#include <QScreen>
 
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   }
   // The layer shows every depth at 640 x 480, quantising 16 bits itself.
   form.DXDrawInitialize({{640, 480, 16}, {640, 480, 24}, {640, 480, 32}});
+  form.move(QGuiApplication::primaryScreen()->availableGeometry().center() - form.rect().center());
   form.show();
   QApplication::exec();
   try {

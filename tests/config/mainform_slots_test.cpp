@@ -279,7 +279,8 @@ TEST_F(SlotTest, EnterAndEveryTypedKeyOnTheListEditTheComment) {
     test::PressKey(*form_->ListView, key, text);
   }
   EXPECT_EQ(queries_.size(), 2u);
-  test::PressKey(*form_->ListView, Qt::Key_Down);  // types nothing
+  test::PressKey(*form_->ListView, Qt::Key_Down);       // types nothing
+  test::PressKey(*form_->ListView, Qt::Key_Tab, "\t");  // moves the focus
   EXPECT_EQ(queries_.size(), 2u);
 }
 

@@ -334,6 +334,7 @@ TEST_F(MemoTest, ALoadCutShortByAnUnreadableFileWritesNothingBack) {
     std::filesystem::rename(SavePath(std::string(name) + ".fifo"), SavePath(name));
     EXPECT_THROW(Start(), platform::FileError);
     EXPECT_EQ(form_->Installed, 0);
+    EXPECT_FALSE(form_->PageControl->isEnabled());
     form_->FormDestroy();
     EXPECT_FALSE(SaveExists("screen.ini"));
     std::filesystem::remove(SavePath(name));

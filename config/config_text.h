@@ -8,6 +8,9 @@
 
 namespace murek::config {
 
+// A line break inside the tool's messages.
+inline constexpr std::string_view kLineBreak = "\n\r";
+
 // The parts of a game.ini comment value by the script tokens' rule (blanks and one comma
 // separate, a quoted part runs to its closing quote, a character is never split); a value of
 // blanks alone has none.

@@ -36,7 +36,6 @@ constexpr std::string_view kNotInstalled = "ゲームがインストールされ
 constexpr std::size_t kMemoLimit = 32767;
 // The input dialog's edit takes as much as an ini value holds.
 constexpr int kInputLimit = 2047;
-constexpr std::string_view kLineBreak = "\n\r";
 
 QString Q(std::string_view cp932) { return platform::Cp932ToQString(cp932); }
 
@@ -186,7 +185,6 @@ void TMainForm::BuildEditPage(QWidget* page) {
   memo_User = new QPlainTextEdit(group);
   memo_User->setGeometry(8, 18, 468, 214);
   memo_User->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memo_User->setLineWrapMode(QPlainTextEdit::NoWrap);
   connect(memo_User->document(), &QTextDocument::contentsChange, this,
           [this](int position, int, int added) { LimitMemo(position, added); });
   connect(memo_User, &QPlainTextEdit::textChanged, this, [this] { memo_UserChange(); });

@@ -25,11 +25,8 @@ namespace {
 
 constexpr std::string_view kComment = "COMMENT";
 constexpr std::string_view kNoComment = "▼****/**/** **:**:** : コメント なし";
-constexpr std::string_view kLineBreak = "\n\r";
 constexpr int kCommentBytes = 64;
 enum Column { kNumber, kDate, kCommentColumn };
-
-QString Q(std::string_view cp932) { return platform::Cp932ToQString(cp932); }
 
 // Format("%.3d", number): at least three digits.
 std::string NumberText(int number) {
@@ -121,11 +118,12 @@ class TMainForm::SlotSteps {
 };
 
 void TMainForm::BuildGamePage(QWidget* page) {
-  auto* group = new QGroupBox(Q("セーブデータ"), page);
+  auto* group = new QGroupBox(platform::Cp932ToQString("セーブデータ"), page);
   group->setGeometry(4, 4, 484, 276);
   ListView = new QTreeWidget(group);
   ListView->setGeometry(8, 18, 360, 230);
-  ListView->setHeaderLabels({Q("番号"), Q("日時"), Q("コメント")});
+  ListView->setHeaderLabels({platform::Cp932ToQString("番号"), platform::Cp932ToQString("日時"),
+                             platform::Cp932ToQString("コメント")});
   ListView->setColumnWidth(kNumber, 40);
   ListView->setRootIsDecorated(false);
   ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -134,16 +132,17 @@ void TMainForm::BuildGamePage(QWidget* page) {
   ListView->installEventFilter(this);
   connect(ListView, &QTreeWidget::itemDoubleClicked, this,
           [this] { Guarded([this] { ListViewDblClick(); }); });
-  auto* hint = new QLabel(Q("ダブルクリック、Enter でコメントを編集できます"), group);
+  auto* hint =
+      new QLabel(platform::Cp932ToQString("ダブルクリック、Enter でコメントを編集できます"), group);
   hint->setGeometry(8, 252, 360, 18);
 
-  auto* selected = new QGroupBox(Q("選択項目"), group);
+  auto* selected = new QGroupBox(platform::Cp932ToQString("選択項目"), group);
   selected->setGeometry(376, 18, 100, 120);
   const std::pair<QPushButton**, std::string_view> buttons[] = {
       {&bt_sv_copy, "コピー"}, {&bt_sv_move, "移動"}, {&bt_sv_del, "削除"}};
   int top = 20;
   for (const auto& [button, caption] : buttons) {
-    *button = new QPushButton(Q(caption), selected);
+    *button = new QPushButton(platform::Cp932ToQString(caption), selected);
     (*button)->setGeometry(10, top, 80, 26);
     top += 32;
   }
@@ -153,7 +152,7 @@ void TMainForm::BuildGamePage(QWidget* page) {
           [this] { Guarded([this] { bt_sv_moveClick(); }); });
   connect(bt_sv_del, &QPushButton::clicked, this,
           [this] { Guarded([this] { bt_sv_delClick(); }); });
-  BitBtn_Format = new QPushButton(Q("初期化"), group);
+  BitBtn_Format = new QPushButton(platform::Cp932ToQString("初期化"), group);
   BitBtn_Format->setGeometry(386, 150, 80, 28);
   connect(BitBtn_Format, &QPushButton::clicked, this,
           [this] { Guarded([this] { BitBtn_FormatClick(); }); });
@@ -212,7 +211,7 @@ void TMainForm::ListSaveSlots() {
   for (const std::string& path : found) {
     std::string name = FileNameOf(path);
     name.resize(name.size() - 4);
-    new QTreeWidgetItem(ListView, QStringList{Q(name)});
+    new QTreeWidgetItem(ListView, QStringList{platform::Cp932ToQString(name)});
   }
 }
 
@@ -242,7 +241,8 @@ void TMainForm::RefreshSaveList() {
                    [](const auto& a, const auto& b) { return TextLess(a[kNumber], b[kNumber]); });
   for (std::size_t i = 0; i < rows.size(); ++i) {
     for (int column : {kNumber, kDate, kCommentColumn}) {
-      ListView->topLevelItem(static_cast<int>(i))->setText(column, Q(rows[i][column]));
+      ListView->topLevelItem(static_cast<int>(i))
+          ->setText(column, platform::Cp932ToQString(rows[i][column]));
     }
   }
   const int count = ListView->topLevelItemCount();
@@ -327,7 +327,7 @@ void TMainForm::ListViewDblClick() {
   int start = 1;
   int count = kCommentBytes;
   const std::string comment = MbcsCopy(*answer, start, count);
-  row->setText(kCommentColumn, Q(comment));
+  row->setText(kCommentColumn, platform::Cp932ToQString(comment));
   const std::string number = RowText(row, kNumber);
   platform::IniFile game = GameIni();
   game.WriteString(kComment, number, "\"" + RowText(row, kDate) + " : " + comment + "\"");

@@ -66,6 +66,20 @@ bool TextLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '"').append(text).append(1, '"');
+  return quoted;
+}
+
+std::string CommentEntry(std::string_view date, std::string_view comment) {
+  std::string entry;
+  entry.reserve(date.size() + comment.size() + 3);
+  entry.append(date).append(" : ").append(comment);
+  return Quoted(entry);
+}
+
 std::string FileNameOf(std::string_view path) {
   std::size_t start = 0;
   for (std::size_t at = 0; at < path.size(); at += platform::CharLengthAt(path, at)) {

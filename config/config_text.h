@@ -30,6 +30,11 @@ bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b);
 // Orders by SameTextIgnoringAsciiCase's folding, then by the bytes.
 bool TextLess(std::string_view a, std::string_view b);
 
+// `text` in double quotes, as the tool writes free text to game.ini.
+std::string Quoted(std::string_view text);
+// A comment entry: the date part, " : " and the comment, in double quotes.
+std::string CommentEntry(std::string_view date, std::string_view comment);
+
 // The file name of a system path: what follows its last separator.
 std::string FileNameOf(std::string_view path);
 

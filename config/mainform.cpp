@@ -466,7 +466,7 @@ void TMainForm::SaveOptions() {
   const bool murekKeys = Radio_Key.ItemIndex() == 0;
   WriteBool(game, "KEY_MUREK", murekKeys);
   WriteBool(game, "KEY_DOS", !murekKeys);
-  game.WriteString(kSystem, "FONT_NAME", "\"" + ChosenFont + "\"");
+  game.WriteString(kSystem, "FONT_NAME", Quoted(ChosenFont));
   game.DeleteKey("MENU", "LIST");
   game.Save();
 

@@ -330,7 +330,7 @@ void TMainForm::ListViewDblClick() {
   row->setText(kCommentColumn, platform::Cp932ToQString(comment));
   const std::string number = RowText(row, kNumber);
   platform::IniFile game = GameIni();
-  game.WriteString(kComment, number, "\"" + RowText(row, kDate) + " : " + comment + "\"");
+  game.WriteString(kComment, number, CommentEntry(RowText(row, kDate), comment));
   game.Save();
   const std::string path = SlotFileOrFail(SlotName(number));
   ReadSlotFile(path);
@@ -352,7 +352,7 @@ bool TMainForm::CopySlot(const QTreeWidgetItem* row, int number, platform::IniFi
   });
   if (copied) {
     ini.WriteString(kComment, NumberText(number),
-                    "\"" + RowText(row, kDate) + " : " + RowText(row, kCommentColumn) + "\"");
+                    CommentEntry(RowText(row, kDate), RowText(row, kCommentColumn)));
   }
   return copied;
 }
@@ -371,7 +371,7 @@ void TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, SlotSteps& 
       platform::RenameFile(source, SlotFileOrFail(SlotName(NumberText(number))));
     });
     ini.WriteString(kComment, NumberText(number),
-                    "\"" + ini.ReadString(kComment, NumberText(number + 1), kNoComment) + "\"");
+                    Quoted(ini.ReadString(kComment, NumberText(number + 1), kNoComment)));
   }
 }
 

@@ -173,7 +173,7 @@ TEST_F(SlotTest, CopyingMakesTheFirstFreeNumberWithTheDateAndComment) {
               ElementsAre("セーブデータ番号 [ 003 ] の内容を\n\r新規に作成するファイル "
                           "[ 006 ] にコピーします。\n\rよいでしょうか ?"));
   EXPECT_EQ(ReadSave("006.sav"), ReadSave("003.sav"));
-  EXPECT_EQ(Comment("006"), Entry(3));
+  EXPECT_THAT(ReadSave("game.ini"), HasSubstr("006=\"" + Entry(3) + "\"\r\n"));
   EXPECT_EQ(Rows().front(), "006|▼2024/01/03 10:00:03|com3");
 
   // The first free number fills a gap.
@@ -193,7 +193,7 @@ TEST_F(SlotTest, TheRenumberingCountsRowsNotNumbers) {
   EXPECT_FALSE(SaveExists("002.sav"));
   EXPECT_EQ(LabelOf("005.sav"), "#5");
   EXPECT_EQ(Comment("001"), Entry(2));
-  EXPECT_EQ(Comment("002"), "▼****/**/** **:**:** : コメント なし");
+  EXPECT_THAT(ReadSave("game.ini"), HasSubstr("002=\"▼****/**/** **:**:** : コメント なし\"\r\n"));
   EXPECT_EQ(Comment("003"), "(none)");
   // A gap has nothing to rename, which is no failure to tell.
   EXPECT_THAT(TakeBoxes(), testing::SizeIs(1));

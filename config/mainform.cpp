@@ -413,27 +413,29 @@ void TMainForm::memo_UserChange() {
   lb_memo->setText(Q(text));
 }
 
-// Typing stops at the memo's byte limit; whatever was typed or pasted beyond it is dropped.
+// Typing stops at the memo's byte limit, and a character CP932 cannot hold is refused:
+// whatever was typed or pasted beyond the one or of the other is dropped.
 void TMainForm::LimitMemo(int position, int added) {
   if (limitingMemo_ || added <= 0) return;
   const QString text = memo_User->toPlainText();
-  const std::size_t size = MemoSize(text);
-  if (size <= kMemoLimit) return;
   const QString inserted = text.mid(position, added);
-  std::size_t room = kMemoLimit - std::min(kMemoLimit, size - MemoSize(inserted));
-  qsizetype kept = 0;
-  while (kept < inserted.size()) {
-    const qsizetype length = inserted.at(kept).isHighSurrogate() ? 2 : 1;
-    const std::size_t bytes = MemoSize(inserted.mid(kept, length));
+  std::size_t room = kMemoLimit - std::min(kMemoLimit, MemoSize(text) - MemoSize(inserted));
+  QString kept;
+  for (qsizetype at = 0; at < inserted.size();) {
+    const QString character = inserted.mid(at, inserted.at(at).isHighSurrogate() ? 2 : 1);
+    at += character.size();
+    if (!platform::QStringToCp932(character).Complete()) continue;
+    const std::size_t bytes = MemoSize(character);
     if (bytes > room) break;
     room -= bytes;
-    kept += length;
+    kept += character;
   }
+  if (kept == inserted) return;
   QTextCursor cursor(memo_User->document());
-  cursor.setPosition(position + static_cast<int>(kept));
+  cursor.setPosition(position);
   cursor.setPosition(position + added, QTextCursor::KeepAnchor);
   limitingMemo_ = true;
-  cursor.removeSelectedText();
+  cursor.insertText(kept);
   limitingMemo_ = false;
 }
 

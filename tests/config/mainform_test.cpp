@@ -299,13 +299,28 @@ TEST_F(MemoTest, TheCounterShowsTheBytesLeftRightAligned) {
   }
 }
 
-TEST_F(MemoTest, TypingStopsAtTheLimitInBytes) {
+TEST_F(MemoTest, TypingStopsAtTheLimitInBytesAndRefusesWhatCp932CannotHold) {
+  const struct {
+    std::string before;
+    QString typed;
+    std::string after;
+    const char* counter;
+  } cases[] = {
+      {std::string(32765, 'a'), platform::Cp932ToQString("bあい"), std::string(32765, 'a') + "b",
+       "         1"},
+      {std::string(32765, 'a'), platform::Cp932ToQString("\nb"), std::string(32765, 'a') + "\n",
+       "         0"},
+      {"x", QString::fromUtf8(u8"a\u2603b\U0001F600c"), "xabc", "     32763"},
+  };
   TMainForm& form = Start();
-  form.memo_User->setPlainText(QString(32765, 'a'));
-  form.memo_User->moveCursor(QTextCursor::End);
-  form.memo_User->insertPlainText(platform::Cp932ToQString("bあい"));
-  EXPECT_EQ(Text(form.memo_User->toPlainText()), std::string(32765, 'a') + "b");
-  EXPECT_EQ(Text(form.lb_memo->text()), "         1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after.substr(c.after.size() - 2));
+    form.memo_User->setPlainText(platform::Cp932ToQString(c.before));
+    form.memo_User->moveCursor(QTextCursor::End);
+    form.memo_User->insertPlainText(c.typed);
+    EXPECT_EQ(Text(form.memo_User->toPlainText()), c.after);
+    EXPECT_EQ(Text(form.lb_memo->text()), c.counter);
+  }
 }
 
 TEST_F(MemoTest, EmptyingTheMemoAsksFirst) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -77,6 +78,12 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
 
 void RemoveFile(const std::string& path) {
   if (unlink(path.c_str()) != 0 && errno != ENOENT) Fail("remove", path, errno);
+}
+
+void RenameFile(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    Fail("rename", from + "\" to \"" + to, errno);
+  }
 }
 
 void ClearReadOnly(const std::string& path) {

@@ -30,6 +30,10 @@ std::vector<FolderEntry> ListFolder(const std::string& path);
 // Removes the file at `path`. A file that is not there is no failure; a folder is one.
 void RemoveFile(const std::string& path);
 
+// Renames the entry at `from` to `to` in one step. As on Windows, an entry already named `to`
+// is not replaced: that is a failure too.
+void RenameFile(const std::string& from, const std::string& to);
+
 // Lets the owner write the file or folder at `path`: Windows' read-only attribute cleared.
 void ClearReadOnly(const std::string& path);
 

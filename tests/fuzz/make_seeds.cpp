@@ -223,6 +223,17 @@ void WriteUpdateListSeeds(const fs::path& folder) {
        "[UPDATE]\r\nTITLE=\"\x83\x51\x81\x5B\x83\x80\"\r\nVERSION=1.1\r\nREG=Software\\M\r\n");
 }
 
+// The comment target's input: the cut's start and count (each plus 8), then the value.
+void WriteCommentSeeds(const fs::path& folder) {
+  Save(folder, "engine_entry",
+       "\x09\x48\x81\xA5"
+       "2024/01/02 10:00:00 : \x95\xF3\x94\xA0");
+  Save(folder, "default_entry",
+       "\x09\x0C\x81\xA5****/**/** **:**:** : "
+       "\x83\x52\x83\x81\x83\x93\x83\x67 \x82\xC8\x82\xB5");
+  Save(folder, "quoted", "\x0A\x10\"a \"\"b\"\"\",c,,\x83\x5C");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,5 +253,6 @@ int main(int argc, char** argv) {
   WriteMesFlagSeeds(folder / "mesflag");
   WriteSaveRecordSeeds(folder / "save_record");
   WriteUpdateListSeeds(folder / "update_list");
+  WriteCommentSeeds(folder / "comment");
   return 0;
 }

@@ -118,6 +118,28 @@ TEST_F(FoldersTest, RemoveFileRemovesAFileOrFindsItGone) {
   EXPECT_EQ(KindOf(dir_ / "sub"), PathKind::Folder);
 }
 
+TEST_F(FoldersTest, RenameFileMovesAnEntryButReplacesNone) {
+  RenameFile(dir_ / "file.txt", dir_ / "renamed.txt");
+  EXPECT_EQ(KindOf(dir_ / "file.txt"), PathKind::Missing);
+  EXPECT_EQ(test::ReadFile(dir_ / "renamed.txt"), "text");
+  const struct {
+    const char* from;
+    const char* to;
+    int cause;
+  } cases[] = {
+      {"renamed.txt", "sub/inner.txt", EEXIST},  // the target stays as it was
+      {"renamed.txt", "dangling", EEXIST},       // a link to nothing holds the name too
+      {"missing", "new.txt", ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    ExpectFailure([&] { RenameFile(dir_ / c.from, dir_ / c.to); }, "rename",
+                  (dir_ / c.from) + "\" to \"" + (dir_ / c.to), c.cause);
+  }
+  EXPECT_EQ(test::ReadFile(dir_ / "sub/inner.txt"), "inner");
+  EXPECT_EQ(test::ReadFile(dir_ / "renamed.txt"), "text");
+}
+
 TEST_F(FoldersTest, ClearReadOnlyLetsTheOwnerWriteAndKeepsTheOtherBits) {
   ASSERT_EQ(chmod((dir_ / "file.txt").c_str(), 0454), 0);
   ClearReadOnly(dir_ / "file.txt");

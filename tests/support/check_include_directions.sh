@@ -11,10 +11,11 @@ declare -A allowed=(
   [fontmaker]="platform/[^/]*\.h|media/|fontmaker/"
   [engine]="platform/|media/|scriptfile/|engine/|fontmaker/sheet_layout\.h"
   [update]="platform/|update/"
+  [config]="platform/|scriptfile/|config/|engine/services/save_record\.h"
   [sample]="platform/[^/]*\.h|media/|fontmaker/"
 )
 status=0
-for folder in platform platform/desktop media scriptfile fontmaker engine update sample; do
+for folder in platform platform/desktop media scriptfile fontmaker engine config update sample; do
   while IFS= read -r -d '' file; do
     # A folder's own subfolders are checked under their own rule.
     [ "$folder" = platform ] && [[ "$file" == platform/desktop/* ]] && continue

@@ -1,0 +1,52 @@
+// The configuration tool's program entry: it runs only while neither the engine nor another
+// copy of itself does, since both change the save folder.
+#include <QApplication>
+#include <QScreen>
+
+#include <optional>
+#include <string>
+
+#include "config/mainform.h"
+#include "platform/desktop/message_boxes.h"
+#include "platform/desktop/qt_text.h"
+#include "platform/files.h"
+#include "platform/named_mutex.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  murek::platform::QtMessageBoxes boxes;
+  std::optional<murek::platform::NamedMutex> mutex;
+  try {
+    mutex = murek::platform::NamedMutex::TryAcquire("vivirerezev");
+  } catch (const murek::platform::FileError& error) {
+    boxes.Show("murek Config", error.what(), murek::platform::BoxIcon::Error,
+               murek::platform::BoxButtons::Ok);
+    return 1;
+  }
+  if (!mutex) {
+    boxes.Show("murek Config", "二重起動、または murek が起動しています.",
+               murek::platform::BoxIcon::Information, murek::platform::BoxButtons::Ok);
+    return 0;
+  }
+  murek::config::TMainForm form(
+      {murek::platform::CurrentProgramFolder(), boxes, murek::config::QtInputQuery(nullptr)});
+  boxes.SetParent(&form);
+  try {
+    form.FormCreate();
+  } catch (const std::exception& error) {
+    form.ShowException(error);
+  }
+  // The layer shows every depth at 640 x 480, quantising 16 bits itself.
+  form.DXDrawInitialize({{640, 480, 16}, {640, 480, 24}, {640, 480, 32}});
+  form.move(QGuiApplication::primaryScreen()->availableGeometry().center() - form.rect().center());
+  form.show();
+  QApplication::exec();
+  try {
+    form.FormDestroy();
+  } catch (const std::exception& error) {
+    boxes.SetParent(nullptr);
+    form.ShowException(error);
+    return 1;
+  }
+  return 0;
+}

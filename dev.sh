@@ -14,10 +14,30 @@ configure_and_build() {  # build dir, then extra CMake arguments
   cmake --build "$dir" -j "$jobs"
 }
 
+# What a game's installer does: the install folder as the value Path of the sample's key in
+# the registry file, which murekconfig and murekupdate read. Other keys stay as they are.
+register_sample_game() {
+  local folder=$1 config=${XDG_CONFIG_HOME:-$HOME/.config}/murek path
+  path=$(printf '%s' "$folder" | iconv -f UTF-8 -t CP932) || {
+    echo "registry.ini not written: CP932 cannot spell $folder" >&2
+    return 0
+  }
+  mkdir -p "$config"
+  touch "$config/registry.ini"
+  {
+    awk 'BEGIN { IGNORECASE = 1 }
+      /^\[/ { skip = tolower($0) ~ /^\[software\\murek\\sample\][\r]?$/ }
+      !skip' "$config/registry.ini"
+    printf '[Software\\murek\\sample]\r\nPath=%s\r\n' "$path"
+  } >"$config/registry.ini.new"
+  mv "$config/registry.ini.new" "$config/registry.ini"
+}
+
 case "${1:-}" in
   run)
     scripts/install-deps.sh
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DMUREK_TESTS=OFF
+    register_sample_game "$PWD/build/release/game"
     exec build/release/game/murek.bin
     ;;
   test)

@@ -28,154 +28,25 @@ waitLimitSeconds=${E2E_WAIT_SECONDS:-60}
 readonly title='murek sample [ murek ]'
 readonly singleInstanceTitle='murek'
 
-started=() # process ids, each the leader of its own process group
-declare -A stopped=()
-tmp=""
-
-# Running and not yet a zombie; the state is the field after the parenthesised name.
-Alive() {
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }
-  [ -n "$stat" ] && [ "${stat%% *}" != Z ]
-}
-
-# SIGTERM to the whole group (the engine's font maker too), SIGKILL when it lingers. A group
-# once gone is never signalled again, as its number may have been handed out anew.
-StopGroup() {
-  local pid=$1 signal i
-  [ -z "${stopped[$pid]:-}" ] || return 0
-  for signal in TERM KILL; do
-    kill -"$signal" -- "-$pid" 2>/dev/null || kill -"$signal" "$pid" 2>/dev/null || break
-    for ((i = 0; i < 50; i++)); do
-      Alive "$pid" || break 2
-      sleep 0.1
-    done
-  done
-  Alive "$pid" || stopped[$pid]=1
-}
-
-Cleanup() {
-  local i
-  [ -z "${watchdogPid:-}" ] || kill "$watchdogPid" 2>/dev/null || true
-  for ((i = ${#started[@]} - 1; i >= 0; i--)); do StopGroup "${started[i]}"; done
-  if [ -n "$tmp" ]; then rm -rf "$tmp"; fi
-}
-trap Cleanup EXIT
-trap 'exit 130' INT TERM HUP
-
-startTime=$EPOCHREALTIME
-Elapsed() {
-  local now=$EPOCHREALTIME
-  awk -v a="$startTime" -v b="$now" 'BEGIN { printf "%.2f s", b - a }'
-}
-
-Pass() { echo "ok   [$(Elapsed)] $*"; }
-
-Fail() {
-  echo "FAIL [$(Elapsed)] $*"
-  [ -z "${lastShown:-}" ] || echo "---- the last picture looked at: $lastShown"
-  local log
-  for log in "$tmp"/*.log; do
-    [ -s "$log" ] || continue
-    echo "---- $(basename "$log")"
-    tail -n 40 "$log"
-  done
-  exit 1
-}
-
-# Runs "$@" every 100 ms until it succeeds; fails when the limit passes or the engine dies.
-WaitFor() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + waitLimitSeconds))
-  lastShown=""
-  while ! "$@"; do
-    if [ -n "${enginePid:-}" ] && ! Alive "$enginePid"; then
-      Fail "$what: the engine exited"
-    fi
-    [ $SECONDS -lt $deadline ] || Fail "$what: not within ${waitLimitSeconds} s"
-    sleep 0.1
-  done
-}
-
-# Each mapped top-level window titled $1 (any title for "") as "id width height pid owner", the
-# owner being the
-# window a box is transient for, or "-". Without a window manager the top-level windows are
-# the root's children, the lines xwininfo indents by five. Sizes may pass through Qt's
-# defaults while a window is laid out, so only the owner tells a box from a main window.
-Windows() {
-  local wanted=$1 line id props pid owner
-  local pattern='^     (0x[0-9a-f]+) "(.*)": \(.*\)  ([0-9]+)x([0-9]+)\+'
-  while IFS= read -r line; do
-    [[ $line =~ $pattern ]] || continue
-    [ -z "$wanted" ] || [ "${BASH_REMATCH[2]}" = "$wanted" ] || continue
-    id=${BASH_REMATCH[1]}
-    local width=${BASH_REMATCH[3]} height=${BASH_REMATCH[4]}
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
-    props=$(xprop -id "$id" _NET_WM_PID WM_TRANSIENT_FOR 2>/dev/null) || continue
-    pid=$(sed -n 's/^_NET_WM_PID(CARDINAL) = //p' <<<"$props")
-    owner=$(sed -n 's/^WM_TRANSIENT_FOR(WINDOW): window id # //p' <<<"$props")
-    echo "$id $width $height ${pid:-?} ${owner:--}"
-  done < <(xwininfo -root -tree 2>/dev/null)
-}
+# shellcheck source=tests/e2e/e2e_common.sh
+source "$(dirname "$0")/e2e_common.sh"
 
 # ---- Set-up -------------------------------------------------------------------------------
 
-for tool in Xvfb xauth xwininfo xprop xdotool; do
-  command -v "$tool" >/dev/null || Fail "$tool is not installed (see scripts/install-deps.sh)"
-done
 for file in murek.bin font/tovanik.bin murek/START.qsn; do
   [ -e "$gameSource/$file" ] || Fail "$gameSource/$file is missing: build the sample_game target"
 done
 [ -x "$grab" ] || Fail "$grab is missing: build the grab_window target"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/murek-e2e.XXXXXX")
-mkdir -p "$tmp/runtime" "$shots"
-chmod 700 "$tmp/runtime"
+MakeTemp e2e
+mkdir -p "$shots"
 cp -R "$gameSource" "$tmp/game"
 # A first start: the engine must make the font sheet itself.
 rm -f "$tmp/game/font/font.bmp"
-
-# A cookie of our own, so no other client reaches the display. The server takes every
-# cookie in its file, whatever display the entry names; the client's entry is written once
-# Xvfb has picked the display.
-cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
-touch "$tmp/server.auth" "$tmp/client.auth"
-xauth -q -f "$tmp/server.auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
 # A white root, so that what lies beneath an unpainted window is not taken for a black frame.
-setsid Xvfb -displayfd 3 -auth "$tmp/server.auth" -nolisten tcp -noreset -wr \
-  -screen 0 1024x768x24 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-started+=($!)
-xvfbPid=$!
-# Should this shell be killed outright, its traps never run: then this takes the display
-# down, and the engines end with their X connection.
-(
-  while kill -0 "$$" 2>/dev/null; do sleep 0.5; done
-  kill -KILL -- "-$xvfbPid" 2>/dev/null
-  rm -rf "$tmp"
-) </dev/null >/dev/null 2>&1 &
-watchdogPid=$!
-DisplayReady() {
-  Alive "$xvfbPid" || Fail "Xvfb exited"
-  grep -qE '^[0-9]+$' "$tmp/display"
-}
-WaitFor "Xvfb picks a display" DisplayReady
-display=":$(cat "$tmp/display")"
-xauth -q -f "$tmp/client.auth" add "$display" MIT-MAGIC-COOKIE-1 "$cookie"
+StartXvfb -wr
 
-export DISPLAY=$display XAUTHORITY=$tmp/client.auth XDG_RUNTIME_DIR=$tmp/runtime
-export QT_QPA_PLATFORM=xcb
-# The engines are killed, not ended, so what they hold then is no leak.
-export ASAN_OPTIONS=detect_leaks=0
-unset WAYLAND_DISPLAY
-Pass "Xvfb on $display"
-
-StartEngine() { # log name; prints nothing, sets lastPid
-  (cd "$tmp/game" && exec setsid ./murek.bin >"$tmp/$1.log" 2>&1) &
-  lastPid=$!
-  started+=("$lastPid")
-}
+StartEngine() { Start "$tmp/game" ./murek.bin "$1"; } # log name; sets lastPid
 
 # ---- (1) The font maker makes the font sheet -----------------------------------------------
 

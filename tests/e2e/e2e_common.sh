@@ -1,0 +1,151 @@
+# The end-to-end tests' common part, sourced by each: the programs it started and their
+# clean-up, a private Xvfb display, waiting, reporting, and the windows on the display.
+# The test sets waitLimitSeconds; enginePid, when set, is a program whose end fails a wait.
+
+started=() # process ids, each the leader of its own process group
+declare -A stopped=()
+tmp=""
+
+# Running and not yet a zombie; the state is the field after the parenthesised name.
+Alive() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ -n "$stat" ] && [ "${stat%% *}" != Z ]
+}
+
+# SIGTERM to the whole group (an engine's font maker too), SIGKILL when it lingers. A group
+# once gone is never signalled again, as its number may have been handed out anew.
+StopGroup() {
+  local pid=$1 signal i
+  [ -z "${stopped[$pid]:-}" ] || return 0
+  for signal in TERM KILL; do
+    kill -"$signal" -- "-$pid" 2>/dev/null || kill -"$signal" "$pid" 2>/dev/null || break
+    for ((i = 0; i < 50; i++)); do
+      Alive "$pid" || break 2
+      sleep 0.1
+    done
+  done
+  Alive "$pid" || stopped[$pid]=1
+}
+
+Cleanup() {
+  local i
+  [ -z "${watchdogPid:-}" ] || kill "$watchdogPid" 2>/dev/null || true
+  for ((i = ${#started[@]} - 1; i >= 0; i--)); do StopGroup "${started[i]}"; done
+  if [ -n "$tmp" ]; then rm -rf "$tmp"; fi
+}
+trap Cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+startTime=$EPOCHREALTIME
+Elapsed() {
+  local now=$EPOCHREALTIME
+  awk -v a="$startTime" -v b="$now" 'BEGIN { printf "%.2f s", b - a }'
+}
+
+Pass() { echo "ok   [$(Elapsed)] $*"; }
+
+# Ends the test with what it waited for, what it last looked at and the logs in $tmp.
+Fail() {
+  echo "FAIL [$(Elapsed)] $*"
+  [ -z "${lastShown:-}" ] || echo "---- the last picture looked at: $lastShown"
+  local log
+  for log in "$tmp"/*.log; do
+    [ -s "$log" ] || continue
+    echo "---- $(basename "$log")"
+    tail -n 40 "$log"
+  done
+  exit 1
+}
+
+# Runs "$@" every 100 ms until it succeeds; fails when the limit passes or the engine dies.
+WaitFor() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + waitLimitSeconds))
+  lastShown=""
+  while ! "$@"; do
+    if [ -n "${enginePid:-}" ] && ! Alive "$enginePid"; then
+      Fail "$what: the engine exited"
+    fi
+    [ $SECONDS -lt $deadline ] || Fail "$what: not within ${waitLimitSeconds} s"
+    sleep 0.1
+  done
+}
+
+# Starts $2 in the folder $1 as the leader of its own process group, its output in
+# $tmp/$3.log; sets lastPid.
+Start() {
+  (cd "$1" && exec setsid "$2" >"$tmp/$3.log" 2>&1) &
+  lastPid=$!
+  started+=("$lastPid")
+}
+
+# A new $tmp named after $1, with a private runtime folder.
+MakeTemp() {
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/murek-$1.XXXXXX")
+  mkdir -p "$tmp/runtime"
+  chmod 700 "$tmp/runtime"
+}
+
+# Xvfb on a display of its own, "$@" added to its arguments, with a cookie of our own, so
+# that no other client reaches it; the programs started afterwards use it.
+StartXvfb() {
+  local tool
+  for tool in Xvfb xauth xwininfo xprop xdotool; do
+    command -v "$tool" >/dev/null || Fail "$tool is not installed (see scripts/install-deps.sh)"
+  done
+  # The server takes every cookie in its file, whatever display the entry names; the
+  # client's entry is written once Xvfb has picked the display.
+  local cookie
+  cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+  touch "$tmp/server.auth" "$tmp/client.auth"
+  xauth -q -f "$tmp/server.auth" add :0 MIT-MAGIC-COOKIE-1 "$cookie"
+  setsid Xvfb -displayfd 3 -auth "$tmp/server.auth" -nolisten tcp -noreset "$@" \
+    -screen 0 1024x768x24 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+  started+=($!)
+  xvfbPid=$!
+  # Should the test's shell be killed outright, its traps never run: then this takes the
+  # display down, and the programs end with their X connection.
+  (
+    while kill -0 "$$" 2>/dev/null; do sleep 0.5; done
+    kill -KILL -- "-$xvfbPid" 2>/dev/null
+    rm -rf "$tmp"
+  ) </dev/null >/dev/null 2>&1 &
+  watchdogPid=$!
+  DisplayReady() {
+    Alive "$xvfbPid" || Fail "Xvfb exited"
+    grep -qE '^[0-9]+$' "$tmp/display"
+  }
+  WaitFor "Xvfb picks a display" DisplayReady
+  display=":$(cat "$tmp/display")"
+  xauth -q -f "$tmp/client.auth" add "$display" MIT-MAGIC-COOKIE-1 "$cookie"
+  export DISPLAY=$display XAUTHORITY=$tmp/client.auth XDG_RUNTIME_DIR=$tmp/runtime
+  export QT_QPA_PLATFORM=xcb
+  # The programs are killed, not ended, so what they hold then is no leak.
+  export ASAN_OPTIONS=detect_leaks=0
+  unset WAYLAND_DISPLAY
+  Pass "Xvfb on $display"
+}
+
+# Each mapped top-level window titled $1 (any title for "") as "id width height pid owner",
+# the owner being the window a box is transient for, or "-". Without a window manager the
+# top-level windows are the root's children, the lines xwininfo indents by five. Sizes may
+# pass through Qt's defaults while a window is laid out, so only the owner tells a box from
+# a main window.
+Windows() {
+  local wanted=$1 line id props pid owner
+  local pattern='^     (0x[0-9a-f]+) "(.*)": \(.*\)  ([0-9]+)x([0-9]+)\+'
+  while IFS= read -r line; do
+    [[ $line =~ $pattern ]] || continue
+    [ -z "$wanted" ] || [ "${BASH_REMATCH[2]}" = "$wanted" ] || continue
+    id=${BASH_REMATCH[1]}
+    local width=${BASH_REMATCH[3]} height=${BASH_REMATCH[4]}
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    props=$(xprop -id "$id" _NET_WM_PID WM_TRANSIENT_FOR 2>/dev/null) || continue
+    pid=$(sed -n 's/^_NET_WM_PID(CARDINAL) = //p' <<<"$props")
+    owner=$(sed -n 's/^WM_TRANSIENT_FOR(WINDOW): window id # //p' <<<"$props")
+    echo "$id $width $height ${pid:-?} ${owner:--}"
+  done < <(xwininfo -root -tree 2>/dev/null)
+}

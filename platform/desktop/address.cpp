@@ -1,6 +1,7 @@
 #include "platform/desktop/address.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QUrl>
 
 #include "platform/desktop/qt_text.h"
@@ -18,6 +19,10 @@ bool IsOpenable(const QUrl& url) {
 }  // namespace
 
 bool IsOpenableAddress(std::string_view address) { return IsOpenable(Parse(address)); }
+
+bool OpenFile(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+}
 
 bool OpenAddress(std::string_view address) {
   const QUrl url = Parse(address);

@@ -75,6 +75,7 @@ TMainform::TMainform(EnginePlatform platform)
   PopupMenu = new QMenu(this);
   SetUpOptionItems();
   SetUpMenus();
+  DXDrawInitialize();
   applicationTitle_ = kApplicationTitle;
   setWindowTitle(platform::Cp932ToQString(applicationTitle_));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

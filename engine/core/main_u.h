@@ -362,6 +362,13 @@ class TMainform : public QMainWindow {
   void MN_SOURCEClick(platform::MenuItem& Sender);
   void MN_TAGJUMPClick(platform::MenuItem& Sender);
   void about1Click(platform::MenuItem& Sender);
+  // The display mode (main_u_display.cpp): window or full screen, each call switching.
+  void MN_KAIZOUDOClick(platform::MenuItem& Sender);
+  // The display's modes enable the depth items; none is ever disabled again.
+  void DXDrawInitialize();
+  // In full screen the menu bar comes with the pointer at the top and goes below it.
+  void AttachMenuAt(int Y);
+  void pop_mainmenuClick(platform::MenuItem& Sender);
 
  private:
   void SetUpMenus();
@@ -370,9 +377,14 @@ class TMainform : public QMainWindow {
   // Opening the memo panel: refused while the choice box moves or the panel is open.
   bool OpenMemoPanel();
   void MoveMemoPanel(platform::MenuItem& clicked, platform::MenuItem& partner, int y);
+  void PlaceMemoPanel(int y);
   // The bytes the memo's text takes in its file.
   std::size_t MemoLength() const;
   void LeaveFullScreen();
+  // The depth of the checked depth item, in bits.
+  int CheckedDepth() const;
+  QPoint windowPlace_;  // where the window stood before full screen
+  Qt::WindowFlags windowFlags_;
   // Hands the file at the system `path` to the desktop.
   void OpenProgramFile(const std::string& path);
   bool SourceViewOpen() const;

@@ -141,7 +141,8 @@ void TMainform::trueinpKeyPress(char& Key) {
 void TMainform::SetUpChoiceInput() {
   // On the frame, so that its place does not depend on a menu bar above it.
   trueinp = new QLineEdit(DXDraw);
-  trueinp->setGeometry(170, 290, 300, 24);
+  trueinp->resize(300, 24);
+  DXDraw->Place(*trueinp, QPoint(170, 290));
   trueinp->setFrame(false);
   QFont font("FixedSys");
   font.setStyleHint(QFont::TypeWriter);
@@ -177,6 +178,7 @@ void TMainform::FormMouseMove(int X, int Y) {
     LastMouseX = X;
     LastMouseY = Y;
   }
+  AttachMenuAt(Y);
   TSELECTY& selecty = *SELECTY;
   if (selecty.State != 2 || selecty.NumberedCount == 0) return;
   TJFM& jfm = *JFM;

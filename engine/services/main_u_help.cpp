@@ -19,7 +19,7 @@ constexpr std::string_view kNoFile = "NASI";
 
 // The desktop's programs need the screen: full screen is left before any of them starts.
 void TMainform::LeaveFullScreen() {
-  if (isFullScreen()) MN_KAIZOUDO.Click();
+  if (isFullScreen()) MN_KAIZOUDOClick(MN_KAIZOUDO);
 }
 
 void TMainform::OpenProgramFile(const std::string& path) {

@@ -42,8 +42,8 @@ void TMainform::SetUpMemoPanel() {
   QPalette light = histlist->palette();
   light.setColor(QPalette::Base, QColor(0xF0, 0xFB, 0xFF));
   histlist->setPalette(light);
-  UMEMO->setGeometry(328, kMemoDownY, kMemoWidth, kMemoHeight);
-  histlist->setGeometry(96, kMemoDownY, kMemoWidth, kMemoHeight);
+  for (QPlainTextEdit* box : {UMEMO, histlist}) box->resize(kMemoWidth, kMemoHeight);
+  PlaceMemoPanel(kMemoDownY);
 }
 
 bool TMainform::MemoShown() const { return !UMEMO->isHidden(); }
@@ -124,7 +124,12 @@ void TMainform::mn_memocloseClick(platform::MenuItem&) {
 void TMainform::MoveMemoPanel(platform::MenuItem& clicked, platform::MenuItem& partner, int y) {
   if (clicked.Checked()) return;
   PairClick(clicked, partner);
-  for (QPlainTextEdit* box : {UMEMO, histlist}) box->move(box->x(), y);
+  PlaceMemoPanel(y);
+}
+
+void TMainform::PlaceMemoPanel(int y) {
+  DXDraw->Place(*UMEMO, QPoint(328, y));
+  DXDraw->Place(*histlist, QPoint(96, y));
 }
 
 void TMainform::nm_Memo_UpClick(platform::MenuItem& Sender) {

@@ -35,7 +35,7 @@ void Fill(QMenu& menu, std::initializer_list<MenuEntry> entries) {
 // Runs while the form is constructed, before the start-up adds the font and MIDI items.
 void TMainform::SetUpMenus() {
   MainMenu = menuBar();
-  // Only the marked letters are hot keys, and they stay the system's.
+  // In the window above the frame, never in a desktop's global menu: full screen hides it.
   MainMenu->setNativeMenuBar(false);
   const auto submenu = [this](platform::MenuItem& item) -> QMenu& {
     auto* menu = new QMenu(this);
@@ -97,6 +97,8 @@ void TMainform::SetUpMenus() {
   mn_source_view.SetVisible(false);
   mn_Save.SetEnabled(false);
   nm_Memo_Doun.SetChecked(true);
+  // Until the display reports its modes.
+  for (platform::MenuItem* depth : {&mn_32Bit, &mn_24Bit, &mn_16Bit}) depth->SetEnabled(false);
 
   Fill(*PopupMenu, {{&pop_Save, "セーブ"},
                     {&pop_load, "ロード"},
@@ -147,7 +149,9 @@ void TMainform::SetUpMenus() {
                   {&murekN1, &TMainform::murekN1Click},
                   {&MN_SOURCE, &TMainform::MN_SOURCEClick},
                   {&MN_TAGJUMP, &TMainform::MN_TAGJUMPClick},
-                  {&about1, &TMainform::about1Click}};
+                  {&about1, &TMainform::about1Click},
+                  {&MN_KAIZOUDO, &TMainform::MN_KAIZOUDOClick},
+                  {&pop_mainmenu, &TMainform::pop_mainmenuClick}};
   for (const auto& [item, handler] : handlers) {
     item->OnClick = [this, item = item, handler = handler] { (this->*handler)(*item); };
   }

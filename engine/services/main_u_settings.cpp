@@ -190,6 +190,7 @@ void TMainform::LoadScreenSettings() {
   for (platform::MenuItem* item : {&mn_32Bit, &mn_24Bit}) {
     if (item->Checked() && !item->Enabled()) SetRadio(mn_16Bit, true, depth);
   }
+  if (ReadBool(ini, "SCREEN", false)) MN_KAIZOUDOClick(MN_KAIZOUDO);
 }
 
 std::vector<std::string> TMainform::SaveScreenSettings() {

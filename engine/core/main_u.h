@@ -32,6 +32,7 @@
 
 class QContextMenuEvent;
 class QDialog;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -372,6 +373,8 @@ class TMainform : public QMainWindow {
 
  private:
   void SetUpMenus();
+  // A key of the pop-up menu's shortcuts, which act over the window's boxes too.
+  bool IsMenuShortcut(const QKeyEvent& key) const;
   void SetUpMemoPanel();
   bool MemoShown() const;
   // Opening the memo panel: refused while the choice box moves or the panel is open.

@@ -249,6 +249,12 @@ void TMainform::OpenChoiceInput(bool openInputMethod) {
 }
 
 bool TMainform::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride &&
+      IsMenuShortcut(*static_cast<const QKeyEvent*>(event))) {
+    // The menu's keys come before the boxes' own, as accelerators do.
+    event->ignore();
+    return true;
+  }
   if (watched != trueinp || event->type() != QEvent::KeyPress) {
     return QMainWindow::eventFilter(watched, event);
   }

@@ -37,6 +37,7 @@ void TMainform::SetUpMemoPanel() {
   for (QPlainTextEdit* box : {UMEMO, histlist}) {
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->installEventFilter(this);
   }
   histlist->setReadOnly(true);
   QPalette light = histlist->palette();

@@ -1,6 +1,7 @@
 // The window's command surface: the menu bar, the pop-up menu with its shortcuts, and the
 // commands that leave the game or return to the title.
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -172,6 +173,14 @@ void TMainform::SetUpMenus() {
   pop_smart.OnClick = [this] { (MemoShown() ? mn_memoclose : mn_smart).Click(); };
   pop_memo.OnClick = [this] { (MemoShown() ? mn_memoclose : mn_memoopen).Click(); };
   pop_Memomove.OnClick = [this] { (nm_Memo_Up.Checked() ? nm_Memo_Doun : nm_Memo_Up).Click(); };
+}
+
+bool TMainform::IsMenuShortcut(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  for (const QAction* action : actions()) {
+    if (action->shortcut() == pressed) return true;
+  }
+  return false;
 }
 
 void TMainform::contextMenuEvent(QContextMenuEvent* event) { PopupMenu->popup(event->globalPos()); }

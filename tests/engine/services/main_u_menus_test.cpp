@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -124,6 +127,32 @@ TEST_F(MenuTest, PopupItemsForwardOnlyToEnabledTargetsAndHaveTheirShortcuts) {
     EXPECT_EQ(c.item.Action()->shortcut(), c.keys);
     // Shortcuts act while the menu is closed only when the window holds them too.
     EXPECT_EQ(form_.actions().contains(c.item.Action()), !c.keys.isEmpty());
+  }
+}
+
+TEST_F(MenuTest, ThePopupsKeysComeBeforeTheBoxesOwn) {
+  const struct {
+    QKeyCombination keys;
+    bool box;  // the box keeps the key
+  } cases[] = {{Qt::CTRL | Qt::Key_A, false},
+               {Qt::CTRL | Qt::Key_Insert, false},
+               {Qt::CTRL | Qt::Key_Delete, false},
+               {Qt::CTRL | Qt::Key_C, true},
+               {Qt::CTRL | Qt::Key_Z, true}};
+  const struct {
+    QWidget* box;
+    bool editable;  // keeps keys of its own
+  } boxes[] = {{form_.UMEMO, true}, {form_.histlist, false}, {form_.trueinp, true}};
+  for (const auto& [box, editable] : boxes) {
+    for (const auto& c : cases) {
+      if (c.box && !editable) continue;
+      SCOPED_TRACE(QKeySequence(c.keys).toString().toStdString() + " in " +
+                   box->metaObject()->className());
+      QKeyEvent event(QEvent::ShortcutOverride, c.keys.key(), c.keys.keyboardModifiers());
+      event.ignore();
+      QApplication::sendEvent(box, &event);
+      EXPECT_EQ(event.isAccepted(), c.box);
+    }
   }
 }
 

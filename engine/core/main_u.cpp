@@ -74,9 +74,8 @@ TMainform::TMainform(EnginePlatform platform)
   setFixedSize(kScreenWidth, kScreenHeight);
   PopupMenu = new QMenu(this);
   SetUpOptionItems();
-  mn_Save.SetEnabled(false);
-  mn_load.SetCaption("ロード(&L)...");
-  mn_load.OnClick = [this] { mn_loadClick(); };
+  SetUpMenus();
+  DXDrawInitialize();
   applicationTitle_ = kApplicationTitle;
   setWindowTitle(platform::Cp932ToQString(applicationTitle_));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -192,8 +191,10 @@ void TMainform::CompleteWindow() {
   SetUpChoiceInput();
   dummy = new QLineEdit(this);
   dummy->setGeometry(0, 0, 1, 1);
-  UMEMO = new QPlainTextEdit(this);
-  histlist = new QPlainTextEdit(this);
+  // On the frame, as the choice's entry box: their places are the frame's pixels.
+  UMEMO = new QPlainTextEdit(DXDraw);
+  histlist = new QPlainTextEdit(DXDraw);
+  SetUpMemoPanel();
   for (QWidget* hidden : {static_cast<QWidget*>(trueinp), static_cast<QWidget*>(dummy),
                           static_cast<QWidget*>(UMEMO), static_cast<QWidget*>(histlist)}) {
     hidden->hide();

@@ -30,9 +30,12 @@
 #include "scriptfile/error_channel.h"
 #include "scriptfile/script_file.h"
 
+class QContextMenuEvent;
 class QDialog;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 
 namespace murek {
@@ -65,6 +68,8 @@ struct EnginePlatform {
   std::function<bool(const std::string&)> OpenUrl;
   // Runs a dialog modally until it closes.
   std::function<void(QDialog&)> ShowModal;
+  // Opens the file at a native path with the desktop's handler; false when it could not.
+  std::function<bool(const std::string&)> OpenFile;
 };
 
 class TMainform : public QMainWindow {
@@ -308,7 +313,86 @@ class TMainform : public QMainWindow {
   void mn_keymurekClick(platform::MenuItem& Sender);
   void mn_keyMIRSKClick(platform::MenuItem& Sender);
 
+  // The menu bar and the pop-up menu (main_u_menus.cpp).
+  QMenuBar* MainMenu = nullptr;
+  platform::MenuItem G1;
+  platform::MenuItem mn_title;
+  platform::MenuItem mn_exit;
+  platform::MenuItem Edit1;
+  platform::MenuItem mn_smart;
+  platform::MenuItem mn_memoopen;
+  platform::MenuItem M1;
+  platform::MenuItem nm_Memo_Up;
+  platform::MenuItem nm_Memo_Doun;
+  platform::MenuItem Show1;
+  platform::MenuItem N12;
+  platform::MenuItem N6;
+  platform::MenuItem K1;
+  platform::MenuItem Help1;
+  platform::MenuItem murek1;
+  platform::MenuItem murekN1;
+  platform::MenuItem about1;
+  platform::MenuItem pop_Save;
+  platform::MenuItem pop_load;
+  platform::MenuItem pop_title;
+  platform::MenuItem pop_smart;
+  platform::MenuItem pop_memo;
+  platform::MenuItem pop_Memomove;
+  platform::MenuItem pop_tugisenntaku;
+  platform::MenuItem pop_mainmenu;
+  platform::MenuItem pop_kaizoudo;
+  platform::MenuItem pop_gameend;
+  void mn_SaveClick(platform::MenuItem& Sender);
+  void mn_titleClick(platform::MenuItem& Sender);
+  void mn_exitClick(platform::MenuItem& Sender);
+  void nm_fastClick(platform::MenuItem& Sender);
+  void nm_resIMEONClick(platform::MenuItem& Sender);
+  // The memo panel and the history beside it (main_u_memo.cpp).
+  void FillHistoryList();
+  void AppendSmartResponse();
+  void mn_smartClick(platform::MenuItem& Sender);
+  void mn_memoopenClick(platform::MenuItem& Sender);
+  void mn_memocloseClick(platform::MenuItem& Sender);
+  void nm_Memo_UpClick(platform::MenuItem& Sender);
+  void nm_Memo_DounClick(platform::MenuItem& Sender);
+  // Manuals, documents, the script sources and the about box (main_u_help.cpp).
+  // Hands a web or mail address to the desktop, out of full screen first.
+  void OpenDocument(const std::string& target);
+  void murek1Click(platform::MenuItem& Sender);
+  void murekN1Click(platform::MenuItem& Sender);
+  void MN_SOURCEClick(platform::MenuItem& Sender);
+  void MN_TAGJUMPClick(platform::MenuItem& Sender);
+  void about1Click(platform::MenuItem& Sender);
+  // The display mode (main_u_display.cpp): window or full screen, each call switching.
+  void MN_KAIZOUDOClick(platform::MenuItem& Sender);
+  // The display's modes enable the depth items; none is ever disabled again.
+  void DXDrawInitialize();
+  // In full screen the menu bar comes with the pointer at the top and goes below it.
+  void AttachMenuAt(int Y);
+  void pop_mainmenuClick(platform::MenuItem& Sender);
+
  private:
+  void SetUpMenus();
+  // A key of the pop-up menu's shortcuts, which act over the window's boxes too.
+  bool IsMenuShortcut(const QKeyEvent& key) const;
+  void SetUpMemoPanel();
+  bool MemoShown() const;
+  // Opening the memo panel: refused while the choice box moves or the panel is open.
+  bool OpenMemoPanel();
+  void MoveMemoPanel(platform::MenuItem& clicked, platform::MenuItem& partner, int y);
+  void PlaceMemoPanel(int y);
+  // The bytes the memo's text takes in its file.
+  std::size_t MemoLength() const;
+  void LeaveFullScreen();
+  // The depth of the checked depth item, in bits.
+  int CheckedDepth() const;
+  QPoint windowPlace_;  // where the window stood before full screen
+  Qt::WindowFlags windowFlags_;
+  // Hands the file at the system `path` to the desktop.
+  void OpenProgramFile(const std::string& path);
+  bool SourceViewOpen() const;
+  // A tag line for a loaded script: its full path, line and label; nothing for "NASI".
+  std::string TagLine(const std::string& file, int lineIndex, const std::string& label) const;
   void SetUpOptionItems();
   void ShowDialog(QDialog& dialog);
   void ApplySaveRecord(const TSaveRecord& record);
@@ -338,6 +422,7 @@ class TMainform : public QMainWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;

@@ -141,7 +141,8 @@ void TMainform::trueinpKeyPress(char& Key) {
 void TMainform::SetUpChoiceInput() {
   // On the frame, so that its place does not depend on a menu bar above it.
   trueinp = new QLineEdit(DXDraw);
-  trueinp->setGeometry(170, 290, 300, 24);
+  trueinp->resize(300, 24);
+  DXDraw->Place(*trueinp, QPoint(170, 290));
   trueinp->setFrame(false);
   QFont font("FixedSys");
   font.setStyleHint(QFont::TypeWriter);
@@ -177,6 +178,7 @@ void TMainform::FormMouseMove(int X, int Y) {
     LastMouseX = X;
     LastMouseY = Y;
   }
+  AttachMenuAt(Y);
   TSELECTY& selecty = *SELECTY;
   if (selecty.State != 2 || selecty.NumberedCount == 0) return;
   TJFM& jfm = *JFM;
@@ -247,6 +249,12 @@ void TMainform::OpenChoiceInput(bool openInputMethod) {
 }
 
 bool TMainform::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride &&
+      IsMenuShortcut(*static_cast<const QKeyEvent*>(event))) {
+    // The menu's keys come before the boxes' own, as accelerators do.
+    event->ignore();
+    return true;
+  }
   if (watched != trueinp || event->type() != QEvent::KeyPress) {
     return QMainWindow::eventFilter(watched, event);
   }

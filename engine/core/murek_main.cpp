@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
                          [](int milliseconds) {
                            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
                          },
-                         murek::platform::OpenAddress, [](QDialog& dialog) { dialog.exec(); }});
+                         murek::platform::OpenAddress, [](QDialog& dialog) { dialog.exec(); },
+                         murek::platform::OpenDocument});
   boxes.SetParent(&form);
   // The window maps at once, black, and shows the game once it is read. Only a first start
   // shows it afterwards: the font maker opens its own window before.

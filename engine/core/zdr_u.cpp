@@ -266,7 +266,7 @@ void TZDR::OpenUrl() {
   if (!IsWebAddress(address) || !platform::IsOpenableAddress(address)) {
     return TokenError(311, kBadUrl);
   }
-  if (const auto& opener = Mainform->Platform().OpenUrl) opener(address);
+  Mainform->OpenDocument(address);
   ++LineIndex;
 }
 

@@ -146,19 +146,6 @@ void AddToSubmenu(const platform::MenuItem& submenu, const platform::MenuItem& i
 
 // Runs while the form's members are initialised: the items exist, the widgets do not yet.
 void TMainform::SetUpOptionItems() {
-  const std::initializer_list<std::pair<platform::MenuItem*, std::string_view>> captions = {
-      {&mn_DrawNomal, "標準(&N)"},
-      {&nm_fast, "一度見た場面は速く表示(&V)"},
-      {&pop_seenfast, "一度見た場面は速く表示"},
-      {&mn_Mousehover, "マウスホバーで自動選択(&H)"},
-      {&mn_keymurek, "murek 標準(&N)"},
-      {&mn_keyMIRSK, "DOS 標準(&D)"},
-      {&nm_resIMEON, "レスポンスで IME を ON にする(&I)"},
-      {&mn_Font, "フォント(&F)"},
-      {&mn_fontnomal, "標準"},
-      {&mnMIDI, "MIDI 再生(&M)"},
-      {&nmmidiNone, "なし"}};
-  for (const auto& [item, caption] : captions) item->SetCaption(caption);
   for (platform::MenuItem* item :
        {&mn_DrawNomal, &mn_keymurek, &mn_fontnomal, &nmmidiNone, &nm_resIMEON}) {
     item->SetChecked(true);
@@ -203,6 +190,7 @@ void TMainform::LoadScreenSettings() {
   for (platform::MenuItem* item : {&mn_32Bit, &mn_24Bit}) {
     if (item->Checked() && !item->Enabled()) SetRadio(mn_16Bit, true, depth);
   }
+  if (ReadBool(ini, "SCREEN", false)) MN_KAIZOUDOClick(MN_KAIZOUDO);
 }
 
 std::vector<std::string> TMainform::SaveScreenSettings() {
@@ -288,6 +276,8 @@ void TMainform::LoadMemo(const std::string& path) {
   // What the widget made of it, so that an unedited memo is known as such.
   memoText_ = UMEMO->toPlainText();
 }
+
+std::size_t TMainform::MemoLength() const { return MemoSize(UMEMO->toPlainText()); }
 
 bool TMainform::SaveMemo(const std::string& path) {
   const QString text = UMEMO->toPlainText();

@@ -1,6 +1,7 @@
 #include "platform/desktop/address.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QUrl>
 
 #include "platform/desktop/qt_text.h"
@@ -25,7 +26,7 @@ bool OpenAddress(std::string_view address) {
 }
 
 bool OpenDocument(const std::string& nativePath) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(nativePath)));
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(nativePath.c_str())));
 }
 
 }  // namespace murek::platform

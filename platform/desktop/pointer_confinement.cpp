@@ -1,5 +1,6 @@
 #include "platform/desktop/pointer_confinement.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 // After Qt's headers: Xlib defines names that they use.
 #include <X11/Xlib.h>
@@ -66,5 +67,7 @@ void DesktopPointerConfinement::Release() {
   }
   count_ = 0;
 }
+
+void DesktopPointerConfinement::Place(const QPoint& at) { QCursor::setPos(at); }
 
 }  // namespace murek::platform

@@ -1,4 +1,5 @@
-// Keeping the mouse pointer inside a rectangle of the screen, in place of ClipCursor.
+// Keeping the mouse pointer inside a rectangle of the screen, in place of ClipCursor, and
+// placing it, in place of SetCursorPos.
 #pragma once
 
 #include <QRect>
@@ -11,6 +12,8 @@ class PointerConfinement {
   // Keeps the pointer inside `area` (screen pixels), moving it there first.
   virtual void Confine(const QRect& area) = 0;
   virtual void Release() = 0;
+  // Moves the pointer to the screen point `at`.
+  virtual void Place(const QPoint& at) = 0;
 };
 
 // Pointer barriers of the X server's XFIXES extension around the area. Elsewhere (another
@@ -24,6 +27,7 @@ class DesktopPointerConfinement final : public PointerConfinement {
 
   void Confine(const QRect& area) override;
   void Release() override;
+  void Place(const QPoint& at) override;
 
  private:
   unsigned long barriers_[4] = {};

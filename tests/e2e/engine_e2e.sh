@@ -60,12 +60,15 @@ Pass "(1) font/font.bmp made"
 # ---- (2) The main window, (3) the box of the sample's END ----------------------------------
 
 MainWindow() {
-  mainWindow=$(Windows "$title" | awk -v pid="$enginePid" \
-    '$2 == 640 && $3 == 480 && $4 == pid && $5 == "-" { print $1; exit }')
-  [ -n "$mainWindow" ]
+  local found
+  found=$(Windows "$title" | awk -v pid="$enginePid" \
+    '$2 == 640 && $3 > 480 && $4 == pid && $5 == "-" { print $1, $3 - 480; exit }')
+  [ -n "$found" ] || return 1
+  # The 640x480 frame stands under the menu bar.
+  read -r mainWindow frameTop <<<"$found"
 }
-WaitFor "a 640x480 window \"$title\"" MainWindow
-Pass "(2) main window \"$title\" 640x480: $mainWindow"
+WaitFor "a window \"$title\" with a 640x480 frame" MainWindow
+Pass "(2) main window \"$title\", its 640x480 frame under a menu bar of $frameTop: $mainWindow"
 
 # ---- (2a) The sample's messages, played with keys and clicks ------------------------------
 
@@ -134,7 +137,7 @@ PlayToChoice() {
   shot=$shots/engine_key_advanced.png
   WaitFor "$run: Z passes the click wait, the cyan text up to the page wait" \
     Shows cyan -ge 200 paper -ge 20
-  Player mousemove --window "$mainWindow" 320 400 click 1
+  Player mousemove --window "$mainWindow" 320 $((400 + frameTop)) click 1
   shot=$shots/engine_page_turned.png
   WaitFor "$run: a click turns the page to the pink text and its page wait" \
     Shows pink -ge 200 paper -ge 20 white -eq 0 cyan -eq 0
@@ -308,7 +311,7 @@ SecondBox() {
   [ -n "$secondBox" ]
 }
 WaitFor "the second start's window \"$singleInstanceTitle\"" SecondBox
-mainWindows=$(Windows "$title" | awk '$2 == 640 && $3 == 480 && $5 == "-" { print $1 "/" $4 }')
+mainWindows=$(Windows "$title" | awk '$2 == 640 && $3 > 480 && $5 == "-" { print $1 "/" $4 }')
 [ "$mainWindows" = "$mainWindow/$enginePid" ] ||
   Fail "want only the first engine's main window, have: $(echo "$mainWindows" | tr '\n' ' ')"
 Alive "$enginePid" || Fail "the first engine died when the second started"
@@ -376,7 +379,7 @@ mkdir "$tmp/first"
 cp -p "${playerFiles[@]}" "$tmp/first/"
 StartEngine restart
 enginePid=$lastPid
-WaitFor "the restart's 640x480 window \"$title\"" MainWindow
+WaitFor "the restart's window \"$title\" with a 640x480 frame" MainWindow
 # Z held from the start is the first press the sky's transition polls for, with the flag of
 # SLIDE_KEY_CHK: it cuts the transition short and the page after it says so, in fewer words.
 Player windowfocus --sync "$mainWindow"
@@ -412,7 +415,7 @@ cp -p "${playerFiles[@]}" "$tmp/first/"
 rm "$save/screen.ini"
 StartEngine signalled
 enginePid=$lastPid
-WaitFor "the third start's 640x480 window \"$title\"" MainWindow
+WaitFor "the third start's window \"$title\" with a 640x480 frame" MainWindow
 PlayToChoice "the third start"
 [ "$pinkCount" = "$firstPinkCount" ] ||
   Fail "the third start's second page is not the first start's: $pinkCount pink pixels," \

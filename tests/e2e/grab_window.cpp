@@ -1,5 +1,6 @@
 // The end-to-end test's eye and hand on the X display.
-//   grab_window WINDOW_ID OUT.png        saves what the window shows; prints its size "WxH"
+//   grab_window WINDOW_ID OUT.png        saves what the window's frame shows (its bottom
+//                                        640x480, under the menu bar); prints its size "WxH"
 //   grab_window --pixel PNG X Y [X Y]... prints "r g b" of each pixel, one line each
 //   grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM [R G B]...
 //                                        prints how many pixels of the rectangle have each
@@ -15,6 +16,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -112,7 +114,9 @@ int Grab(const char* out, xcb_window_t window) {
     std::fputs("grab_window: no screen\n", stderr);
     return 1;
   }
-  const QPixmap picture = screen->grabWindow(window);
+  // The frame fills the window below its menu bar.
+  const QPixmap whole = screen->grabWindow(window);
+  const QPixmap picture = whole.copy(0, std::max(0, whole.height() - 480), 640, 480);
   if (picture.isNull()) {
     std::fprintf(stderr, "grab_window: cannot grab window 0x%x\n", window);
     return 1;

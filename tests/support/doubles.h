@@ -96,7 +96,7 @@ class ScriptedJoystick final : public platform::Joystick {
   int reads = 0;
 };
 
-// Records "confine x y width height" and "release".
+// Records "confine x y width height", "release" and "place x y".
 class RecordingPointer final : public platform::PointerConfinement {
  public:
   void Confine(const QRect& area) override {
@@ -104,6 +104,9 @@ class RecordingPointer final : public platform::PointerConfinement {
                      std::to_string(area.width()) + " " + std::to_string(area.height()));
   }
   void Release() override { events.push_back("release"); }
+  void Place(const QPoint& at) override {
+    events.push_back("place " + std::to_string(at.x()) + " " + std::to_string(at.y()));
+  }
 
   std::vector<std::string> events;
 };

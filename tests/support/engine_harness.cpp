@@ -131,6 +131,10 @@ TMainform& EngineHarness::Start() {
         if (whileDialogShown) whileDialogShown(dialog);
         if (dialog.isVisible()) dialog.close();
         dialog.hide();
+      },
+      [this](const std::string& path) {
+        filesOpened.push_back(path);
+        return true;
       }});
   form_->show();
   form_->FormCreate();

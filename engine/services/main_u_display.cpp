@@ -1,0 +1,69 @@
+// The display mode: the window, or full screen as a borderless window over the whole screen
+// showing the frame enlarged, at the depth the player chose.
+#include <QLayout>
+#include <QMenuBar>
+
+#include "engine/core/main_u.h"
+
+namespace murek {
+
+int TMainform::CheckedDepth() const {
+  if (mn_32Bit.Checked()) return 32;
+  return mn_24Bit.Checked() ? 24 : 16;
+}
+
+void TMainform::MN_KAIZOUDOClick(platform::MenuItem&) {
+  // The music plays on: the switch does not stop the mixer, as a display mode change
+  // stopped the media player.
+  PlaySound("beep");
+  if (isFullScreen()) {
+    DXDraw->SetScaled(false, CheckedDepth());
+    setWindowFlags(windowFlags_);
+    MainMenu->show();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    showNormal();
+    move(windowPlace_);
+    DXDraw->unsetCursor();
+  } else {
+    windowPlace_ = pos();
+    windowFlags_ = windowFlags();
+    MainMenu->hide();
+    layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    DXDraw->SetScaled(true, CheckedDepth());
+    showFullScreen();
+  }
+  DXDrawInitialize();
+}
+
+void TMainform::DXDrawInitialize() {
+  const std::pair<int, platform::MenuItem*> depths[] = {
+      {16, &mn_16Bit}, {24, &mn_24Bit}, {32, &mn_32Bit}};
+  for (const platform::DisplayMode& mode : platform::DisplayModes(kScreenWidth, kScreenHeight)) {
+    if (mode.width != kScreenWidth || mode.height != kScreenHeight) continue;
+    for (const auto& [bits, item] : depths) {
+      if (mode.bits == bits) item->SetEnabled(true);
+    }
+  }
+}
+
+void TMainform::AttachMenuAt(int Y) {
+  if (!isFullScreen()) return;
+  // Between the two nothing changes, so the bar does not flicker at one line.
+  if (Y <= 30 && MainMenu->isHidden()) {
+    MainMenu->show();
+  } else if (Y >= 50 && !MainMenu->isHidden()) {
+    MainMenu->hide();
+  }
+}
+
+void TMainform::pop_mainmenuClick(platform::MenuItem&) {
+  if (!isFullScreen()) return;
+  // The move that follows makes AttachMenuAt attach or detach the bar.
+  const QPoint frame(20, MainMenu->isHidden() ? 20 : 100);
+  platform_.Pointer.Place(DXDraw->mapToGlobal(DXDraw->WidgetPoint(frame)));
+}
+
+}  // namespace murek

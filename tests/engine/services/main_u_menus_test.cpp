@@ -1,0 +1,254 @@
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/main_u.h"
+#include "engine/core/qsn_u.h"
+#include "platform/desktop/qt_text.h"
+#include "support/engine_harness.h"
+
+namespace murek {
+namespace {
+
+using platform::BoxAnswer;
+using platform::BoxButtons;
+using platform::BoxIcon;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+std::string Text(const QString& text) { return platform::QStringToCp932(text).bytes; }
+
+// The captions of a menu's entries, "-" for a separator, "[...]" around a hidden entry.
+std::vector<std::string> Captions(const QMenu& menu) {
+  std::vector<std::string> captions;
+  for (const QAction* action : menu.actions()) {
+    std::string caption = action->isSeparator() ? "-" : Text(action->text());
+    captions.push_back(action->isVisible() ? caption : "[" + caption + "]");
+  }
+  return captions;
+}
+
+class MenuTest : public testing::Test {
+ protected:
+  MenuTest() : form_(engine_.Start()) {
+    form_.DataDir = engine_.System("murek\\");
+    std::filesystem::create_directories(engine_.Native("murek/save"));
+    engine_.waves.events.clear();
+  }
+
+  QMenu& SubmenuOf(const platform::MenuItem& item) { return *item.Action()->menu<QMenu*>(); }
+
+  test::EngineHarness engine_;
+  TMainform& form_;
+};
+
+TEST_F(MenuTest, TheBarAndItsMenusHoldTheItemsInOrder) {
+  std::vector<std::string> bar;
+  for (const QAction* action : form_.MainMenu->actions()) bar.push_back(Text(action->text()));
+  EXPECT_THAT(
+      bar, ElementsAre("ゲーム(&G)", "編集(&E)", "表示(&V)", "次の選択肢まで進む", "ヘルプ(&H)"));
+  EXPECT_THAT(Captions(SubmenuOf(form_.G1)),
+              ElementsAre("セーブ(&S)...", "ロード(&L)...", "ゲームタイトル(&T)", "-",
+                          "MIDI 再生(&M)", "-", "終了(&X)"));
+  EXPECT_THAT(Captions(SubmenuOf(form_.Edit1)),
+              ElementsAre("スマートレスポンス(&R)...", "メモを開く(&O)...", "メモを閉じる(&C)...",
+                          "メモの位置移動(&M)", "-", "レスポンスで IME を ON にする(&I)"));
+  EXPECT_THAT(Captions(SubmenuOf(form_.Show1)),
+              ElementsAre("一度見た場面は速く表示(&V)", "描写演出(&E)", "-", "解像度きりかえ(&D)",
+                          "-", "フルスクリーンの色数(&F)", "-", "キーボード操作(&K)",
+                          "マウスホバーで自動選択(&H)", "選択時マウス固定(&M)", "-", "フォント(&F)",
+                          "[-]", "[ソース(&S)]"));
+  EXPECT_THAT(Captions(SubmenuOf(form_.Help1)),
+              ElementsAre("murek説明書(&N)...", "ゲーム説明書(&H)...", "-", "about(&A)..."));
+  EXPECT_THAT(Captions(SubmenuOf(form_.M1)), ElementsAre("上(&U)", "下(&D)"));
+  EXPECT_THAT(Captions(SubmenuOf(form_.N6)), ElementsAre("32 Bit(&3)", "24 Bit(&2)", "16 Bit(&1)"));
+  EXPECT_THAT(Captions(SubmenuOf(form_.mn_source_view)),
+              ElementsAre("スクリプトファイルを開く(&O)", "タグファイルを出力して開く(&T)"));
+  EXPECT_THAT(
+      Captions(*form_.PopupMenu),
+      ElementsAre("セーブ", "ロード", "ゲームタイトル", "-", "スマートレスポンス", "メモ編集",
+                  "メモ位置移動", "-", "一度見た場面は速く表示", "次の選択肢まで進む", "-",
+                  "メインメニュー呼び出し", "-", "解像度きりかえ ALT+ENTER", "-", "ゲーム終了"));
+}
+
+TEST_F(MenuTest, ItemsStartCheckedAndEnabledAsTheGameExpects) {
+  const struct {
+    const char* name;
+    platform::MenuItem& item;
+    bool checked;
+    bool enabled;
+  } cases[] = {{"mn_Save", form_.mn_Save, false, false},
+               {"mn_load", form_.mn_load, false, true},
+               {"nm_Memo_Up", form_.nm_Memo_Up, false, true},
+               {"nm_Memo_Doun", form_.nm_Memo_Doun, true, true},
+               {"nm_resIMEON", form_.nm_resIMEON, true, true},
+               {"nm_fast", form_.nm_fast, false, true},
+               {"nmtugisentaku", form_.nmtugisentaku, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.item.Checked(), c.checked);
+    EXPECT_EQ(c.item.Enabled(), c.enabled);
+  }
+}
+
+TEST_F(MenuTest, PopupItemsForwardOnlyToEnabledTargetsAndHaveTheirShortcuts) {
+  const struct {
+    const char* name;
+    platform::MenuItem& item;
+    platform::MenuItem& target;
+    QKeySequence keys;
+  } cases[] = {
+      {"pop_Save", form_.pop_Save, form_.mn_Save, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+      {"pop_load", form_.pop_load, form_.mn_load, QKeySequence(Qt::CTRL | Qt::Key_L)},
+      {"pop_title", form_.pop_title, form_.mn_title, QKeySequence(Qt::CTRL | Qt::Key_T)},
+      {"pop_seenfast", form_.pop_seenfast, form_.nm_fast, QKeySequence(Qt::CTRL | Qt::Key_W)},
+      {"pop_tugisenntaku", form_.pop_tugisenntaku, form_.nmtugisentaku,
+       QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {"pop_kaizoudo", form_.pop_kaizoudo, form_.MN_KAIZOUDO, QKeySequence()},
+      {"pop_gameend", form_.pop_gameend, form_.mn_exit, QKeySequence(Qt::CTRL | Qt::Key_Delete)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int clicks = 0;
+    c.target.OnClick = [&clicks] { ++clicks; };
+    for (const bool enabled : {false, true}) {
+      c.target.SetEnabled(enabled);
+      c.item.Click();
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(c.item.Action()->shortcut(), c.keys);
+    // Shortcuts act while the menu is closed only when the window holds them too.
+    EXPECT_EQ(form_.actions().contains(c.item.Action()), !c.keys.isEmpty());
+  }
+}
+
+TEST_F(MenuTest, ThePopupsKeysComeBeforeTheBoxesOwn) {
+  const struct {
+    QKeyCombination keys;
+    bool box;  // the box keeps the key
+  } cases[] = {{Qt::CTRL | Qt::Key_A, false},
+               {Qt::CTRL | Qt::Key_Insert, false},
+               {Qt::CTRL | Qt::Key_Delete, false},
+               {Qt::CTRL | Qt::Key_C, true},
+               {Qt::CTRL | Qt::Key_Z, true}};
+  const struct {
+    QWidget* box;
+    bool editable;  // keeps keys of its own
+  } boxes[] = {{form_.UMEMO, true}, {form_.histlist, false}, {form_.trueinp, true}};
+  for (const auto& [box, editable] : boxes) {
+    for (const auto& c : cases) {
+      if (c.box && !editable) continue;
+      SCOPED_TRACE(QKeySequence(c.keys).toString().toStdString() + " in " +
+                   box->metaObject()->className());
+      QKeyEvent event(QEvent::ShortcutOverride, c.keys.key(), c.keys.keyboardModifiers());
+      event.ignore();
+      QApplication::sendEvent(box, &event);
+      EXPECT_EQ(event.isAccepted(), c.box);
+    }
+  }
+}
+
+TEST_F(MenuTest, TheRightButtonOpensThePopupMenu) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                          form_.mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(&form_, &event);
+  EXPECT_TRUE(form_.PopupMenu->isVisible());
+  form_.PopupMenu->hide();
+}
+
+TEST_F(MenuTest, TogglesBeepInvertAndTheSeenItemMirrorsIntoThePopup) {
+  for (const bool before : {false, true}) {
+    form_.nm_fast.SetChecked(before);
+    form_.pop_seenfast.SetChecked(before);
+    form_.pop_seenfast.Click();
+    EXPECT_EQ(form_.nm_fast.Checked(), !before);
+    EXPECT_EQ(form_.pop_seenfast.Checked(), !before);
+    form_.nm_resIMEON.SetChecked(before);
+    form_.nm_resIMEON.Click();
+    EXPECT_EQ(form_.nm_resIMEON.Checked(), !before);
+  }
+  EXPECT_THAT(engine_.waves.events,
+              ElementsAre("play beep", "play beep", "play beep", "play beep"));
+}
+
+TEST_F(MenuTest, LeavingTheGameAsksAndClosesOnlyOnYes) {
+  for (const BoxAnswer answer : {BoxAnswer::No, BoxAnswer::Yes}) {
+    engine_.boxes.answers.push_back(answer);
+    form_.pop_gameend.Click();
+    EXPECT_EQ(form_.isVisible(), answer == BoxAnswer::No);
+  }
+  ASSERT_EQ(engine_.boxes.shown.size(), 2u);
+  EXPECT_EQ(engine_.boxes.shown[0].text, "[ ゲームを終了 ] します.\n\nよいでしょうか ?");
+  EXPECT_EQ(engine_.boxes.shown[0].buttons, BoxButtons::YesNo);
+  EXPECT_EQ(engine_.boxes.shown[0].icon, BoxIcon::Question);
+  EXPECT_THAT(engine_.waves.events, ElementsAre("play beep", "play beep"));
+}
+
+class TitleReturnTest : public MenuTest {
+ protected:
+  TitleReturnTest() {
+    form_.StartScript = engine_.System("murek\\START");
+    form_.Phase = TMainform::kPhaseKelmo;
+    form_.mn_Save.SetEnabled(true);
+    form_.SaveMarkVisible = true;
+    form_.ErrorCode = 3;
+    form_.HistoryLines[1] = "said";
+    QSN->FileName = engine_.System("murek\\CHAPTER2");
+    QSN->LabelName = "#MIDDLE";
+    engine_.clock.Set(7000);
+  }
+};
+
+TEST_F(TitleReturnTest, BeforeAScenarioRunsNothingIsAsked) {
+  form_.Phase = TMainform::kPhaseSetup;
+  form_.mn_title.Click();
+  EXPECT_THAT(engine_.boxes.shown, IsEmpty());
+  EXPECT_EQ(form_.Phase, TMainform::kPhaseSetup);
+}
+
+TEST_F(TitleReturnTest, NoLeavesTheGameWhereItWas) {
+  engine_.boxes.answers.push_back(BoxAnswer::No);
+  form_.mn_title.Click();
+  ASSERT_EQ(engine_.boxes.shown.size(), 1u);
+  EXPECT_EQ(engine_.boxes.shown[0].text,
+            "ゲーム内容をリセットし、 「 タイトル画面 」 にもどります.\n\n"
+            "準備はよろしいでしょうか ?");
+  EXPECT_EQ(engine_.boxes.shown[0].buttons, BoxButtons::YesNo);
+  EXPECT_EQ(form_.Phase, TMainform::kPhaseKelmo);
+  EXPECT_EQ(QSN->LabelName, "#MIDDLE");
+  EXPECT_TRUE(form_.mn_Save.Enabled());
+  EXPECT_EQ(form_.HistoryLines[1], "said");
+  EXPECT_FALSE(std::filesystem::exists(engine_.Native("murek/save/game.ini")));
+}
+
+TEST_F(TitleReturnTest, YesResetsTheGameAndRestartsFromTheStartLabel) {
+  bool runningWhileAsked = false;
+  engine_.boxes.whileShown = [&] { runningWhileAsked = form_.Running; };
+  form_.pop_title.Click();
+  EXPECT_TRUE(runningWhileAsked);
+  EXPECT_EQ(form_.Phase, TMainform::kPhaseLoadScenario);
+  EXPECT_EQ(QSN->FileName, form_.StartScript);
+  EXPECT_EQ(QSN->LabelName, "#START");
+  EXPECT_EQ(form_.ErrorCode, 0);
+  EXPECT_FALSE(form_.mn_Save.Enabled());
+  EXPECT_FALSE(form_.SaveMarkVisible);
+  EXPECT_EQ(form_.HistoryLines[1], "");
+  EXPECT_TRUE(form_.Running);
+  // 150 ms of the wait, then a fresh tick clock.
+  EXPECT_EQ(form_.LastTick, 7150u);
+  EXPECT_TRUE(std::filesystem::exists(engine_.Native("murek/save/game.ini")));
+  EXPECT_EQ(engine_.waves.events.front(), "play beep");
+  EXPECT_NE(std::find(engine_.waves.events.begin(), engine_.waves.events.end(), "stop bgm"),
+            engine_.waves.events.end());
+}
+
+}  // namespace
+}  // namespace murek

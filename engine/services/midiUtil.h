@@ -11,16 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace murek {
+#include "media/midi_file.h"
 
-// The values of the header and track chunk headers of a file.
-struct TMidiChunkInfo {
-  std::uint32_t HeaderLength = 0;
-  std::uint16_t Format = 0;
-  std::uint16_t Tracks = 0;
-  std::uint16_t Division = 0;  // ticks per quarter note, or the SMPTE form
-  std::uint32_t TrackLength = 0;
-};
+namespace murek {
 
 class TMidiStream {
  public:

@@ -133,6 +133,7 @@ MidiTrackFiller::MidiTrackFiller(std::span<const std::uint8_t> image, std::size_
 
 void MidiTrackFiller::Cue() {
   Rewind();
+  timeless_ = false;
   RunningStatus = kMidiCueRunningStatus;
   Tempo = kMidiCueTempo;
 }
@@ -142,6 +143,7 @@ void MidiTrackFiller::Rewind() {
   PendingDelta = 0;
   reader.VarLen(PendingDelta);
   ReadPos = reader.Pos();
+  roundTicks_ = PendingDelta;
 }
 
 // One event at ReadPos into the buffer at `offset`; ReadPos moves only past what is done.
@@ -216,11 +218,13 @@ MidiTrackFiller::Step MidiTrackFiller::PutEvent(
   std::uint32_t delta = 0;
   if (!reader.VarLen(delta)) return Step::End;
   PendingDelta += delta;
+  roundTicks_ += delta;
   ReadPos = reader.Pos();
   return Step::Next;
 }
 
 std::size_t MidiTrackFiller::Fill(std::span<std::uint8_t, kMidiEventBufferSize> buffer) {
+  if (timeless_) return 0;
   std::size_t offset = 0;
   // A round that meets no event before the end goes on from the first event once, so a fill
   // is empty only for a track without a single event.
@@ -240,9 +244,11 @@ std::size_t MidiTrackFiller::Fill(std::span<std::uint8_t, kMidiEventBufferSize> 
       case Step::Full:
         return offset;
       case Step::End:
+        // The time since the last event sent goes with the end-of-track event.
+        timeless_ = roundTicks_ == PendingDelta;
         // The end-of-track event's own delta is dropped: the next round follows at once.
         Rewind();
-        if (offset > 0 || fromFirst) return offset;
+        if (offset > 0 || fromFirst || timeless_) return offset;
         fromFirst = true;
         break;
     }

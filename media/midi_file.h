@@ -77,13 +77,19 @@ struct MidiTrackFiller {
   void Cue();
   // Writes stream events into `buffer` from offset 0 up to the buffer's end or the end of the
   // track, which rewinds to the first event; returns the bytes written. 0 only for a track
-  // without a single event. A system-exclusive message too long for any buffer is skipped.
+  // without a single event, or once a round that takes no time has been filled: looped, its
+  // events would follow each other without end in no time at all. A system-exclusive message
+  // too long for any buffer is skipped.
   std::size_t Fill(std::span<std::uint8_t, kMidiEventBufferSize> buffer);
 
  private:
   enum class Step { Next, Full, End };
   void Rewind();
   Step PutEvent(std::span<std::uint8_t, kMidiEventBufferSize> buffer, std::size_t& offset);
+
+  // Ticks from the start of this round to the last delta time read.
+  std::uint64_t roundTicks_ = 0;
+  bool timeless_ = false;
 };
 
 }  // namespace murek

@@ -9,11 +9,13 @@ class SdlOutputs final : public murek::platform::SoundOutputs {
  public:
   murek::platform::WaveOutput& Waves() override { return waves_; }
   murek::platform::MediaPlayer& Media() override { return media_; }
+  murek::platform::MidiDevice& Synthesiser(const std::string&) override { return synthesiser_; }
 
  private:
   murek::platform::SdlAudio audio_;
   murek::platform::SdlWaveOutput waves_{audio_};
   murek::platform::SdlMediaPlayer media_{audio_};
+  murek::platform::SilentMidiDevice synthesiser_;
 };
 
 }  // namespace

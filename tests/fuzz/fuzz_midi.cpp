@@ -58,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(filler.TrackStart <= filler.TrackEnd && filler.TrackEnd <= size, "track inside");
   std::array<std::uint8_t, murek::kMidiEventBufferSize> buffer{};
   bool empty = false;
-  for (int round = 0; round < 6; ++round) {
+  for (int fill = 0; fill < 6; ++fill) {
     const std::size_t bytes = filler.Fill(buffer);
     Require(bytes <= buffer.size(), "within the buffer");
     Require(WellFormed(std::span(buffer).first(bytes)), "events tile the buffer");
     Require(filler.ReadPos >= filler.TrackStart && filler.ReadPos <= filler.TrackEnd,
             "reads stay inside the track");
-    Require(round == 0 || (bytes == 0) == empty, "an empty fill means a track without events");
+    Require(!empty || bytes == 0, "a track that filled nothing stays empty until it is cued");
     empty = bytes == 0;
   }
   return 0;

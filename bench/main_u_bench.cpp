@@ -41,8 +41,8 @@ void BM_WaitingEngineCpuShare(benchmark::State& state) {
     test::EngineHarness engine;
     platform::SystemClock clock;
     TMainform form({platform::MakeProgramFolder(engine.Native("")), clock, engine.boxes,
-                    engine.waves, engine.media, engine.joystick, engine.pointer, nullptr, nullptr,
-                    nullptr, nullptr});
+                    engine.waves, engine.media, engine.midiPort, engine.joystick, engine.pointer,
+                    nullptr, nullptr, nullptr, nullptr, nullptr});
     form.show();
     form.FormCreate();
     form.DataDir = engine.System("murek\\");

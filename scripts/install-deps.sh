@@ -11,7 +11,7 @@ packages=(
   # font maker
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   # sound
-  libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
+  libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont
   # pictures
   libpng-dev libjpeg62-turbo-dev
   # tests and benchmarks

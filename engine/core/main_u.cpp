@@ -128,7 +128,7 @@ void TMainform::FormCreate() {
     fontSheetMissing_ = true;
     Terminate();
   }
-  MidiPlayer = std::make_unique<TMidiStream>();
+  MidiPlayer = std::make_unique<TMidiStream>(platform_.Midi);
   BuildMidiMenu();
   ScreenBitmap = std::make_unique<Picture24>(kScreenWidth, kScreenHeight);
   BuildFontMenu();

@@ -26,6 +26,7 @@
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/pointer_confinement.h"
 #include "platform/desktop/sound.h"
+#include "platform/midi_stream.h"
 #include "platform/paths.h"
 #include "scriptfile/error_channel.h"
 #include "scriptfile/script_file.h"
@@ -56,6 +57,7 @@ struct EnginePlatform {
   platform::MessageBoxes& Boxes;
   platform::WaveOutput& Waves;
   platform::MediaPlayer& Media;
+  platform::MidiPort& Midi;
   platform::Joystick& Joystick;
   platform::PointerConfinement& Pointer;
   // Starts a program with its arguments and waits for it, calling the callback meanwhile;

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   murek::platform::JoystickModule joystick(murek::platform::SoundModulePath());
   murek::platform::DesktopPointerConfinement pointer;
   murek::TMainform form({murek::platform::CurrentProgramFolder(), clock, boxes, sound.Waves(),
-                         sound.Media(), joystick, pointer, murek::platform::RunAndWait,
+                         sound.Media(), sound.Midi(), joystick, pointer,
+                         murek::platform::RunAndWait,
                          [](int milliseconds) {
                            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
                          },

@@ -1,18 +1,215 @@
 #include "engine/services/midiUtil.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/core/main_u.h"
+#include "platform/files.h"
 
 namespace murek {
+namespace {
 
-// MIDI music is not built yet: a file that is there counts as loaded, and nothing plays, so
-// there is nothing to pause or stop.
-bool TMidiStream::OpenFile(const std::string& Path) {
-  if (Mainform->Files().FileExists(Path)) return true;
-  Mainform->ErrorText = Path + "\n\rMIDI : ファイルが見つかりません . ";
-  return false;
+// The file checks' boxes: no icon and no owner window, as the player's own.
+void ShowCheckBox(const char* caption, const char* text) {
+  Mainform->Platform().Boxes.Show(caption, text, platform::BoxIcon::None, platform::BoxButtons::Ok);
 }
-void TMidiStream::Play() {}
-void TMidiStream::Pause() {}
-void TMidiStream::Stop() {}
+
+}  // namespace
+
+TMidiStream::TMidiStream(platform::MidiPort& port) : port_(port) {}
+
+TMidiStream::~TMidiStream() { Close(); }
+
+bool TMidiStream::OpenFile(const std::string& Path) {
+  if (Loaded) Close();
+  if (!OpenStream()) return false;
+  bool checked = false;
+  try {
+    checked = LoadMidiFile(Path);
+  } catch (...) {
+    CloseStream();
+    throw;
+  }
+  if (!checked) {
+    Loaded = false;
+    CloseStream();
+    return false;
+  }
+  Cue();
+  Loaded = true;
+  return true;
+}
+
+bool TMidiStream::OpenStream() {
+  platform::MidiDevice* const device = port_.Device(DeviceID);
+  if (device == nullptr) {
+    ReportError(platform::MidiError::BadDevice);
+    return false;
+  }
+  // A stream left open by an earlier failure goes first.
+  if (stream_) CloseStream();
+  stream_ = std::make_unique<platform::MidiStream>(
+      *device, port_.Pacer(), [this](std::uint64_t buffer) { MidiStreamCallback(buffer); });
+  StreamOpen = true;
+  return true;
+}
+
+bool TMidiStream::LoadMidiFile(const std::string& Path) {
+  std::string bytes;
+  std::string why;
+  switch (platform::ReadWholeFile(Mainform->Files().Resolve(Path), bytes, &why)) {
+    case platform::ReadStatus::Ok:
+      break;
+    case platform::ReadStatus::Missing:
+      throw platform::FileError(platform::CannotOpenText(Path, ENOENT), ENOENT);
+    case platform::ReadStatus::Unreadable:
+      throw platform::FileError(why);
+  }
+  MidiData.assign(bytes.begin(), bytes.end());
+  return CheckMidiData();
+}
+
+bool TMidiStream::CheckMidiData() {
+  MidiCursor cursor{MidiData};
+  TMidiChunkInfo read;
+  const MidiChunksRead chunks = GetMidiChunks(cursor, read);
+  if (!chunks.Header) {
+    ShowCheckBox("Error : GetHeaderChunk",
+                 "スタンダード・ミディ・フォーマットのファイルではありません");
+  }
+  if (!chunks.Track) {
+    ShowCheckBox("Error : GetTrackChunk", "正しいMIDIフォーマットのファイルではありません");
+  }
+  const bool format = CheckMidiFormat(read.Format);
+  if (!format) ShowCheckBox("Error : CheckMidiFormat", "フォーマット０ではありません");
+  const bool length = CheckMidiFileLength(MidiData.size(), read.HeaderLength, read.TrackLength);
+  if (!length) {
+    ShowCheckBox("Error : CheckMidiFileLength", "ファイルサイズがフォーマットと異なります");
+  }
+  if (!chunks.Header || !chunks.Track || !format || !length) {
+    FreeMidiData();
+    return false;
+  }
+  ChunkInfo = read;
+  MidiDivision = read.Division;
+  MidiFormat = read.Format;
+  MidiTracks = read.Tracks;
+  const std::lock_guard lock(Lock);
+  Track = MidiTrackFiller(MidiData, cursor.Pos, read.TrackLength);
+  return true;
+}
+
+void TMidiStream::Cue() {
+  {
+    const std::lock_guard lock(Lock);
+    Track.Cue();
+    State = 0;
+  }
+  SetStreamTempo();
+  SetStreamTimeDiv();
+  platform::MidiError error = platform::MidiError::None;
+  {
+    const std::lock_guard lock(Lock);
+    error = FillBuffer();
+  }
+  if (error != platform::MidiError::None) ReportError(error);
+}
+
+void TMidiStream::SetStreamTempo() {
+  const platform::MidiError error = stream_->SetTempo(Track.Tempo);
+  if (error != platform::MidiError::None) ReportError(error);
+}
+
+void TMidiStream::SetStreamTimeDiv() {
+  const platform::MidiError error = stream_->SetTimeDivision(MidiDivision);
+  if (error != platform::MidiError::None) ReportError(error);
+}
+
+// Under Lock.
+platform::MidiError TMidiStream::FillBuffer() {
+  const std::size_t bytes = Track.Fill(EventBuffer);
+  // A track without a single event would only queue empty buffers, one after another.
+  if (bytes == 0) return platform::MidiError::None;
+  return stream_->Out(std::span(EventBuffer).first(bytes), QueuedBuffer);
+}
+
+void TMidiStream::MidiStreamCallback(std::uint64_t buffer) {
+  const std::lock_guard lock(Lock);
+  if (State == 3 || buffer != QueuedBuffer) return;
+  QueuedBuffer = 0;
+  // The filler writes only what the stream takes; the error channel is the GUI thread's.
+  FillBuffer();
+}
+
+void TMidiStream::Play() {
+  if (!Loaded) {
+    Playing = false;
+    return;
+  }
+  {
+    const std::lock_guard lock(Lock);
+    State = 1;
+  }
+  stream_->Restart();
+  Playing = true;
+}
+
+void TMidiStream::Pause() {
+  if (!Loaded || !Playing) return;
+  {
+    const std::lock_guard lock(Lock);
+    State = 2;
+  }
+  stream_->Pause();
+}
+
+void TMidiStream::Reset() {
+  if (stream_) {
+    const std::lock_guard lock(Lock);
+    stream_->Reset();
+    QueuedBuffer = 0;
+  }
+  Playing = false;
+}
+
+void TMidiStream::Stop() {
+  if (!Loaded || !Playing) return;
+  Reset();
+  Cue();
+  Loaded = true;
+}
+
+void TMidiStream::Close() {
+  Reset();
+  CloseStream();
+  FreeMidiData();
+}
+
+void TMidiStream::CloseStream() {
+  {
+    const std::lock_guard lock(Lock);
+    State = 3;
+  }
+  // Without the lock: closing waits for a refill under way, which takes it.
+  stream_.reset();
+  StreamOpen = false;
+}
+
+void TMidiStream::FreeMidiData() {
+  {
+    const std::lock_guard lock(Lock);
+    Track = MidiTrackFiller();
+  }
+  MidiData.clear();
+  MidiData.shrink_to_fit();
+  MidiFormat = MidiTracks = MidiDivision = 0;
+  Loaded = false;
+}
+
+void TMidiStream::ReportError(platform::MidiError error) {
+  Mainform->ErrorText = platform::MidiErrorText(error);
+  Loaded = false;
+  Playing = false;
+}
 
 }  // namespace murek

@@ -1,68 +1,81 @@
-// The MIDI player, of which the main window owns one (TMainform::MidiPlayer). Playback is
-// not built yet: OpenFile only checks that the file is there, nothing plays, Pause and Stop
-// do nothing, and only DeviceID (the
-// device chosen in the MIDI menu) and NumDevs are in use. The other fields are laid out for
-// looping one format-0 Standard MIDI File as background music.
+// The MIDI player, of which the main window owns one (TMainform::MidiPlayer): one format-0
+// Standard MIDI File looped as background music on a stream of the platform's MIDI port.
+// GUI thread, but for the refill of the buffer when the stream has played it, which runs on
+// the port's pacer thread; Lock keeps the two apart.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-namespace murek {
+#include "media/midi_file.h"
+#include "platform/midi_stream.h"
 
-// The values of the header and track chunk headers of a file.
-struct TMidiChunkInfo {
-  std::uint32_t HeaderLength = 0;
-  std::uint16_t Format = 0;
-  std::uint16_t Tracks = 0;
-  std::uint16_t Division = 0;  // ticks per quarter note, or the SMPTE form
-  std::uint32_t TrackLength = 0;
-};
+namespace murek {
 
 class TMidiStream {
  public:
-  // True when the file at the system path `Path` is there; otherwise false, with the path
-  // and why in TMainform::ErrorText.
+  explicit TMidiStream(platform::MidiPort& port);
+  ~TMidiStream();
+  TMidiStream(const TMidiStream&) = delete;
+  TMidiStream& operator=(const TMidiStream&) = delete;
+
+  // Opens a stream on DeviceID, loads the file at the system path `Path` and cues it, paused.
+  // False, with nothing loaded, when the stream does not open (the reason in
+  // TMainform::ErrorText) or the file is not one the player takes (a box has said why);
+  // throws platform::FileError when the file cannot be read.
   bool OpenFile(const std::string& Path);
   void Play();
   void Pause();
+  // Silences, rewinds and cues again from the first event.
   void Stop();
-
-  static constexpr std::size_t kEventBufferSize = 10000;
-  static constexpr std::size_t kEventStartLimit = 9988;  // no event begins at or after this
-  static constexpr std::uint32_t kCueTempo = 500000;     // microseconds per quarter note
-  static constexpr std::uint8_t kCueRunningStatus = 0x80;
-
-  // What the stream needs to know of EventBuffer, which holds the header's data.
-  struct BufferHeaderInfo {
-    std::uint32_t BufferLength = 0;
-    std::uint32_t BytesRecorded = 0;  // bytes of events in the buffer
-    std::uint32_t Flags = 0;
-  };
+  // Silences, closes the stream and drops the file.
+  void Close();
 
   bool LoopMode = false;         // playback loops whatever it holds
   int DeviceID = 0;              // output device the next OpenFile opens
   std::uint16_t MidiFormat = 0;  // of the loaded file; 0 while none is loaded
   std::uint16_t MidiTracks = 0;
   std::uint16_t MidiDivision = 0;
-  std::uint32_t Tempo = kCueTempo;  // microseconds per quarter note
-  std::uint32_t NumDevs = 0;        // MIDI output devices of the system
+  std::uint32_t NumDevs = 0;  // MIDI output devices of the system
 
   TMidiChunkInfo ChunkInfo;
-  std::vector<std::uint8_t> MidiData;              // the whole file
-  std::size_t TrackStart = 0;                      // offset in MidiData of the first track event
-  std::size_t ReadPos = 0;                         // offset in MidiData of the next track byte
-  std::uint32_t PendingDelta = 0;                  // ticks the next stream event waits
-  std::uint8_t RunningStatus = kCueRunningStatus;  // last channel status byte
-  std::array<std::uint8_t, kEventBufferSize> EventBuffer{};
-  BufferHeaderInfo BufferHeader;
+  std::vector<std::uint8_t> MidiData;  // the whole file
+  // Where the filling stands in MidiData's track: TrackStart, ReadPos, PendingDelta,
+  // RunningStatus and Tempo.
+  MidiTrackFiller Track;
+  std::array<std::uint8_t, kMidiEventBufferSize> EventBuffer{};
   bool StreamOpen = false;  // opened and not yet closed
   bool Loaded = false;      // a checked file is in memory and cued
   bool Playing = false;     // started successfully and not reset since
-  int State = 0;            // 0 cued, 1 playing, 2 paused, 3 closing (the callback refills no more)
+  int State = 0;            // 0 cued, 1 playing, 2 paused, 3 closing (the refill stops)
+
+ private:
+  bool OpenStream();
+  bool LoadMidiFile(const std::string& Path);
+  bool CheckMidiData();
+  void Cue();
+  void SetStreamTempo();
+  void SetStreamTimeDiv();
+  platform::MidiError FillBuffer();
+  void CloseStream();
+  void FreeMidiData();
+  void Reset();
+  void ReportError(platform::MidiError error);
+  // The stream has played the buffer numbered so: the pacer's thread.
+  void MidiStreamCallback(std::uint64_t buffer);
+
+  platform::MidiPort& port_;
+  std::unique_ptr<platform::MidiStream> stream_;
+  // Over the filling, the track position, State and QueuedBuffer.
+  std::mutex Lock;
+  // The buffer the stream holds now; 0 when it holds none, so that a report of a buffer
+  // dropped by a reset or a new cue refills nothing.
+  std::uint64_t QueuedBuffer = 0;
 };
 
 }  // namespace murek

@@ -216,7 +216,7 @@ SdlAudio::~SdlAudio() {
 void SdlAudio::RestIfSilent() {
   if (resting_ || device_ == 0) return;
   SDL_LockAudioDevice(device_);
-  if (Mix_Playing(-1) != 0 || Mix_PlayingMusic() != 0) {
+  if (synthesiserActive_ || Mix_Playing(-1) != 0 || Mix_PlayingMusic() != 0) {
     SDL_UnlockAudioDevice(device_);
     return;
   }
@@ -225,6 +225,15 @@ void SdlAudio::RestIfSilent() {
 
 void SdlAudio::RestWhenSilent() {
   if (!resting_ && device_ != 0) restTimer_.start();
+}
+
+void SdlAudio::SetSynthesiserActive(bool active) {
+  synthesiserActive_ = active;
+  if (active) {
+    Wake();
+  } else {
+    RestWhenSilent();
+  }
 }
 
 void SdlAudio::Wake() {

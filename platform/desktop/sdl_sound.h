@@ -40,6 +40,8 @@ class SdlAudio {
   // Once something may have stopped: rests if nothing plays a few buffers later, when what
   // the device still holds has played out.
   void RestWhenSilent();
+  // The MIDI synthesiser's output counts as playing while a stream plays on it.
+  void SetSynthesiserActive(bool active);
 
  private:
   static void ChannelFinished(int channel);
@@ -49,6 +51,7 @@ class SdlAudio {
   // The device the mixer opened; SDL_mixer does not say which.
   std::uint32_t device_ = 0;
   bool resting_ = false;
+  bool synthesiserActive_ = false;
   // Lives on the GUI thread; the audio thread starts it through a queued call.
   QTimer restTimer_;
 };

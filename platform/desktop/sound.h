@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/midi_stream.h"
+
 namespace murek::platform {
 
 // A volume in hundredths of a decibel (0 full, below 0 quieter) as a linear gain,
@@ -49,12 +51,24 @@ class MediaPlayer {
   std::function<void(MediaEnd)> OnEnd;
 };
 
-// Both outputs on one device.
+// A MIDI device that plays nothing: where no synthesiser can sound.
+class SilentMidiDevice final : public MidiDevice {
+ public:
+  void ShortMessage(std::uint32_t) override {}
+  void LongMessage(std::span<const std::uint8_t>) override {}
+  void Silence() override {}
+  void SetActive(bool) override {}
+};
+
+// Both outputs on one device, and the MIDI synthesiser that plays into it.
 class SoundOutputs {
  public:
   virtual ~SoundOutputs() = default;
   virtual WaveOutput& Waves() = 0;
   virtual MediaPlayer& Media() = 0;
+  // The General MIDI synthesiser on the soundfont at the native path `soundFont`, made at
+  // the first call and kept; silent when it cannot sound.
+  virtual MidiDevice& Synthesiser(const std::string& soundFont) = 0;
 };
 
 }  // namespace murek::platform

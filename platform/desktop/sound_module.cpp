@@ -4,6 +4,7 @@
 
 #include "platform/desktop/module_loader.h"
 #include "platform/files.h"
+#include "platform/midi_devices.h"
 #include "platform/paths.h"
 
 namespace murek::platform {
@@ -32,8 +33,11 @@ class SilentOutputs final : public SoundOutputs, WaveOutput, MediaPlayer {
   bool Play(bool) override { return open_; }
   bool Stop() override { return true; }
 
+  MidiDevice& Synthesiser(const std::string&) override { return synthesiser_; }
+
  private:
   bool open_ = false;
+  SilentMidiDevice synthesiser_;
 };
 
 }  // namespace
@@ -81,5 +85,12 @@ bool SoundModule::MediaSide::Open(const std::string& path) {
 }
 bool SoundModule::MediaSide::Play(bool notify) { return module_.Outputs().Media().Play(notify); }
 bool SoundModule::MediaSide::Stop() { return module_.Outputs().Media().Stop(); }
+
+MidiDevice* SoundModule::MidiSide::Device(int id) {
+  if (id != 0) return nullptr;
+  const std::vector<MidiOutputDevice> devices = MidiOutputDevices();
+  if (devices.empty()) return nullptr;
+  return &module_.Outputs().Synthesiser(devices.front().soundFont);
+}
 
 }  // namespace murek::platform

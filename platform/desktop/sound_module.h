@@ -26,6 +26,9 @@ class SoundModule {
 
   WaveOutput& Waves() { return waves_; }
   MediaPlayer& Media() { return media_; }
+  // Device 0 is the synthesiser, there when a soundfont is (MidiOutputDevices); the module
+  // is loaded when a stream first opens on it.
+  MidiPort& Midi() { return midi_; }
   // Whether the module has been asked for yet.
   bool Loaded() const { return outputs_ != nullptr; }
 
@@ -54,12 +57,25 @@ class SoundModule {
     SoundModule& module_;
   };
 
+  class MidiSide final : public MidiPort {
+   public:
+    explicit MidiSide(SoundModule& module) : module_(module) {}
+    MidiDevice* Device(int id) override;
+    MidiPacer& Pacer() override { return pacer_; }
+
+   private:
+    SoundModule& module_;
+    ThreadMidiPacer pacer_;
+  };
+
   SoundOutputs& Outputs();
 
   const std::string path_;
   std::unique_ptr<SoundOutputs> outputs_;
   WaveSide waves_{*this};
   MediaSide media_{*this};
+  // After the outputs: its streams are gone before the synthesiser goes.
+  MidiSide midi_{*this};
 };
 
 }  // namespace murek::platform

@@ -19,6 +19,7 @@
 #include "media/picture_writers.h"
 #include "media/scramble.h"
 #include "support/bmp8_writer.h"
+#include "support/midi_bytes.h"
 
 namespace {
 
@@ -234,6 +235,25 @@ void WriteCommentSeeds(const fs::path& folder) {
   Save(folder, "quoted", "\x0A\x10\"a \"\"b\"\"\",c,,\x83\x5C");
 }
 
+std::string Track(std::initializer_list<int> bytes) {
+  std::string track;
+  for (const int byte : bytes) track.push_back(static_cast<char>(byte));
+  return track;
+}
+
+void WriteMidiSeeds(const fs::path& folder) {
+  using murek::test::SmfFile;
+  const std::string end = Track({0x00, 0xFF, 0x2F, 0x00});
+  Save(folder, "notes.mid",
+       SmfFile(Track({0x00, 0x90, 0x3C, 0x40, 0x60, 0x3C, 0x00, 0x00, 0xC0, 0x05}) + end));
+  Save(folder, "meta_sysex.mid",
+       SmfFile(
+           Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x10, 0xFF, 0x01, 0x02, 'a',  'b', 0x00,
+                  0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0x00, 0xF7, 0x01, 0x11, 0x05, 0xF2, 0x01, 0x02}) +
+           end));
+  Save(folder, "no_end.mid", SmfFile(Track({0x00, 0x90, 0x3C, 0x40, 0x81, 0x00, 0x3C})));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,5 +274,6 @@ int main(int argc, char** argv) {
   WriteSaveRecordSeeds(folder / "save_record");
   WriteUpdateListSeeds(folder / "update_list");
   WriteCommentSeeds(folder / "comment");
+  WriteMidiSeeds(folder / "midi");
   return 0;
 }

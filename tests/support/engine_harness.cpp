@@ -113,7 +113,8 @@ void EngineHarness::RemoveProgramFile(std::string_view relative) const {
 
 TMainform& EngineHarness::Start() {
   form_ = std::make_unique<TMainform>(EnginePlatform{
-      platform::MakeProgramFolder(folder_.Path()), clock, boxes, waves, media, joystick, pointer,
+      platform::MakeProgramFolder(folder_.Path()), clock, boxes, waves, media, midiPort, joystick,
+      pointer,
       [this](const std::string& program, const std::vector<std::string>& arguments,
              const std::function<void()>&) {
         std::string run = program;

@@ -11,6 +11,7 @@
 
 #include "engine/core/main_u.h"
 #include "support/doubles.h"
+#include "support/midi_doubles.h"
 #include "support/script_text.h"
 #include "support/test_support.h"
 
@@ -52,6 +53,10 @@ class EngineHarness {
   test::ScriptedMessageBoxes boxes;
   RecordingWaveOutput waves;
   RecordingMediaPlayer media;
+  // One MIDI device, on a pacer that moves only when a test runs it.
+  SteppedMidiPacer midiPacer;
+  RecordingMidiDevice midi{midiPacer};
+  ListedMidiPort midiPort{{&midi}, midiPacer};
   ScriptedJoystick joystick;
   RecordingPointer pointer;
   // The programs started, with their arguments joined by blanks.

@@ -12,6 +12,7 @@
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
 #include "engine/services/midiUtil.h"
+#include "support/midi_doubles.h"
 
 namespace murek {
 namespace {
@@ -33,7 +34,9 @@ struct Objects {
   TZDR zdr;
   TJFM jfm;
   TKOTO koto;
-  TMidiStream midi;
+  test::SteppedMidiPacer midiPacer;
+  test::ListedMidiPort midiPort{{}, midiPacer};
+  TMidiStream midi{midiPort};
 };
 
 TEST(EngineObjects, NumbersAndTextsStartAsTheEngineExpects) {
@@ -52,8 +55,10 @@ TEST(EngineObjects, NumbersAndTextsStartAsTheEngineExpects) {
       {"TKOTO::ColorG", o.koto.ColorG, 255},
       {"TKOTO::ColorB", o.koto.ColorB, 255},
       {"TKOTO::CursorX", o.koto.CursorX, 20},
-      {"TMidiStream::Tempo", o.midi.Tempo, 500000},
-      {"TMidiStream::RunningStatus", o.midi.RunningStatus, 0x80},
+      {"TMidiStream::Tempo", o.midi.Track.Tempo, 500000},
+      {"TMidiStream::RunningStatus", o.midi.Track.RunningStatus, 0x80},
+      {"TMidiStream::DeviceID", o.midi.DeviceID, 0},
+      {"TMidiStream::MidiDivision", o.midi.MidiDivision, 0},
       {"TMidiStream::EventBuffer", static_cast<long long>(o.midi.EventBuffer.size()), 10000},
   };
   for (const auto& c : numbers) {

@@ -9,9 +9,12 @@
 #include "engine/core/qsn_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
+#include "engine/services/midiUtil.h"
 #include "media/picture_writers.h"
 #include "media/scramble.h"
+#include "platform/files.h"
 #include "support/engine_harness.h"
+#include "support/midi_bytes.h"
 #include "support/picture_checks.h"
 
 namespace murek {
@@ -426,16 +429,39 @@ TEST_F(PageCommandTest, MciLoadXPicksItsPrefixByTheMessageFlag) {
 }
 
 TEST_F(PageCommandTest, MidiMusic) {
-  engine_.WriteProgramFile("murek/song.mid", "MThd");
+  engine_.WriteProgramFile("murek/song.mid",
+                           test::SmfFile(std::string("\x00\x90\x3C\x40\x00\xFF\x2F\x00", 8)));
+  engine_.WriteProgramFile("murek/format1.mid",
+                           test::SmfFile(std::string("\x00\xFF\x2F\x00", 4), 96, 1));
   form_->nmmidiNone.SetChecked(false);
   Execute("@BGM_MIDI_LOAD song.mid");
   EXPECT_EQ(form_->ErrorCode, 0);
   EXPECT_EQ(ZDR->LineIndex, 1);
-  Execute("@BGM_MIDI_LOAD none.mid");
+  EXPECT_TRUE(form_->MidiPlayer->Loaded);
+  Execute("@BGM_MIDI_PLAY");
+  EXPECT_TRUE(form_->MidiPlayer->Playing);
+  engine_.midiPacer.RunFor(0);
+  const std::vector<test::RecordingMidiDevice::Event> heard = engine_.midi.Take();
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1].what, "short 403C90");
+
+  form_->ErrorText = "before";
+  engine_.boxes.shown.clear();
+  Execute("@BGM_MIDI_LOAD format1.mid");
   EXPECT_EQ(form_->ErrorCode, 312);
-  EXPECT_EQ(form_->ErrorText,
-            Short(engine_.System("murek\\none.mid") + "\n\rMIDI : ファイルが見つかりません . "));
+  EXPECT_EQ(form_->ErrorText, Short("before")) << "the checks leave the text as it was";
   EXPECT_EQ(ZDR->LineIndex, 0);
+  ASSERT_EQ(engine_.boxes.shown.size(), 1u);
+  EXPECT_EQ(engine_.boxes.shown[0].caption, "Error : CheckMidiFormat");
+  EXPECT_FALSE(form_->MidiPlayer->Loaded);
+
+  EXPECT_THROW(Execute("@BGM_MIDI_LOAD none.mid"), platform::FileError)
+      << "the tick's exception path reports it";
+
+  form_->MidiPlayer->DeviceID = 1;
+  Execute("@BGM_MIDI_LOAD song.mid");
+  EXPECT_EQ(form_->ErrorCode, 312);
+  EXPECT_EQ(form_->ErrorText, Short(platform::MidiErrorText(platform::MidiError::BadDevice)));
 
   form_->nmmidiNone.SetChecked(true);
   for (const char* line : {"@BGM_MIDI_LOAD none.mid", "@BGM_MIDI_PLAY", "@BGM_MIDI_STOP"}) {
@@ -444,6 +470,7 @@ TEST_F(PageCommandTest, MidiMusic) {
     EXPECT_EQ(form_->ErrorCode, 0) << "with playback off nothing is loaded";
     EXPECT_EQ(ZDR->LineIndex, 1);
   }
+  EXPECT_FALSE(form_->MidiPlayer->Playing);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/ini_file.h"
 #include "support/bmp8_writer.h"
 #include "support/engine_harness.h"
+#include "support/midi_bytes.h"
 
 namespace murek {
 namespace {
@@ -75,6 +76,8 @@ class PelorTest : public testing::Test {
 };
 
 TEST_F(PelorTest, EveryKeywordInAnyCaseReachesItsCommand) {
+  // The MIDI player raises a file error for a file that is not there.
+  engine_.WriteProgramFile("murek/1", test::SmfFile(std::string("\x00\x90\x3C\x40", 4)));
   TMainform& form = Ready();
   constexpr std::string_view kArguments = " 1 http://a/ 1 1 1 1 1 1";
   for (std::size_t n = 1; n < TZDR::CommandTable.size(); ++n) {

@@ -1,4 +1,6 @@
 #include "platform/desktop/sdl_sound.h"
+#include "platform/desktop/sdl_synthesiser.h"
+#include "platform/midi_devices.h"
 #include "platform/wave_file.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +343,68 @@ TEST_F(SdlSoundTest, FailedLoadKeepsTheOldSound) {
     EXPECT_EQ(waves.Copies("effect"), 1);
     waves.Stop("effect");
   }
+}
+
+class SdlSynthesiserTest : public SdlSoundTest {
+ protected:
+  void SetUp() override {
+    const std::vector<MidiOutputDevice> devices = MidiOutputDevices();
+    if (devices.empty()) GTEST_SKIP() << "no soundfont in " << kSoundFontFolder;
+    test::EnsureQtApplication();
+    device_ = SdlSynthesiser::Open(disk_.Audio(), devices.front().soundFont);
+    synthesiser_ = dynamic_cast<SdlSynthesiser*>(device_.get());
+    ASSERT_NE(synthesiser_, nullptr);
+  }
+
+  // What the synthesiser adds to `frames` frames of `channels` channels that hold `level`.
+  std::vector<std::int16_t> Mixed(int frames, int channels, std::int16_t level) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames * channels), level);
+    synthesiser_->MixInto(samples, channels);
+    return samples;
+  }
+
+  DiskAudio disk_{dir_ / "out.raw"};
+  std::unique_ptr<MidiDevice> device_;
+  SdlSynthesiser* synthesiser_ = nullptr;
+};
+
+TEST_F(SdlSynthesiserTest, AddsItsNotesToTheMixAndFallsSilentWhenSilenced) {
+  const auto unchanged = [](const std::vector<std::int16_t>& samples, std::int16_t level) {
+    return std::all_of(samples.begin(), samples.end(), [&](std::int16_t s) { return s == level; });
+  };
+  EXPECT_TRUE(unchanged(Mixed(1024, 2, 1000), 1000)) << "no note, nothing added";
+  synthesiser_->ShortMessage(0x7F3C90);
+  synthesiser_->ShortMessage(0x7F4090);
+  const int peak = Peak(Mixed(kRate / 10, 2, 0));
+  EXPECT_GT(peak, 300) << "two notes sound";
+  EXPECT_GT(Peak(Mixed(kRate / 10, 1, 0)), 300) << "also into one channel";
+  const std::vector<std::int16_t> high = Mixed(kRate / 10, 2, 32000);
+  EXPECT_GT(*std::min_element(high.begin(), high.end()), 0) << "clipped, not wrapped round";
+
+  synthesiser_->Silence();
+  Mixed(3 * kRate, 2, 0);  // the reverberation dies away
+  EXPECT_LT(Peak(Mixed(kRate / 10, 2, 0)), peak / 100);
+  synthesiser_->ShortMessage(0x7F3C90);
+  synthesiser_->ShortMessage(0x003C80);
+  Mixed(3 * kRate, 2, 0);
+  EXPECT_LT(Peak(Mixed(kRate / 10, 2, 0)), peak / 100) << "a note-off ends the note";
+}
+
+TEST_F(SdlSynthesiserTest, KeepsTheDeviceAwakeWhileActiveAndSoundsThroughIt) {
+  const auto rests = [&] { return disk_.Audio().Resting(); };
+  ASSERT_TRUE(WaitFor(rests));
+  device_->SetActive(true);
+  EXPECT_FALSE(disk_.Audio().Resting());
+  const std::size_t start = disk_.Size() / 2;
+  device_->ShortMessage(0x7F3C90);
+  ASSERT_TRUE(disk_.Advance(kRate * 4 / 5));
+  device_->SetActive(false);
+  device_->Silence();
+  EXPECT_TRUE(WaitFor(rests));
+  device_.reset();
+  const std::vector<std::int16_t> samples = disk_.Close();
+  ASSERT_LE(start, samples.size());
+  EXPECT_GT(Peak({samples.begin() + static_cast<std::ptrdiff_t>(start), samples.end()}), 300);
 }
 
 class SdlSoundMediaTest : public SdlSoundTest {

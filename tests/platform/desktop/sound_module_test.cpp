@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi_devices.h"
 #include "platform/wave_file.h"
 #include "support/test_support.h"
 
@@ -63,6 +64,31 @@ TEST_F(SoundModuleTest, RunsSilentWithoutItsModule) {
   EXPECT_TRUE(sound.Media().Stop());
   EXPECT_FALSE(sound.Media().Open(dir_ / "missing.wav"));
   EXPECT_FALSE(sound.Media().Play(false));
+}
+
+// Device 0 is the synthesiser, whose module loads when a stream first asks for the device;
+// with the module or without it, it takes messages.
+TEST_F(SoundModuleTest, TheSynthesiserIsMidiDeviceZeroWhenThereIsASoundFont) {
+  const bool soundFont = !MidiOutputDevices().empty();
+  for (const bool module : {true, false}) {
+    SCOPED_TRACE(module);
+    SoundModule sound(module ? std::string(MUREK_SOUND_MODULE) : dir_ / "missing-sound.so");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sound.Midi().Device(1), nullptr);
+    EXPECT_EQ(sound.Midi().Device(-1), nullptr);
+    EXPECT_FALSE(sound.Loaded());
+    MidiDevice* const device = sound.Midi().Device(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(device != nullptr, soundFont);
+    EXPECT_EQ(sound.Loaded(), soundFont);
+    if (device == nullptr) continue;
+    EXPECT_EQ(sound.Midi().Device(0), device) << "one synthesiser";
+    MidiStream stream(*device, sound.Midi().Pacer(), [](std::uint64_t) {});
+    std::uint64_t buffer = 0;
+    const std::vector<std::uint8_t> note = {0, 0, 0, 0, 0, 0, 0, 0, 0x90, 0x3C, 0x40, 0};
+    EXPECT_EQ(stream.Out(note, buffer), MidiError::None);
+    stream.Restart();
+  }
 }
 
 }  // namespace

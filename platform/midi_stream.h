@@ -1,0 +1,160 @@
+// The MIDI stream in place of the system's: buffers of stream events (delta time, stream
+// number, event word, message bytes) sent to a device at their times, by the file's time
+// division and the current tempo. A pacer calls each stream's Pump on a thread of its own; the
+// stream's owner calls the rest on the GUI thread. Buffers are copied when queued.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace murek::platform {
+
+enum class MidiError { None, BadDevice, InvalidParameter };
+
+// The error channel's text for `error`, CP932.
+std::string MidiErrorText(MidiError error);
+
+// Where the events sound: a synthesiser. Messages come on the pacer's thread, SetActive on
+// the GUI thread.
+class MidiDevice {
+ public:
+  virtual ~MidiDevice() = default;
+  // Status in bits 0-7, the data bytes in bits 8-15 and 16-23.
+  virtual void ShortMessage(std::uint32_t message) = 0;
+  // A system-exclusive message as the file holds it (0xF0 first, unless it is an escape).
+  virtual void LongMessage(std::span<const std::uint8_t> message) = 0;
+  // Every note off and every controller back to its default.
+  virtual void Silence() = 0;
+  // Whether a stream plays on the device, so its output may rest while none does.
+  virtual void SetActive(bool active) = 0;
+};
+
+class MidiPacer;
+class MidiStream;
+
+// The MIDI output devices and the pacer their streams run on. GUI thread.
+class MidiPort {
+ public:
+  virtual ~MidiPort() = default;
+  // Device `id`, counted from 0; nullptr when there is no such device.
+  virtual MidiDevice* Device(int id) = 0;
+  virtual MidiPacer& Pacer() = 0;
+};
+
+// Runs the Pump of every attached stream whenever it asked to be run, or soon after Wake.
+class MidiPacer {
+ public:
+  static constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+
+  virtual ~MidiPacer() = default;
+  // Microseconds on a clock that never goes back.
+  virtual std::int64_t Now() = 0;
+  virtual void Attach(MidiStream& stream) = 0;
+  // Returns once no Pump of `stream` runs or will run.
+  virtual void Detach(MidiStream& stream) = 0;
+  // Some stream may want its Pump sooner than it last said. Any thread.
+  virtual void Wake() = 0;
+};
+
+// The real pacer: one thread on the monotonic clock, started with the first stream.
+class ThreadMidiPacer final : public MidiPacer {
+ public:
+  ThreadMidiPacer() = default;
+  ~ThreadMidiPacer() override;
+  ThreadMidiPacer(const ThreadMidiPacer&) = delete;
+  ThreadMidiPacer& operator=(const ThreadMidiPacer&) = delete;
+
+  std::int64_t Now() override;
+  void Attach(MidiStream& stream) override;
+  void Detach(MidiStream& stream) override;
+  void Wake() override;
+
+ private:
+  void Run();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<MidiStream*> streams_;
+  MidiStream* pumping_ = nullptr;
+  bool woken_ = false;
+  bool quit_ = false;
+  std::thread thread_;
+};
+
+class MidiStream {
+ public:
+  // Reports, on the pacer's thread, that every event of the queued buffer numbered so has
+  // been sent. Buffers dropped by Reset are not reported.
+  using BufferDone = std::function<void(std::uint64_t buffer)>;
+
+  // Opened paused, at 96 ticks a quarter note and 500000 microseconds a quarter note.
+  MidiStream(MidiDevice& device, MidiPacer& pacer, BufferDone done);
+  // Silences the device; no Pump runs afterwards.
+  ~MidiStream();
+  MidiStream(const MidiStream&) = delete;
+  MidiStream& operator=(const MidiStream&) = delete;
+
+  // Ticks per quarter note, or the SMPTE form: frames a second (24, 25, 29 for 29.97 or 30)
+  // negated in the top byte and ticks a frame in the low byte.
+  MidiError SetTimeDivision(std::uint16_t division);
+  // Microseconds a quarter note; a tempo event in a buffer changes it too.
+  MidiError SetTempo(std::uint32_t tempo);
+  // Queues a copy of `events` and gives its number in `buffer`. Each event waits its delta
+  // time after the one before, also across buffers. Refused when the events do not fill the
+  // bytes exactly.
+  MidiError Out(std::span<const std::uint8_t> events, std::uint64_t& buffer);
+  // Holds the time and silences the device.
+  void Pause();
+  void Restart();
+  // Silences the device and drops every queued buffer; the next buffer's first event waits
+  // its delta time from when it is first pumped.
+  void Reset();
+
+  // The pacer's: sends every event due at `now`, reports finished buffers, and answers when
+  // the next event is due (MidiPacer::kNever while paused or without events).
+  std::int64_t Pump(std::int64_t now);
+
+ private:
+  struct Event {
+    std::uint32_t delta = 0;
+    std::uint32_t word = 0;
+    std::size_t message = 0;  // offset of a long message's bytes
+  };
+  struct Buffer {
+    std::uint64_t number = 0;
+    std::vector<std::uint8_t> bytes;
+    std::vector<Event> events;
+    std::size_t next = 0;
+  };
+
+  void Send(const Buffer& buffer, const Event& event);
+
+  MidiDevice& device_;
+  MidiPacer& pacer_;
+  const BufferDone done_;
+
+  std::mutex mutex_;
+  std::deque<Buffer> queue_;
+  std::uint64_t buffers_ = 0;
+  std::uint16_t division_ = 96;
+  std::uint32_t tempo_ = 500000;
+  bool running_ = false;
+  // The time of the last event sent, and the part of a microsecond left over from it in
+  // units of 1 / the division's denominator, so long pieces do not drift.
+  std::int64_t base_ = 0;
+  std::int64_t carry_ = 0;
+  // The next event counts from when it is first pumped, not from the last event sent.
+  bool fresh_ = true;
+  std::int64_t pausedAt_ = 0;
+};
+
+}  // namespace murek::platform

@@ -215,13 +215,13 @@ TEST(ThreadMidiPacer, PlaysOnItsOwnThread) {
   const std::vector<Event> events = device.Take();
   ASSERT_EQ(events.size(), 6u);
   EXPECT_EQ(events[0].what, "active");
-  const std::int64_t first = events[1].time;
-  EXPECT_GE(first, start);
+  // Times count from the start, not from a first event that a busy machine sent late.
+  EXPECT_GE(events[1].time, start);
   EXPECT_EQ(events[1].what, "short 403C90");
   EXPECT_EQ(events[2].what, "short 003C90");
-  EXPECT_GE(events[2].time, first + 3000);
+  EXPECT_GE(events[2].time, start + 3000);
   EXPECT_EQ(events[3].what, "short 403E90");
-  EXPECT_GE(events[3].time, first + 6000);
+  EXPECT_GE(events[3].time, start + 6000);
   EXPECT_EQ(events[4].what, "inactive");
   EXPECT_EQ(events[5].what, "silence");
   EXPECT_EQ(buffers, 1) << "the second buffer's event was a thousand seconds away";

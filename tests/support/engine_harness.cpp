@@ -111,6 +111,13 @@ void EngineHarness::RemoveProgramFile(std::string_view relative) const {
   std::filesystem::remove(folder_ / relative);
 }
 
+TMainform& EngineHarness::StartInGameFolder() {
+  TMainform& form = Start();
+  form.DataDir = System("murek\\");
+  std::filesystem::create_directories(Native("murek/save"));
+  return form;
+}
+
 TMainform& EngineHarness::Start() {
   form_ = std::make_unique<TMainform>(EnginePlatform{
       platform::MakeProgramFolder(folder_.Path()), clock, boxes, waves, media, midiPort, joystick,

@@ -40,6 +40,9 @@ class EngineHarness {
 
   // Creates the main window and runs its start-up.
   TMainform& Start();
+  // As Start, then the game's data folder "murek\" with its save folder, as the dialogs and
+  // menus need them.
+  TMainform& StartInGameFolder();
   TMainform& Form() { return *form_; }
   // Destroys the main window, which runs its shut-down.
   void Close() { form_.reset(); }

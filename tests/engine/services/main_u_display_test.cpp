@@ -5,8 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/core/main_u.h"
 #include "platform/desktop/frame_widget.h"
 #include "support/engine_harness.h"
@@ -19,9 +17,7 @@ using testing::IsEmpty;
 
 class DisplayModeTest : public testing::Test {
  protected:
-  DisplayModeTest() : form_(engine_.Start()) {
-    form_.DataDir = engine_.System("murek\\");
-    std::filesystem::create_directories(engine_.Native("murek/save"));
+  DisplayModeTest() : form_(engine_.StartInGameFolder()) {
     form_.Phase = TMainform::kPhaseKelmo;
     engine_.waves.events.clear();
   }

@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/core/main_u.h"
 #include "engine/core/sely_u.h"
 #include "platform/desktop/qt_text.h"
@@ -28,9 +26,7 @@ std::vector<std::string> Lines(const QPlainTextEdit& box) {
 
 class MemoTest : public testing::Test {
  protected:
-  MemoTest() : form_(engine_.Start()) {
-    form_.DataDir = engine_.System("murek\\");
-    std::filesystem::create_directories(engine_.Native("murek/save"));
+  MemoTest() : form_(engine_.StartInGameFolder()) {
     form_.Phase = TMainform::kPhaseKelmo;
     engine_.waves.events.clear();
     engine_.clock.Set(9000);

@@ -39,11 +39,7 @@ std::vector<std::string> Captions(const QMenu& menu) {
 
 class MenuTest : public testing::Test {
  protected:
-  MenuTest() : form_(engine_.Start()) {
-    form_.DataDir = engine_.System("murek\\");
-    std::filesystem::create_directories(engine_.Native("murek/save"));
-    engine_.waves.events.clear();
-  }
+  MenuTest() : form_(engine_.StartInGameFolder()) { engine_.waves.events.clear(); }
 
   QMenu& SubmenuOf(const platform::MenuItem& item) { return *item.Action()->menu<QMenu*>(); }
 

@@ -45,9 +45,7 @@ std::vector<std::string> Rows(const QListWidget& list) {
 
 class SaveDialogTest : public testing::Test {
  protected:
-  SaveDialogTest() : form_(engine_.Start()) {
-    form_.DataDir = engine_.System("murek\\");
-    std::filesystem::create_directories(engine_.Native("murek/save"));
+  SaveDialogTest() : form_(engine_.StartInGameFolder()) {
     form_.SaveScript = "START";
     form_.SaveLabel = "#RESUME";
     form_.SaveComment = "城の前";

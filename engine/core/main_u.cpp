@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -68,13 +69,15 @@ TMainform::TMainform(EnginePlatform platform)
   DXDraw = new platform::FrameWidget(kScreenWidth, kScreenHeight, this);
   setCentralWidget(DXDraw);
   // The window maps with no child shown and no font loaded: the first child shown starts
-  // Qt's accessibility bridge (a D-Bus round trip), and the first text box loads the fonts.
-  // FormCreate does both once the window is up; until then the window is black.
+  // Qt's accessibility bridge (a D-Bus round trip), and the first text box or menu bar
+  // loads the fonts. FormCreate does both once the window is up; until then the window is
+  // black, and the size of the frame alone.
   DXDraw->hide();
   setFixedSize(kScreenWidth, kScreenHeight);
   PopupMenu = new QMenu(this);
   SetUpOptionItems();
   SetUpMenus();
+  MainMenu->hide();
   DXDrawInitialize();
   applicationTitle_ = kApplicationTitle;
   setWindowTitle(platform::Cp932ToQString(applicationTitle_));
@@ -199,6 +202,7 @@ void TMainform::CompleteWindow() {
                           static_cast<QWidget*>(UMEMO), static_cast<QWidget*>(histlist)}) {
     hidden->hide();
   }
+  MainMenu->show();
   DXDraw->show();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

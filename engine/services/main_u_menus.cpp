@@ -1,6 +1,7 @@
 // The window's command surface: the menu bar, the pop-up menu with its shortcuts, and the
 // commands that leave the game or return to the title.
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,9 +36,10 @@ void Fill(QMenu& menu, std::initializer_list<MenuEntry> entries) {
 
 // Runs while the form is constructed, before the start-up adds the font and MIDI items.
 void TMainform::SetUpMenus() {
-  MainMenu = menuBar();
   // In the window above the frame, never in a desktop's global menu: full screen hides it.
-  MainMenu->setNativeMenuBar(false);
+  // Said before the bar is made, which otherwise asks the session bus for a global menu.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+  MainMenu = menuBar();
   const auto submenu = [this](platform::MenuItem& item) -> QMenu& {
     auto* menu = new QMenu(this);
     item.Action()->setMenu(menu);

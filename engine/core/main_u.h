@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/flag_store.h"
@@ -396,6 +398,9 @@ class TMainform : public QMainWindow {
   // A tag line for a loaded script: its full path, line and label; nothing for "NASI".
   std::string TagLine(const std::string& file, int lineIndex, const std::string& label) const;
   void SetUpOptionItems();
+  using ItemClick = void (TMainform::*)(platform::MenuItem& Sender);
+  // Makes each item's click call its handler with the item.
+  void ConnectClicks(std::initializer_list<std::pair<platform::MenuItem*, ItemClick>> handlers);
   void ShowDialog(QDialog& dialog);
   void ApplySaveRecord(const TSaveRecord& record);
   void DepthClick(platform::MenuItem& clicked);

@@ -136,28 +136,23 @@ void TMainform::SetUpMenus() {
     addAction(item->Action());
   }
 
-  const std::initializer_list<
-      std::pair<platform::MenuItem*, void (TMainform::*)(platform::MenuItem&)>>
-      handlers = {{&mn_Save, &TMainform::mn_SaveClick},
-                  {&mn_title, &TMainform::mn_titleClick},
-                  {&mn_exit, &TMainform::mn_exitClick},
-                  {&nm_fast, &TMainform::nm_fastClick},
-                  {&nm_resIMEON, &TMainform::nm_resIMEONClick},
-                  {&mn_smart, &TMainform::mn_smartClick},
-                  {&mn_memoopen, &TMainform::mn_memoopenClick},
-                  {&mn_memoclose, &TMainform::mn_memocloseClick},
-                  {&nm_Memo_Up, &TMainform::nm_Memo_UpClick},
-                  {&nm_Memo_Doun, &TMainform::nm_Memo_DounClick},
-                  {&murek1, &TMainform::murek1Click},
-                  {&murekN1, &TMainform::murekN1Click},
-                  {&MN_SOURCE, &TMainform::MN_SOURCEClick},
-                  {&MN_TAGJUMP, &TMainform::MN_TAGJUMPClick},
-                  {&about1, &TMainform::about1Click},
-                  {&MN_KAIZOUDO, &TMainform::MN_KAIZOUDOClick},
-                  {&pop_mainmenu, &TMainform::pop_mainmenuClick}};
-  for (const auto& [item, handler] : handlers) {
-    item->OnClick = [this, item = item, handler = handler] { (this->*handler)(*item); };
-  }
+  ConnectClicks({{&mn_Save, &TMainform::mn_SaveClick},
+                 {&mn_title, &TMainform::mn_titleClick},
+                 {&mn_exit, &TMainform::mn_exitClick},
+                 {&nm_fast, &TMainform::nm_fastClick},
+                 {&nm_resIMEON, &TMainform::nm_resIMEONClick},
+                 {&mn_smart, &TMainform::mn_smartClick},
+                 {&mn_memoopen, &TMainform::mn_memoopenClick},
+                 {&mn_memoclose, &TMainform::mn_memocloseClick},
+                 {&nm_Memo_Up, &TMainform::nm_Memo_UpClick},
+                 {&nm_Memo_Doun, &TMainform::nm_Memo_DounClick},
+                 {&murek1, &TMainform::murek1Click},
+                 {&murekN1, &TMainform::murekN1Click},
+                 {&MN_SOURCE, &TMainform::MN_SOURCEClick},
+                 {&MN_TAGJUMP, &TMainform::MN_TAGJUMPClick},
+                 {&about1, &TMainform::about1Click},
+                 {&MN_KAIZOUDO, &TMainform::MN_KAIZOUDOClick},
+                 {&pop_mainmenu, &TMainform::pop_mainmenuClick}});
   mn_load.OnClick = [this] { mn_loadClick(); };
   // The pop-up's items forward to the bar's; a disabled target ignores the click.
   const std::initializer_list<std::pair<platform::MenuItem*, platform::MenuItem*>> forwards = {

@@ -144,26 +144,28 @@ void AddToSubmenu(const platform::MenuItem& submenu, const platform::MenuItem& i
 
 }  // namespace
 
+void TMainform::ConnectClicks(
+    std::initializer_list<std::pair<platform::MenuItem*, ItemClick>> handlers) {
+  for (const auto& [item, handler] : handlers) {
+    item->OnClick = [this, item = item, handler = handler] { (this->*handler)(*item); };
+  }
+}
+
 // Runs while the form's members are initialised: the items exist, the widgets do not yet.
 void TMainform::SetUpOptionItems() {
   for (platform::MenuItem* item :
        {&mn_DrawNomal, &mn_keymurek, &mn_fontnomal, &nmmidiNone, &nm_resIMEON}) {
     item->SetChecked(true);
   }
-  const std::initializer_list<
-      std::pair<platform::MenuItem*, void (TMainform::*)(platform::MenuItem&)>>
-      handlers = {{&mn_DrawNomal, &TMainform::mn_DrawNomalClick},
-                  {&mn_DrawDot, &TMainform::mn_DrawDotClick},
-                  {&mn_keymurek, &TMainform::mn_keymurekClick},
-                  {&mn_keyMIRSK, &TMainform::mn_keyMIRSKClick},
-                  {&mn_16Bit, &TMainform::mn_16BitClick},
-                  {&mn_24Bit, &TMainform::mn_24BitClick},
-                  {&mn_32Bit, &TMainform::mn_32BitClick},
-                  {&mn_fontnomal, &TMainform::mn_fontnomalClick},
-                  {&nmmidiNone, &TMainform::nmmidiNoneClick}};
-  for (const auto& [item, handler] : handlers) {
-    item->OnClick = [this, item = item, handler = handler] { (this->*handler)(*item); };
-  }
+  ConnectClicks({{&mn_DrawNomal, &TMainform::mn_DrawNomalClick},
+                 {&mn_DrawDot, &TMainform::mn_DrawDotClick},
+                 {&mn_keymurek, &TMainform::mn_keymurekClick},
+                 {&mn_keyMIRSK, &TMainform::mn_keyMIRSKClick},
+                 {&mn_16Bit, &TMainform::mn_16BitClick},
+                 {&mn_24Bit, &TMainform::mn_24BitClick},
+                 {&mn_32Bit, &TMainform::mn_32BitClick},
+                 {&mn_fontnomal, &TMainform::mn_fontnomalClick},
+                 {&nmmidiNone, &TMainform::nmmidiNoneClick}});
   MidiDeviceNames = [] {
     std::vector<std::string> names;
     for (const platform::MidiOutputDevice& device : platform::MidiOutputDevices()) {

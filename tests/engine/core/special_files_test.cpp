@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -39,9 +40,12 @@ Report NotRegular(const char* file) {
   };
 }
 
-// The warning at the end of the run, naming the one player file that could not be written.
-Report Unsaved(const char* system) {
-  return [system](const EngineHarness& engine) {
+// The warning at the end of the run, naming the one player file that could not be written:
+// `file` as the program folder spells it.
+Report Unsaved(const char* file) {
+  return [file](const EngineHarness& engine) {
+    std::string system = file;
+    std::replace(system.begin(), system.end(), '/', '\\');
     return "次のファイルを保存できませんでした.\n\r\n\r" + engine.System(system) +
            "\n\r\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
   };
@@ -64,28 +68,28 @@ TEST(SpecialFilesTest, EachIsReportedByNameAndNothingHangs) {
   const Report startEmpty = [](const EngineHarness& engine) {
     return engine.System("murek\\START.qsn") + "\n#START\n\nKELMO : ラベルが見つかりません . ";
   };
-  const struct {
+  struct Place {
     const char* file;
     std::string start;  // empty: the harness's own
     Report folderBox;
     Report otherBox;
     bool otherOnStderr;  // the file's own error goes to standard error
-  } places[] = {
+  };
+  // A folder counts as no file yet, and only writing the file back fails; any other file is
+  // kept as it is, so the run's changes to it are not saved either.
+  const auto playerFile = [](const char* file) {
+    return Place{file, "", Unsaved(file), Unsaved(file), true};
+  };
+  const Place places[] = {
       // A folder is no script file, so the name is looked up without its extension.
       {"murek/START.qsn", "", ScriptMissing("murek\\START"), startEmpty, true},
       {"murek/second.qsx", test::Script({"#START", "KELMO second.qsx #S"}),
        ScriptMissing("murek\\second.qsx"), NotRegular("murek/second.qsx"), false},
       {"system/title.bmp", "", titleMissing, titleMissing, false},
-      // A folder counts as no file yet, and only writing the file back fails; any other file
-      // is kept as it is, so the run's changes to it are not saved either.
-      {"murek/save/game.ini", "", Unsaved("murek\\save\\game.ini"),
-       Unsaved("murek\\save\\game.ini"), true},
-      {"murek/save/usermemo.txt", "", Unsaved("murek\\save\\usermemo.txt"),
-       Unsaved("murek\\save\\usermemo.txt"), true},
-      {"murek/save/screen.ini", "", Unsaved("murek\\save\\screen.ini"),
-       Unsaved("murek\\save\\screen.ini"), true},
-      {"murek/save/mesflag.mfg", "", Unsaved("murek\\save\\mesflag.mfg"),
-       Unsaved("murek\\save\\mesflag.mfg"), true},
+      playerFile("murek/save/game.ini"),
+      playerFile("murek/save/usermemo.txt"),
+      playerFile("murek/save/screen.ini"),
+      playerFile("murek/save/mesflag.mfg"),
   };
   for (const auto& place : places) {
     for (const Kind& kind : kKinds) {

@@ -264,7 +264,7 @@ void TMainForm::SwapListItems(int a, int b) {
 void TMainForm::ReadSlotFile(const std::string& path) {
   std::string bytes;
   std::string error;
-  if (platform::ReadWholeFile(path, bytes, &error) != platform::ReadStatus::Ok) {
+  if (platform::ReadWholeFile(path, bytes, &error, kMaxSaveFileBytes) != platform::ReadStatus::Ok) {
     throw platform::FileError(platform::CannotOpenText(path, error.empty() ? "missing" : error));
   }
   const std::optional<TSaveRecord> record = DecodeSaveRecord(bytes);

@@ -115,7 +115,7 @@ std::optional<std::vector<std::uint8_t>> ReadPalette(std::string_view bytes,
 }  // namespace
 
 bool ReadPictureBytes(const std::string& path, std::string& bytes, std::string& reason) {
-  switch (platform::ReadWholeFile(path, bytes, &reason, kMaxPictureFileMegabytes)) {
+  switch (platform::ReadWholeFile(path, bytes, &reason, kMaxPictureFileMegabytes << 20)) {
     case platform::ReadStatus::Missing:
       reason = "\"" + path + "\" does not exist";
       return false;

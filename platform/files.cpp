@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/memory.h"
@@ -42,8 +43,11 @@ ReadStatus Fail(const std::string& path, std::string* error, int errorNumber) {
   return Fail(path, error, std::strerror(errorNumber));
 }
 
-std::string TooLargeText(std::size_t maxMegabytes) {
-  return "File larger than " + std::to_string(maxMegabytes) + " MB";
+std::string TooLargeText(std::size_t maxBytes) {
+  constexpr std::size_t kMegabyte = std::size_t{1} << 20;
+  return "File larger than " + (maxBytes % kMegabyte == 0
+                                    ? std::to_string(maxBytes / kMegabyte) + " MB"
+                                    : std::to_string(maxBytes) + " bytes");
 }
 
 // Whether a path that `open` refused with `openError` counts as missing: a name that is not
@@ -54,11 +58,11 @@ bool MissingAfter(const std::string& path, int openError) {
   return stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode);
 }
 
-// Ok when `file`, opened from `path`, is a regular file of at most `maxMegabytes`; `size`
+// Ok when `file`, opened from `path`, is a regular file of at most `maxBytes`; `size`
 // is then its stated size. What was opened is checked, not the name, which may change
 // meanwhile.
-ReadStatus CheckOpened(const std::string& path, std::size_t maxMegabytes,
-                       const ReadDescriptor& file, std::size_t& size, std::string* error) {
+ReadStatus CheckOpened(const std::string& path, std::size_t maxBytes, const ReadDescriptor& file,
+                       std::size_t& size, std::string* error) {
   if (file.Get() < 0) {
     return MissingAfter(path, file.OpenError()) ? ReadStatus::Missing
                                                 : Fail(path, error, file.OpenError());
@@ -68,7 +72,7 @@ ReadStatus CheckOpened(const std::string& path, std::size_t maxMegabytes,
   if (S_ISDIR(info.st_mode)) return ReadStatus::Missing;
   if (!S_ISREG(info.st_mode)) return Fail(path, error, "Not a regular file");
   size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
-  if (size > maxMegabytes << 20) return Fail(path, error, TooLargeText(maxMegabytes));
+  if (size > maxBytes) return Fail(path, error, TooLargeText(maxBytes));
   // Reads of the regular file may then wait for its data as usual.
   const int flags = fcntl(file.Get(), F_GETFL);
   if (flags < 0 || fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -87,23 +91,29 @@ std::string CannotOpenText(const std::string& path, const std::string& cause) {
   return "Cannot open file \"" + path + "\". " + cause;
 }
 
-ReadStatus CheckWholeFile(const std::string& path, std::string* error, std::size_t maxMegabytes) {
+bool IsFileLongerThan(const std::string& path, std::size_t maxBytes) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         static_cast<std::uintmax_t>(info.st_size) > maxBytes;
+}
+
+ReadStatus CheckWholeFile(const std::string& path, std::string* error, std::size_t maxBytes) {
   const ReadDescriptor file(path);
   std::size_t size = 0;
-  return CheckOpened(path, maxMegabytes, file, size, error);
+  return CheckOpened(path, maxBytes, file, size, error);
 }
 
 ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
-                         std::size_t maxMegabytes) {
+                         std::size_t maxBytes) {
   bytes.clear();
   const ReadDescriptor file(path);
   std::size_t size = 0;
-  if (const ReadStatus opened = CheckOpened(path, maxMegabytes, file, size, error);
+  if (const ReadStatus opened = CheckOpened(path, maxBytes, file, size, error);
       opened != ReadStatus::Ok) {
     return opened;
   }
   // The size is a hint only: files under /proc report 0, and a file may grow while read.
-  const std::size_t limit = maxMegabytes << 20;
+  const std::size_t limit = maxBytes;
   bytes.reserve(size + 1);
   MakePages(bytes.data(), bytes.capacity());
   bytes.resize(size + 1);
@@ -112,7 +122,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::strin
     if (filled == bytes.size()) {
       if (filled > limit) {
         bytes.clear();
-        return Fail(path, error, TooLargeText(maxMegabytes));
+        return Fail(path, error, TooLargeText(maxBytes));
       }
       bytes.resize(std::min(bytes.size() * 2 + 4096, limit + 1));
     }

@@ -23,20 +23,24 @@ enum class ReadStatus { Ok, Missing, Unreadable };
 
 // The most a game or player file may hold, pictures aside: nothing the engine reads comes
 // near it, and a larger file is refused before it fills memory.
-inline constexpr std::size_t kMaxFileMegabytes = 256;
+inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 
 // Reads the whole file at the native `path` into `bytes` (emptied first). A folder or a
-// missing file is Missing. Only a regular file of at most `maxMegabytes` is read: anything
+// missing file is Missing. Only a regular file of at most `maxBytes` is read: anything
 // else that exists (a FIFO, a device, a socket, a larger file) is Unreadable, as is a file
 // that cannot be opened or read, and `error` (when given) says why. Never waits for a
 // FIFO's writer.
 ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,
-                         std::size_t maxMegabytes = kMaxFileMegabytes);
+                         std::size_t maxBytes = kMaxFileBytes);
 
 // What ReadWholeFile would answer for `path`, without reading it: for a library that opens
 // the file itself.
 ReadStatus CheckWholeFile(const std::string& path, std::string* error = nullptr,
-                          std::size_t maxMegabytes = kMaxFileMegabytes);
+                          std::size_t maxBytes = kMaxFileBytes);
+
+// Whether `path` is a regular file that states more than `maxBytes`: one that ReadWholeFile
+// refused with that limit for its length alone.
+bool IsFileLongerThan(const std::string& path, std::size_t maxBytes);
 
 // The "Cannot open file" text for `path` and the errno value `errorNumber`.
 std::string CannotOpenText(const std::string& path, int errorNumber);

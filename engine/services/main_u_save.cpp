@@ -34,7 +34,8 @@ void TMainform::ShowSaveDialog() {
 
 std::optional<TSaveRecord> TMainform::ReadSaveFile(const std::string& Path) const {
   std::string bytes;
-  if (platform::ReadWholeFile(files_.Resolve(Path), bytes) != platform::ReadStatus::Ok) {
+  if (platform::ReadWholeFile(files_.Resolve(Path), bytes, nullptr, kMaxSaveFileBytes) !=
+      platform::ReadStatus::Ok) {
     return std::nullopt;
   }
   std::optional<TSaveRecord> record = DecodeSaveRecord(bytes);

@@ -12,6 +12,10 @@ namespace murek {
 inline constexpr int kMesFlagCount = 10000;
 // Flag n at [n]; [0] unused.
 using MesFlags = std::array<std::uint8_t, kMesFlagCount + 1>;
+// The most of the file that is read: the longest the engine writes (an empty first run, then
+// a run for each flag), with room for a trailing byte and stray empty runs. A larger file is
+// damaged.
+inline constexpr std::size_t kMaxMesFlagFileBytes = 2 * (kMesFlagCount + 1) + 1024;
 
 // The file's bytes for `flags`; the runs add up to exactly 10000.
 std::string EncodeMesFlags(const MesFlags& flags);

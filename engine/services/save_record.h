@@ -27,6 +27,14 @@ struct TSaveRecord {
 
 inline constexpr std::string_view kSaveHeader = "TANMIL SaveFile Version 3.2.0";
 
+// The most bytes a record takes: the header, the three texts and every string flag at their
+// longest (a length and 256 bytes each), and the numeric flags.
+inline constexpr std::size_t kMaxSaveRecordBytes =
+    (4 + TSaveRecord::kFlagCount) * (4 + TSaveRecord::kMaxText + 1) + 4 * TSaveRecord::kFlagCount;
+// The most of a slot file that is read, with room for bytes after the record, which are not
+// looked at; a larger file is no save file.
+inline constexpr std::size_t kMaxSaveFileBytes = kMaxSaveRecordBytes + 4096;
+
 // `text` up to its first NUL, cut to at most 255 bytes without splitting a character.
 std::string SaveText(std::string_view text);
 

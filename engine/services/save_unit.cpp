@@ -17,6 +17,7 @@
 #include "engine/core/main_u.h"
 #include "engine/services/save_record.h"
 #include "platform/atomic_file.h"
+#include "platform/desktop/event_guard.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -69,13 +70,14 @@ QLineEdit* Edit(QWidget* parent, int top, int height) {
   return edit;
 }
 
-// Restores the file at the native `path` to `old`: its bytes, or no file when `existed` is
-// false. Nothing is left to do should this fail too.
-void Restore(const std::string& path, bool existed, const std::string& old) {
+// Restores the file at the native `path` as it was read before: `old`, or no file when it
+// was missing. One that could not be read (no save file, or too large to be one) cannot be
+// restored; the new slot then stays. Nothing is left to do should this fail too.
+void Restore(const std::string& path, platform::ReadStatus was, const std::string& old) {
   try {
-    if (existed) {
+    if (was == platform::ReadStatus::Ok) {
       platform::WriteFileAtomic(path, old);
-    } else {
+    } else if (was == platform::ReadStatus::Missing) {
       platform::RemoveFile(path);
     }
   } catch (const platform::FileError& error) {
@@ -122,11 +124,13 @@ Tsave_dlg::Tsave_dlg(TMainform& form) : TSlotDialog(form) {
   SetEnterItem(0);
   QObject::connect(enterButtons_, &QButtonGroup::idClicked,
                    [this](int item) { enterItem_ = item; });
-  QObject::connect(filelist, &QListWidget::itemSelectionChanged, [this] { filelistClick(); });
-  QObject::connect(filelist, &QListWidget::itemDoubleClicked, [this] { filelistDblClick(); });
-  QObject::connect(sinki, &QPushButton::clicked, [this] { sinkiClick(); });
-  QObject::connect(uwakaki, &QPushButton::clicked, [this] { uwakakiClick(); });
-  QObject::connect(kanryou, &QPushButton::clicked, [this] { kanryouClick(); });
+  platform::ConnectGuarded(filelist, &QListWidget::itemSelectionChanged,
+                           [this] { filelistClick(); });
+  platform::ConnectGuarded(filelist, &QListWidget::itemDoubleClicked,
+                           [this] { filelistDblClick(); });
+  platform::ConnectGuarded(sinki, &QPushButton::clicked, [this] { sinkiClick(); });
+  platform::ConnectGuarded(uwakaki, &QPushButton::clicked, [this] { uwakakiClick(); });
+  platform::ConnectGuarded(kanryou, &QPushButton::clicked, [this] { kanryouClick(); });
   SeeKeysFirst(*filelist);
 
   comment->setText(platform::Cp932ToQString(BlankLineBreaks(form_.SaveComment)));
@@ -184,7 +188,7 @@ bool Tsave_dlg::SaveToSlot(const std::string& Path) {
   record.StringFlags = form_.SavedStringFlags;
 
   std::string old;
-  const bool existed = platform::ReadWholeFile(native, old) == platform::ReadStatus::Ok;
+  const platform::ReadStatus was = platform::ReadWholeFile(native, old, nullptr, kMaxSaveFileBytes);
   bool written = false;
   try {
     platform::WriteFileAtomic(native, EncodeSaveRecord(record));
@@ -200,7 +204,7 @@ bool Tsave_dlg::SaveToSlot(const std::string& Path) {
         ini.WriteInteger(kMenu, "KAKUNIN", kakunin->isChecked() ? 1 : 0);
       });
   if (!saved) {
-    if (written) Restore(native, existed, old);
+    if (written) Restore(native, was, old);
     form_.PlaySound("ng");
     SetStatus(*oldcomment, "< セーブできません > ファイルを書き込めませんでした.");
     return false;

@@ -75,10 +75,10 @@ TEST(FilesTest, WhatIsNoRegularFileOrTooLargeIsUnreadable) {
   const std::string overLimit = dir / "over_limit.ini";
   test::WriteFile(atLimit, "");
   test::WriteFile(overLimit, "");
-  std::filesystem::resize_file(atLimit, kMaxFileMegabytes << 20);
-  std::filesystem::resize_file(overLimit, (kMaxFileMegabytes << 20) + 1);
+  std::filesystem::resize_file(atLimit, kMaxFileBytes);
+  std::filesystem::resize_file(overLimit, kMaxFileBytes + 1);
   std::filesystem::create_directory(dir / "folder");
-  const std::string tooLarge = "File larger than " + std::to_string(kMaxFileMegabytes) + " MB";
+  const std::string tooLarge = "File larger than 256 MB";
   const struct {
     std::string path;
     ReadStatus status;
@@ -103,8 +103,30 @@ TEST(FilesTest, WhatIsNoRegularFileOrTooLargeIsUnreadable) {
     EXPECT_EQ(error, c.error);
   }
   EXPECT_EQ(CheckWholeFile(atLimit), ReadStatus::Ok);
-  EXPECT_EQ(CheckWholeFile(overLimit, nullptr, kMaxFileMegabytes + 1), ReadStatus::Ok);
+  EXPECT_EQ(CheckWholeFile(overLimit, nullptr, kMaxFileBytes + 1), ReadStatus::Ok);
+  // A limit of bytes is said in bytes.
+  std::string error;
+  EXPECT_EQ(CheckWholeFile(atLimit, &error, 1000), ReadStatus::Unreadable);
+  EXPECT_EQ(error, CannotOpenText(atLimit, "File larger than 1000 bytes"));
   close(socketFd);
+}
+
+TEST(FilesTest, OnlyARegularFileStatingMoreThanTheLimitIsLongerThanIt) {
+  const test::TempDir dir;
+  test::WriteFile(dir / "short", std::string(100, 'x'));
+  test::WriteFile(dir / "long", std::string(101, 'x'));
+  std::filesystem::create_directory(dir / "folder");
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    bool longer;
+  } cases[] = {{dir / "short", false}, {dir / "long", true},     {dir / "folder", false},
+               {fifo, false},          {dir / "missing", false}, {"/proc/self/mem", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(IsFileLongerThan(c.path, 100), c.longer);
+  }
 }
 
 // A file under /proc states a size of 0 but may hold megabytes: the limit holds while reading.
@@ -115,7 +137,7 @@ TEST(FilesTest, TheLimitHoldsWhileReading) {
   std::string error;
   ASSERT_EQ(ReadWholeFile(path, bytes, &error), ReadStatus::Ok) << error;
   if (bytes.size() <= std::size_t{1} << 20) GTEST_SKIP() << path << " holds less than 1 MB";
-  EXPECT_EQ(ReadWholeFile(path, bytes, &error, 1), ReadStatus::Unreadable);
+  EXPECT_EQ(ReadWholeFile(path, bytes, &error, std::size_t{1} << 20), ReadStatus::Unreadable);
   EXPECT_EQ(bytes, "");
   EXPECT_EQ(error, CannotOpenText(path, "File larger than 1 MB"));
 }

@@ -10,9 +10,9 @@
 #include "engine/display/kotodama_u.h"
 #include "media/bmp8.h"
 #include "platform/desktop/address.h"
-#include "platform/desktop/qt_text.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
+#include "platform/text.h"
 #include "scriptfile/script_file.h"
 
 namespace murek {
@@ -212,7 +212,7 @@ void TZDR::EndSection() {
 }
 
 void TZDR::AppendMemo() {
-  Mainform->UMEMO->appendPlainText(platform::Cp932ToQString(Tokens[1]));
+  Mainform->AppendMemoLine(Tokens[1]);
   ++LineIndex;
 }
 

@@ -59,17 +59,22 @@ void TMainform::FillHistoryList() {
   histlist->setPlainText(lines.join('\n'));
 }
 
+void TMainform::AppendMemoLine(std::string_view line) {
+  const QString text = platform::Cp932ToQString(line);
+  limitingMemo_ = true;
+  UMEMO->appendPlainText(text);
+  limitingMemo_ = false;
+}
+
 void TMainform::AppendSmartResponse() {
-  UMEMO->appendPlainText(QString());
-  UMEMO->appendPlainText(platform::Cp932ToQString("▼" + DateTimeText()));
+  AppendMemoLine({});
+  AppendMemoLine("▼" + DateTimeText());
   for (int back = 5; back >= 0; --back) {
     const int index = (HistoryIndex - back - 1 + kHistoryCount) % kHistoryCount + 1;
-    UMEMO->appendPlainText(
-        platform::Cp932ToQString("> " + HistoryLines[static_cast<std::size_t>(index)]));
+    AppendMemoLine("> " + HistoryLines[static_cast<std::size_t>(index)]);
   }
   const int room = kMemoLimit - static_cast<int>(MemoLength());
-  UMEMO->appendPlainText(
-      platform::Cp932ToQString("――――――――― [ " + std::to_string(room) + " Byte.]"));
+  AppendMemoLine("――――――――― [ " + std::to_string(room) + " Byte.]");
 }
 
 bool TMainform::OpenMemoPanel() {
@@ -97,7 +102,8 @@ void TMainform::mn_smartClick(platform::MenuItem&) {
   histlist->setFocus();
   if (SELECTY->State == 0) {
     UMEMO->setFocus();
-    SetInputMethod(*UMEMO, nm_resIMEON.Checked());
+    // Unchecked, the item leaves the input method as the player had it.
+    if (nm_resIMEON.Checked()) SetInputMethod(*UMEMO, true);
   }
   ScrollToCaret(*UMEMO);
   ScrollToCaret(*histlist);
@@ -116,8 +122,10 @@ void TMainform::mn_memocloseClick(platform::MenuItem&) {
   for (QPlainTextEdit* box : {UMEMO, histlist}) box->setAttribute(Qt::WA_InputMethodEnabled, true);
   if (SELECTY->State != 0) {
     trueinp->setFocus();
+    KeepFocusVisible();
     return;
   }
+  KeepFocusVisible();
   LastTick = platform_.Clock.Milliseconds();
   Running = true;
 }

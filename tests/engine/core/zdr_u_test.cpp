@@ -16,6 +16,7 @@
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
 #include "media/picture_writers.h"
+#include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "support/bmp8_writer.h"
@@ -375,6 +376,17 @@ TEST_F(PelorTest, MessageStartAndMemo) {
   Execute("@MEMO first");
   Execute("@MEMO second");
   EXPECT_EQ(form.UMEMO->toPlainText(), "first\nsecond");
+}
+
+// The memo's byte limit is on typing: a script's line goes in whole however long the memo.
+TEST_F(PelorTest, AMemoLineGoesInWholePastTheTypingLimit) {
+  engine_.WriteProgramFile("murek/save/usermemo.txt", std::string(33000, 'a'));
+  TMainform& form = Ready();
+  Execute("@MEMO サンプルを始めました");
+  const QStringList lines = form.UMEMO->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0].size(), 33000);
+  EXPECT_EQ(platform::QStringToCp932(lines[1]).bytes, "サンプルを始めました");
 }
 
 // A message block is typed line by line and the section goes on after its closing line; a

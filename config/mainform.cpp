@@ -376,11 +376,11 @@ void TMainForm::Combo_FontChange() {
   ChosenFont = Cp932(Combo_Font->currentText());
 }
 
-void TMainForm::DXDrawInitialize(const std::vector<DisplayMode>& modes) {
+void TMainForm::DXDrawInitialize(const std::vector<platform::DisplayMode>& modes) {
   const std::pair<int, QRadioButton*> depths[] = {{16, Radio_16}, {24, Radio_24}, {32, Radio_32}};
-  for (const DisplayMode& mode : modes) {
+  for (const platform::DisplayMode& mode : modes) {
     for (const auto& [bits, button] : depths) {
-      if (mode.Width == 640 && mode.Height == 480 && mode.BitCount == bits) {
+      if (mode.width == 640 && mode.height == 480 && mode.bits == bits) {
         button->setEnabled(true);
       }
     }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/desktop/display_modes.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -31,13 +32,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace murek::config {
-
-// One mode the display offers for full screen.
-struct DisplayMode {
-  int Width;
-  int Height;
-  int BitCount;
-};
 
 // Asks for a line of text: the CP932 answer, or nothing when cancelled.
 using InputQueryFunction = std::function<std::optional<std::string>(
@@ -117,7 +111,7 @@ class TMainForm final : public QWidget {
   void LoadOptions();
   void ListFonts();
   void Combo_FontChange();
-  void DXDrawInitialize(const std::vector<DisplayMode>& modes);
+  void DXDrawInitialize(const std::vector<platform::DisplayMode>& modes);
   void Button1Click();
   void memo_UserChange();
   void bt_Edit_FormatClick();

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     form.ShowException(error);
   }
   // The layer shows every depth at 640 x 480, quantising 16 bits itself.
-  form.DXDrawInitialize({{640, 480, 16}, {640, 480, 24}, {640, 480, 32}});
+  form.DXDrawInitialize(murek::platform::ScreenDisplayModes(QSize(640, 480)));
   form.move(QGuiApplication::primaryScreen()->availableGeometry().center() - form.rect().center());
   form.show();
   QApplication::exec();

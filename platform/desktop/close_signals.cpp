@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/desktop/event_guard.h"
+
 namespace murek::platform {
 namespace {
 
@@ -64,7 +66,7 @@ void CloseSignals::Deliver() {
   // Closing may hang on something; then the next signal must still end the process.
   SetAction(SIG_DFL);
   notifier_->setEnabled(false);
-  onClose_();
+  Guarded(onClose_);
 }
 
 }  // namespace murek::platform

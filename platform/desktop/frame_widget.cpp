@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/desktop/event_guard.h"
+
 namespace murek::platform {
 namespace {
 
@@ -15,10 +17,6 @@ namespace {
 constexpr char kFramePlace[] = "murekFramePlace";
 
 }  // namespace
-
-std::vector<DisplayMode> DisplayModes(int width, int height) {
-  return {{width, height, 16}, {width, height, 24}, {width, height, 32}};
-}
 
 QRect ScaledFrameRect(QSize area, QSize frame) {
   const int factor =
@@ -158,12 +156,12 @@ QPoint FrameWidget::FramePoint(const QMouseEvent& event) const {
 
 void FrameWidget::mousePressEvent(QMouseEvent* event) {
   const QPoint at = FramePoint(*event);
-  if (OnMouseDown) OnMouseDown(event->button(), at.x(), at.y());
+  if (OnMouseDown) Guarded([&] { OnMouseDown(event->button(), at.x(), at.y()); });
 }
 
 void FrameWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = FramePoint(*event);
-  if (OnMouseMove) OnMouseMove(at.x(), at.y());
+  if (OnMouseMove) Guarded([&] { OnMouseMove(at.x(), at.y()); });
 }
 
 void FrameWidget::resizeEvent(QResizeEvent* event) {

@@ -24,16 +24,6 @@ QPoint FramePointAt(QPoint at, QRect shown, QSize frame);
 // spread back over eight.
 void QuantiseTo565(std::uint8_t* bgr, std::size_t bytes);
 
-// A display mode the full-screen frame can be shown in.
-struct DisplayMode {
-  int width;
-  int height;
-  int bits;
-};
-// The modes full screen offers: the frame at each depth of 16, 24 and 32 bits, which the
-// scaled widget shows on any screen.
-std::vector<DisplayMode> DisplayModes(int width, int height);
-
 class FrameWidget : public QWidget {
  public:
   FrameWidget(int width, int height, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "platform/desktop/menu_item.h"
 
+#include "platform/desktop/event_guard.h"
 #include "platform/desktop/qt_text.h"
 
 namespace murek::platform {
@@ -9,7 +10,7 @@ MenuItem::MenuItem(std::string_view caption) : action_(std::make_unique<QAction>
   QObject::connect(action_.get(), &QAction::triggered, [this](bool checked) {
     // Qt toggles a checkable item on its own; the handler decides instead.
     if (action_->isCheckable()) action_->setChecked(!checked);
-    Click();
+    Guarded([this] { Click(); });
   });
 }
 

@@ -164,7 +164,7 @@ TEST_F(ShellTest, ColourDepthsLoadInOrderAndNoneSelectedStaysNone) {
 
 TEST_F(ShellTest, OnlyTheDepthsTheDisplayShowsAt640By480CanBeChosen) {
   const struct {
-    std::vector<DisplayMode> modes;
+    std::vector<platform::DisplayMode> modes;
     const char* enabled;
   } cases[] = {
       {{}, "000"},

@@ -20,6 +20,8 @@ packages=(
   clang libclang-rt-14-dev llvm-14
   # end-to-end tests (libxcb: the window-close request; xdotool: keys through XTEST)
   xvfb x11-utils xauth libxcb1-dev xdotool
+  # a window manager for the end-to-end tests whose behaviour depends on one (placement, focus)
+  openbox
   # the pointer's confinement
   libx11-dev libxfixes-dev
 )

@@ -1,6 +1,7 @@
 #include "engine/core/main_u.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,11 +23,13 @@
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
 #include "engine/services/midiUtil.h"
+#include "engine/services/slot_dialog.h"
 #include "media/scramble.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
+#include "platform/text.h"
 #include "scriptfile/script_file.h"
 
 namespace murek {
@@ -62,6 +65,8 @@ TMainform::TMainform(EnginePlatform platform)
         return MillisecondsToNextTick();
       }) {
   Mainform = this;
+  previousExceptionBox_ = platform::SetExceptionBox(
+      [this](const std::exception* exception) { ShowException(exception); });
   platform_.Media.OnEnd = [this](platform::MediaEnd end) { MCINotify(end); };
   setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -89,6 +94,7 @@ TMainform::TMainform(EnginePlatform platform)
 TMainform::~TMainform() {
   if (created_) FormDestroy();
   ShowPointer();
+  platform::SetExceptionBox(std::move(previousExceptionBox_));
   if (Mainform == this) Mainform = nullptr;
 }
 
@@ -181,10 +187,32 @@ void TMainform::FormDestroy() {
   MidiPlayer.reset();
 }
 
+void TMainform::CloseOnSignal() {
+  closingOnSignal_ = true;
+  // Each as its cancel withdraws it: a box answers neither Yes nor OK, a dialog chooses nothing.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog == nullptr || !dialog->isVisible()) continue;
+    if (auto* slotDialog = dynamic_cast<TSlotDialog*>(dialog)) {
+      slotDialog->Withdraw();
+    } else {
+      dialog->reject();
+    }
+  }
+  close();
+}
+
 void TMainform::ShowUnsaved(const std::vector<std::string>& unsaved) {
   std::string text = "次のファイルを保存できませんでした.\n\r\n\r";
   for (const std::string& path : unsaved) text += path + "\n\r";
   text += "\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
+  // Nobody is left to answer a box: the session is ending, or the player asked from a shell.
+  if (closingOnSignal_) {
+    std::string said = platform::Cp932ToUtf8(text);
+    std::erase(said, '\r');
+    std::fprintf(stderr, "murek: %s\n", said.c_str());
+    return;
+  }
   platform_.Boxes.Beep(platform::BoxIcon::Warning);
   platform_.Boxes.Show(applicationTitle_, text, platform::BoxIcon::Warning,
                        platform::BoxButtons::Ok);
@@ -463,6 +491,12 @@ void TMainform::CloseChoiceInput() {
   dummy->hide();
   trueinp->hide();
   trueinp->setAttribute(Qt::WA_InputMethodEnabled, true);
+  KeepFocusVisible();
+}
+
+void TMainform::KeepFocusVisible() {
+  const QWidget* focus = focusWidget();
+  if (focus == nullptr || !focus->isVisibleTo(this)) setFocus(Qt::OtherFocusReason);
 }
 
 void TMainform::ResetGame() {

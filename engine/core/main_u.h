@@ -21,6 +21,7 @@
 #include "engine/services/save_record.h"
 #include "media/picture.h"
 #include "platform/clock.h"
+#include "platform/desktop/event_guard.h"
 #include "platform/desktop/frame_widget.h"
 #include "platform/desktop/idle_driver.h"
 #include "platform/desktop/input_device.h"
@@ -101,6 +102,10 @@ class TMainform : public QMainWindow {
   // Start-up and shut-down (the form's creation and destruction events).
   void FormCreate();
   void FormDestroy();
+  // Asked to end by a signal (kill, the session's end): every open dialog and box withdrawn
+  // as by its cancel, then the window closed; the shut-down writes what it can and says on
+  // stderr, not in a box, what it could not.
+  void CloseOnSignal();
   // One call of the idle handler: at most one tick. Sets Done to false, always.
   void AppIdle(bool& Done);
   void FormPaint();
@@ -137,6 +142,8 @@ class TMainform : public QMainWindow {
   // The entry box emptied, shown and focused for a choice that now waits, with the input
   // method opened when asked; skip-to-choice mode can no longer be toggled.
   void OpenChoiceInput(bool openInputMethod);
+  // The entry box emptied and hidden when the choice ends, the keyboard back to the window.
+  void CloseChoiceInput();
   // The window's pointer events, in 640x480 frame pixels.
   void FormMouseDown(Qt::MouseButton Button, int X, int Y);
   void FormMouseMove(int X, int Y);
@@ -353,6 +360,9 @@ class TMainform : public QMainWindow {
   void nm_resIMEONClick(platform::MenuItem& Sender);
   // The memo panel and the history beside it (main_u_memo.cpp).
   void FillHistoryList();
+  // A line the engine adds to the memo (a script's, the smart response's), whole: the memo's
+  // byte limit is on typing.
+  void AppendMemoLine(std::string_view line);
   void AppendSmartResponse();
   void mn_smartClick(platform::MenuItem& Sender);
   void mn_memoopenClick(platform::MenuItem& Sender);
@@ -390,7 +400,7 @@ class TMainform : public QMainWindow {
   void LeaveFullScreen();
   // The depth of the checked depth item, in bits.
   int CheckedDepth() const;
-  QPoint windowPlace_;  // where the window stood before full screen
+  QRect windowGeometry_;  // the client area's place and size before full screen
   Qt::WindowFlags windowFlags_;
   // Hands the file at the system `path` to the desktop.
   void OpenProgramFile(const std::string& path);
@@ -407,6 +417,8 @@ class TMainform : public QMainWindow {
   void PairClick(platform::MenuItem& clicked, platform::MenuItem& partner);
   bool LoadFontSheet(const std::string& nativePath);
   void LoadMessageFlags(const std::string& path);
+  // Damaged seen flags: the box, and every flag clear.
+  void MesFlagError();
   void LoadMemo(const std::string& path);
   bool SaveMemo(const std::string& path);
   void LimitMemo(int position, int added);
@@ -459,7 +471,9 @@ class TMainform : public QMainWindow {
   int ChoiceRowAt(int X, int Y) const;
   // A click while a choice waits for input.
   void ChoiceMouseDown(Qt::MouseButton Button, int X, int Y);
-  void CloseChoiceInput();
+  // A box keeps the keyboard focus when it is hidden, and every key would go on into it: the
+  // window takes the focus back from a box no longer shown.
+  void KeepFocusVisible();
   // The running section counts as seen.
   bool SectionSeen() const;
   // Seen and fast, or simple drawing: the window fade jumps to its end.
@@ -478,6 +492,7 @@ class TMainform : public QMainWindow {
   std::string ProgramPath(std::string_view relative) const;
 
   EnginePlatform platform_;
+  platform::ExceptionBox previousExceptionBox_;
   platform::PathResolver files_;
   platform::FrameWidget* DXDraw;
   platform::IdleDriver idle_;
@@ -492,6 +507,7 @@ class TMainform : public QMainWindow {
   bool inTick_ = false;
   int linesThisTick_ = 0;
   bool terminateRequested_ = false;
+  bool closingOnSignal_ = false;
   bool fontSheetMissing_ = false;
   bool created_ = false;
   bool pointerConfined_ = false;

@@ -12,6 +12,7 @@
 #include "engine/core/sely_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
+#include "platform/desktop/event_guard.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/sine_table.h"
 
@@ -260,12 +261,12 @@ bool TMainform::eventFilter(QObject* watched, QEvent* event) {
   }
   const int key = static_cast<const QKeyEvent*>(event)->key();
   if (key == Qt::Key_Up || key == Qt::Key_Down) {
-    trueinpKeyDown(key);
+    platform::Guarded([&] { trueinpKeyDown(key); });
     return false;
   }
   if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
   char enter = '\r';
-  trueinpKeyPress(enter);
+  platform::Guarded([&] { trueinpKeyPress(enter); });
   return true;
 }
 

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   // Asked to end (kill, the session's end), the engine closes as its close button closes it,
   // a box open meanwhile with it, and so writes the player's files.
   const murek::platform::CloseSignals closeSignals([&form] {
-    form.close();
+    form.CloseOnSignal();
     QCoreApplication::exit(0);
   });
   if (!showFirst) form.show();

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "engine/core/main_u.h"
+#include "platform/desktop/event_guard.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/ini_file.h"
 
@@ -42,11 +43,13 @@ TLoad_dlg::TLoad_dlg(TMainform& form) : TSlotDialog(form) {
   load = button("ロード");
   cansel = button("キャンセル");
   owari = button("決定");
-  QObject::connect(Filelist, &QListWidget::itemSelectionChanged, [this] { FilelistClick(); });
-  QObject::connect(Filelist, &QListWidget::itemDoubleClicked, [this] { FilelistDblClick(); });
-  QObject::connect(load, &QPushButton::clicked, [this] { loadClick(); });
-  QObject::connect(cansel, &QPushButton::clicked, [this] { canselClick(); });
-  QObject::connect(owari, &QPushButton::clicked, [this] { owariClick(); });
+  platform::ConnectGuarded(Filelist, &QListWidget::itemSelectionChanged,
+                           [this] { FilelistClick(); });
+  platform::ConnectGuarded(Filelist, &QListWidget::itemDoubleClicked,
+                           [this] { FilelistDblClick(); });
+  platform::ConnectGuarded(load, &QPushButton::clicked, [this] { loadClick(); });
+  platform::ConnectGuarded(cansel, &QPushButton::clicked, [this] { canselClick(); });
+  platform::ConnectGuarded(owari, &QPushButton::clicked, [this] { owariClick(); });
   SeeKeysFirst(*Filelist);
   resize(480, 342);
   FillFileList();
@@ -146,6 +149,11 @@ void TLoad_dlg::canselClick() {
 }
 
 void TLoad_dlg::owariClick() { close(); }
+
+void TLoad_dlg::Withdraw() {
+  form_.LoadRequested = 0;
+  TSlotDialog::Withdraw();
+}
 
 bool TLoad_dlg::FormKeyDown(int key) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -22,6 +22,7 @@ class TLoad_dlg final : public TSlotDialog {
   explicit TLoad_dlg(TMainform& form);
   // FormDestroy.
   ~TLoad_dlg() override;
+  void Withdraw() override;
 
   QWidget* Panel1;
   QListWidget* Filelist;

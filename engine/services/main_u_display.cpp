@@ -4,6 +4,7 @@
 #include <QMenuBar>
 
 #include "engine/core/main_u.h"
+#include "platform/desktop/display_modes.h"
 
 namespace murek {
 
@@ -21,11 +22,13 @@ void TMainform::MN_KAIZOUDOClick(platform::MenuItem&) {
     setWindowFlags(windowFlags_);
     MainMenu->show();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The client area's place, not the frame's: the window is new to the window manager, which
+    // frames it only once it maps, so a frame's place would put the client where the frame was.
+    setGeometry(windowGeometry_);
     showNormal();
-    move(windowPlace_);
     DXDraw->unsetCursor();
   } else {
-    windowPlace_ = pos();
+    windowGeometry_ = geometry();
     windowFlags_ = windowFlags();
     MainMenu->hide();
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
@@ -41,7 +44,8 @@ void TMainform::MN_KAIZOUDOClick(platform::MenuItem&) {
 void TMainform::DXDrawInitialize() {
   const std::pair<int, platform::MenuItem*> depths[] = {
       {16, &mn_16Bit}, {24, &mn_24Bit}, {32, &mn_32Bit}};
-  for (const platform::DisplayMode& mode : platform::DisplayModes(kScreenWidth, kScreenHeight)) {
+  for (const platform::DisplayMode& mode :
+       platform::ScreenDisplayModes(QSize(kScreenWidth, kScreenHeight))) {
     if (mode.width != kScreenWidth || mode.height != kScreenHeight) continue;
     for (const auto& [bits, item] : depths) {
       if (mode.bits == bits) item->SetEnabled(true);

@@ -10,6 +10,7 @@
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
+#include "platform/desktop/event_guard.h"
 
 namespace murek {
 
@@ -127,7 +128,7 @@ void TMainform::keyPressEvent(QKeyEvent* event) {
   // Qt hands keys that an edit box ignored on to the window; those are the box's.
   const QWidget* focus = QApplication::focusWidget();
   if (focus == nullptr || focus == this || focus == centralWidget()) {
-    FormKeyDown(event->key(), event->modifiers());
+    platform::Guarded([&] { FormKeyDown(event->key(), event->modifiers()); });
   }
   QMainWindow::keyPressEvent(event);
 }

@@ -33,6 +33,9 @@ namespace {
 constexpr std::string_view kSection = "SYSTEM";
 constexpr std::string_view kStandardFont = "標準";
 constexpr std::size_t kMemoLimit = 32767;
+// The largest memo file that is loaded: 32 times what typing may fill. The box still opens it
+// at once; a larger file is no memo the player typed, and it is kept as it is, unread.
+constexpr std::size_t kMaxMemoFileBytes = std::size_t{1} << 20;
 constexpr std::size_t kMaxMidiItems = 20;
 constexpr std::size_t kDeviceNameLength = 31;
 constexpr int kFolderAttribute = 0x10;
@@ -249,17 +252,23 @@ void TMainform::LoadSettings() {
 void TMainform::LoadMessageFlags(const std::string& path) {
   mesflagReadError_.clear();
   std::string bytes;
-  switch (platform::ReadWholeFile(path, bytes, &mesflagReadError_)) {
+  switch (platform::ReadWholeFile(path, bytes, &mesflagReadError_, kMaxMesFlagFileBytes)) {
     case platform::ReadStatus::Missing:
       WriteKept(path, {}, EncodeMesFlags(MessageFlags));
       return;
     case platform::ReadStatus::Unreadable:
+      // A regular file too long for its runs is damaged, and kept as one that cannot be read.
+      if (platform::IsFileLongerThan(path, kMaxMesFlagFileBytes)) MesFlagError();
       return;
     case platform::ReadStatus::Ok:
       break;
   }
   if (DecodeMesFlags(bytes, MessageFlags) == MesFlagDecode::Ok) return;
   WriteKept(path + ".bak", {}, bytes);
+  MesFlagError();
+}
+
+void TMainform::MesFlagError() {
   platform_.Boxes.Show(applicationTitle_, "Mes Flag Error.", platform::BoxIcon::None,
                        platform::BoxButtons::Ok);
   MessageFlags.fill(0);
@@ -268,7 +277,8 @@ void TMainform::LoadMessageFlags(const std::string& path) {
 // Loads the memo from the file at the native `path`; a missing file is written empty.
 void TMainform::LoadMemo(const std::string& path) {
   memoReadError_.clear();
-  const platform::ReadStatus status = platform::ReadWholeFile(path, memoBytes_, &memoReadError_);
+  const platform::ReadStatus status =
+      platform::ReadWholeFile(path, memoBytes_, &memoReadError_, kMaxMemoFileBytes);
   if (status != platform::ReadStatus::Ok) memoBytes_.clear();
   if (status == platform::ReadStatus::Missing) WriteKept(path, {}, {});
   memoText_ = platform::Cp932ToQString(MemoLines(memoBytes_));

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "engine/core/main_u.h"
+#include "platform/desktop/event_guard.h"
 #include "platform/desktop/qt_text.h"
 
 namespace murek {
@@ -45,14 +46,15 @@ bool TSlotDialog::eventFilter(QObject* watched, QEvent* event) {
   QWidget* focused = focusWidget();
   if (watched != (focused != nullptr ? focused : this)) return false;
   const int key = static_cast<QKeyEvent*>(event)->key();
-  bool used = false;
+  bool used = true;
   auto* button = qobject_cast<QPushButton*>(focused);
-  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button != nullptr) {
-    button->click();
-    used = true;
-  } else {
-    used = FormKeyDown(key);
-  }
+  platform::Guarded([&] {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button != nullptr) {
+      button->click();
+    } else {
+      used = FormKeyDown(key);
+    }
+  });
   if (watched == list_) form_.PlaySound("beep");
   return used;
 }

@@ -24,6 +24,10 @@ class TSlotDialog : public QDialog {
   SlotListing SlotPaths;
   SlotRows Rows;
 
+  // Closed from outside (the program is asked to end), as its cancel closes it: nothing is
+  // saved or loaded, and nothing is asked.
+  virtual void Withdraw() { reject(); }
+
  protected:
   explicit TSlotDialog(TMainform& form);
 

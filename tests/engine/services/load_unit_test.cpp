@@ -295,6 +295,51 @@ TEST_F(LoadTest, DamagedSlotsAreRefusedAndChangeNothing) {
   }
 }
 
+// A record is at most about 68 KB: a longer file is read no further than that, refused as
+// damaged and kept.
+TEST_F(LoadTest, ASlotIsReadNoFurtherThanTheLongestRecord) {
+  const std::string good = EncodeSaveRecord(Saved());
+  for (const std::size_t size : {kMaxSaveFileBytes, kMaxSaveFileBytes + 1}) {
+    SCOPED_TRACE(size);
+    WriteSaveFile("001.sav", good + std::string(size - good.size(), 'x'));
+    form_.Phase = TMainform::kPhaseKelmo;
+    std::string status;
+    Load([&](TLoad_dlg& dialog) {
+      dialog.Filelist->setCurrentRow(0);
+      dialog.Chk_Kakunin->setChecked(true);
+      dialog.loadClick();
+      status = Status(dialog);
+      dialog.Chk_Kakunin->setChecked(false);
+      dialog.owari->click();
+    });
+    EXPECT_EQ(status == "< ロードできません > セーブデータが壊れています.",
+              size > kMaxSaveFileBytes);
+    EXPECT_EQ(form_.Phase == TMainform::kPhaseLoadScenario, size <= kMaxSaveFileBytes);
+    EXPECT_EQ(std::filesystem::file_size(SaveFile("001.sav")), size);
+  }
+}
+
+// Asked to end by a signal while the dialog is open with a slot chosen, the engine withdraws
+// the choice as the cancel button does and loads nothing on its way out.
+TEST_F(LoadTest, ASignalWithdrawsTheChoiceAndClosesTheWindow) {
+  WriteSaveFile("001.sav", EncodeSaveRecord(Saved()));
+  WriteSaveFile("game.ini", "[MENU]\r\nLOAD_CHECK=1\r\n");
+  form_.show();
+  Load([&](TLoad_dlg& dialog) {
+    dialog.Filelist->setCurrentRow(0);
+    dialog.load->click();
+    ASSERT_EQ(form_.LoadRequested, 1);
+    form_.CloseOnSignal();
+  });
+  EXPECT_FALSE(openAfterDrive_);
+  EXPECT_EQ(form_.LoadRequested, 0);
+  EXPECT_EQ(form_.Phase, TMainform::kPhaseKelmo);
+  EXPECT_EQ(form_.NumberFlags[9], 3);
+  EXPECT_EQ(form_.StringFlags[4], "live");
+  EXPECT_FALSE(form_.isVisible());
+  EXPECT_THAT(engine_.boxes.shown, IsEmpty());
+}
+
 TEST_F(LoadTest, AFolderNamedLikeASlotIsNoSlot) {
   std::filesystem::create_directories(SaveFile("001.sav"));
   WriteSaveFile("001.sav/002.sav", EncodeSaveRecord(Saved()));

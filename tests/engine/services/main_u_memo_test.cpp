@@ -110,6 +110,22 @@ TEST_F(MemoTest, TheSmartResponseQuotesTheLastSixLinesUnderADatedHeading) {
   }
 }
 
+TEST_F(MemoTest, TheSmartResponseGoesInWholePastTheTypingLimit) {
+  engine_.WriteProgramFile("murek/save/usermemo.txt", std::string(32760, 'a'));
+  form_.LoadSettings();
+  History(1, {{1, "最後の行"}});
+  form_.AppendSmartResponse();
+  const std::vector<std::string> lines = Lines(*form_.UMEMO);
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[2], "▼2026/12/14 9:05:07");
+  EXPECT_EQ(lines[8], "> 最後の行");
+  EXPECT_EQ(lines[0], std::string(32760, 'a'));
+  std::size_t bytes = 0;
+  for (std::size_t n = 0; n < 9; ++n) bytes += lines[n].size() + 2;
+  EXPECT_EQ(lines[9],
+            "――――――――― [ " + std::to_string(32767 - static_cast<int>(bytes - 2)) + " Byte.]");
+}
+
 TEST_F(MemoTest, OpeningStopsTheLoopOnlyWithoutAChoiceAndClosingRestartsIt) {
   const struct {
     int choiceState;
@@ -152,6 +168,42 @@ TEST_F(MemoTest, ClosingWithAChoiceWaitingGivesItsEntryBoxTheKeyboard) {
   form_.mn_memoclose.Click();
   EXPECT_EQ(form_.focusWidget(), static_cast<QWidget*>(form_.trueinp));
   SELECTY->State = 0;
+}
+
+// A hidden box that kept the focus would take every key the player typed afterwards, and the
+// window's own keys (the pop-up, the display switch) would stop.
+TEST_F(MemoTest, NoHiddenBoxKeepsTheKeyboard) {
+  const auto windowHasIt = [this] {
+    EXPECT_EQ(form_.focusWidget(), static_cast<QWidget*>(&form_));
+  };
+  for (platform::MenuItem* command : {&form_.mn_memoopen, &form_.mn_smart}) {
+    command->Click();
+    ASSERT_EQ(form_.focusWidget(), static_cast<QWidget*>(form_.UMEMO));
+    form_.mn_memoclose.Click();
+    windowHasIt();
+  }
+  // The entry box, when the choice ends.
+  form_.OpenChoiceInput(false);
+  ASSERT_EQ(form_.focusWidget(), static_cast<QWidget*>(form_.trueinp));
+  form_.CloseChoiceInput();
+  windowHasIt();
+  // A dialog that closes gives the keyboard back to the window.
+  form_.mn_memoopen.Click();
+  form_.mn_memoclose.Click();
+  form_.about1.Click();
+  windowHasIt();
+}
+
+TEST_F(MemoTest, TheSmartResponseSwitchesTheInputMethodOnOnlyWhenAsked) {
+  for (const bool asked : {true, false}) {
+    SCOPED_TRACE(asked);
+    form_.nm_resIMEON.SetChecked(asked);
+    form_.UMEMO->setAttribute(Qt::WA_InputMethodEnabled, !asked);
+    form_.mn_smart.Click();
+    EXPECT_TRUE(form_.UMEMO->testAttribute(Qt::WA_InputMethodEnabled))
+        << (asked ? "switched on" : "left as the player had it");
+    form_.mn_memoclose.Click();
+  }
 }
 
 TEST_F(MemoTest, ThePopupOpensOrClosesTheMemoAndMovesIt) {

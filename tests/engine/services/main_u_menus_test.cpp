@@ -188,6 +188,22 @@ TEST_F(MenuTest, LeavingTheGameAsksAndClosesOnlyOnYes) {
   EXPECT_THAT(engine_.waves.events, ElementsAre("play beep", "play beep"));
 }
 
+// Qt's event loop cannot unwind: what a handler throws is shown in the class library's error
+// box, and the game goes on.
+TEST_F(MenuTest, AnExceptionFromAHandlerIsShownAndTheGameGoesOn) {
+  form_.Running = true;
+  form_.about1.OnClick = [] { throw std::runtime_error("the handler failed"); };
+  testing::internal::CaptureStderr();
+  form_.about1.Action()->trigger();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "engine_services_tests: the handler failed\n");
+  ASSERT_EQ(engine_.boxes.shown.size(), 1u);
+  EXPECT_EQ(engine_.boxes.shown[0].text, "the handler failed");
+  EXPECT_EQ(engine_.boxes.shown[0].icon, BoxIcon::Error);
+  EXPECT_EQ(engine_.boxes.shown[0].buttons, BoxButtons::Ok);
+  EXPECT_TRUE(form_.Running);
+  EXPECT_TRUE(form_.isVisible());
+}
+
 class TitleReturnTest : public MenuTest {
  protected:
   TitleReturnTest() {

@@ -14,6 +14,7 @@
 #include "engine/core/zdr_u.h"
 #include "engine/services/midiUtil.h"
 #include "media/picture_writers.h"
+#include "platform/text.h"
 #include "support/bmp8_writer.h"
 #include "support/engine_harness.h"
 
@@ -317,6 +318,53 @@ TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNeverOverwritten) {
   }
 }
 
+// Files longer than their format allows are not read whole: a memo beyond what the box can
+// usefully hold, seen flags beyond their longest runs. Each is kept as it is and named at the
+// end of the run.
+TEST_F(SettingsTest, PlayerFilesLongerThanTheirFormatAreKeptUnread) {
+  const struct {
+    const char* name;
+    std::size_t limit;
+    bool damagedBox;  // the seen flags' own message
+  } files[] = {{"usermemo.txt", std::size_t{1} << 20, false},
+               {"mesflag.mfg", 2 * 10001 + 1024, true}};
+  for (const auto& file : files) {
+    for (const std::size_t size : {file.limit, file.limit + 1}) {
+      SCOPED_TRACE(std::string(file.name) + " of " + std::to_string(size) + " bytes");
+      const bool tooLong = size > file.limit;
+      // Zeros: an empty memo line, or empty runs that leave every flag as it was.
+      test::WriteFile(SaveFile(file.name), "");
+      std::filesystem::resize_file(SaveFile(file.name), size);
+      engine_.boxes.shown.clear();
+      form_.MessageFlags.fill(0);
+      form_.MessageFlags[5] = 1;
+      form_.LoadSettings();
+      if (file.damagedBox && tooLong) {
+        ASSERT_EQ(engine_.boxes.shown.size(), 1u);
+        EXPECT_EQ(engine_.boxes.shown[0].text, "Mes Flag Error.");
+        EXPECT_EQ(form_.MessageFlags[5], 0);
+      } else {
+        EXPECT_THAT(engine_.boxes.shown, IsEmpty());
+        EXPECT_EQ(form_.MessageFlags[5], 1);
+      }
+      if (file.name == std::string("usermemo.txt")) {
+        EXPECT_EQ(form_.UMEMO->toPlainText().size(), tooLong ? 0 : static_cast<qsizetype>(size));
+      }
+      form_.Phase = TMainform::kPhaseTitleReturn;
+      testing::internal::CaptureStderr();
+      const std::vector<std::string> unsaved = form_.SaveSettings();
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(unsaved.size(), tooLong ? 1u : 0u);
+      if (tooLong) {
+        EXPECT_EQ(unsaved[0], form_.DataDir + "save\\" + file.name);
+        EXPECT_EQ(std::filesystem::file_size(SaveFile(file.name)), size) << "kept as it is";
+      }
+      std::filesystem::remove(SaveFile(file.name));
+      form_.LoadSettings();
+    }
+  }
+}
+
 TEST_F(SettingsTest, ASaveFolderThatCannotBeMadeSaysWhy) {
   engine_.WriteProgramFile("murek/save", "in the way");
   form_.Phase = 999;
@@ -338,8 +386,15 @@ TEST(SettingsEndTest, FilesThatCannotBeWrittenAreNamedInOneWarningAndLeftWhole) 
                {"screen.ini", "[SYSTEM]\r\nBITCOUNT16=1\r\n"},
                {"mesflag.mfg", Runs({0, 10000})},
                {"usermemo.txt", "old"}};
-  for (const bool readOnly : {false, true}) {
-    SCOPED_TRACE(readOnly ? "read-only save folder" : "writable save folder");
+  const struct {
+    const char* what;
+    bool readOnly;
+    bool signal;  // asked to end by a signal: nobody is left to answer a box
+  } ends[] = {{"writable save folder", false, false},
+              {"read-only save folder", true, false},
+              {"read-only save folder, ended by a signal", true, true}};
+  for (const auto& [what, readOnly, signal] : ends) {
+    SCOPED_TRACE(what);
     test::EngineHarness engine;
     for (const auto& file : files)
       engine.WriteProgramFile("murek/save/" + std::string(file.name), file.bytes);
@@ -350,27 +405,40 @@ TEST(SettingsEndTest, FilesThatCannotBeWrittenAreNamedInOneWarningAndLeftWhole) 
     form.MessageFlags[3] = 1;
     form.Phase = TMainform::kPhaseTitleReturn;
     engine.boxes.shown.clear();
+    std::string said;
     {
       std::optional<test::ReadOnlyFolder> locked;
       if (readOnly) locked.emplace(engine.Native("murek/save"));
       testing::internal::CaptureStderr();
+      if (signal) form.CloseOnSignal();
       engine.Close();
-      testing::internal::GetCapturedStderr();
+      said = testing::internal::GetCapturedStderr();
     }
     if (!readOnly) {
       EXPECT_THAT(engine.boxes.shown, IsEmpty());
       EXPECT_EQ(test::ReadFile(engine.Native("murek/save/usermemo.txt")), "typed");
       continue;
     }
-    ASSERT_EQ(engine.boxes.shown.size(), 1u);
-    const auto& box = engine.boxes.shown.front();
-    EXPECT_EQ(box.icon, platform::BoxIcon::Warning);
-    EXPECT_EQ(box.buttons, platform::BoxButtons::Ok);
-    EXPECT_EQ(box.caption, "Welcome to [ murek ]");
+    if (signal) {
+      EXPECT_THAT(engine.boxes.shown, IsEmpty());
+    } else {
+      ASSERT_EQ(engine.boxes.shown.size(), 1u);
+    }
+    const std::string text =
+        signal ? platform::Utf8ToCp932(said).bytes : engine.boxes.shown.front().text;
+    if (signal) {
+      EXPECT_THAT(text, testing::HasSubstr("murek: 次のファイルを保存できませんでした.\n"));
+    } else {
+      const auto& box = engine.boxes.shown.front();
+      EXPECT_EQ(box.icon, platform::BoxIcon::Warning);
+      EXPECT_EQ(box.buttons, platform::BoxButtons::Ok);
+      EXPECT_EQ(box.caption, "Welcome to [ murek ]");
+    }
+    const std::string lineEnd = signal ? "\n" : "\n\r";
     for (const auto& file : files) {
       SCOPED_TRACE(file.name);
-      EXPECT_THAT(box.text,
-                  testing::HasSubstr("\n\r" + engine.System("murek\\save\\") + file.name + "\n\r"));
+      EXPECT_THAT(
+          text, testing::HasSubstr(lineEnd + engine.System("murek\\save\\") + file.name + lineEnd));
       EXPECT_EQ(test::ReadFile(engine.Native("murek/save/" + std::string(file.name))), file.bytes);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(engine.Native("murek/save")),

@@ -4,6 +4,9 @@
 
 #include <QPlainTextEdit>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/core/main_u.h"
 #include "engine/services/mesflag_file.h"
 #include "platform/atomic_file.h"
@@ -58,6 +61,30 @@ void BM_SaveSettings(benchmark::State& state) {
   for (auto _ : state) form.SaveSettings();
 }
 BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMicrosecond);
+
+// The settings read as a start, a load or a return to the title reads them, with a memo of
+// range(0) bytes in lines of 64: the typing limit, the largest memo that is loaded, and a
+// file near the read limit of any file, which is kept unread.
+void BM_LoadSettings(benchmark::State& state) {
+  test::EngineHarness engine;
+  TMainform& form = engine.Start();
+  form.DataDir = engine.System("murek\\");
+  const auto size = static_cast<std::size_t>(state.range(0));
+  std::string memo;
+  for (std::size_t n = 0; n < std::min<std::size_t>(size, std::size_t{2} << 20); ++n) {
+    memo += n % 66 >= 64 ? (n % 66 == 64 ? '\r' : '\n') : 'm';
+  }
+  engine.WriteProgramFile("murek/save/usermemo.txt", memo);
+  // Beyond what is written, the file is sparse: it takes no room on the disk.
+  std::filesystem::resize_file(engine.Native("murek/save/usermemo.txt"), size);
+  for (auto _ : state) form.LoadSettings();
+  state.counters["memo_lines"] = static_cast<double>(form.UMEMO->blockCount());
+}
+BENCHMARK(BM_LoadSettings)
+    ->Arg(32767)
+    ->Arg(1 << 20)
+    ->Arg((256 << 20) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace murek

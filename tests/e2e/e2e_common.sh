@@ -131,12 +131,12 @@ StartXvfb() {
 
 # Each mapped top-level window titled $1 (any title for "") as "id width height pid owner",
 # the owner being the window a box is transient for, or "-". Without a window manager the
-# top-level windows are the root's children, the lines xwininfo indents by five. Sizes may
-# pass through Qt's defaults while a window is laid out, so only the owner tells a box from
-# a main window.
+# top-level windows are the root's children; with one, the children of its frames. Either way
+# they are the named windows with a class, which Qt's children lack. Sizes may pass through
+# Qt's defaults while a window is laid out, so only the owner tells a box from a main window.
 Windows() {
   local wanted=$1 line id props pid owner
-  local pattern='^     (0x[0-9a-f]+) "(.*)": \(.*\)  ([0-9]+)x([0-9]+)\+'
+  local pattern='^ +(0x[0-9a-f]+) "(.*)": \(".*\)  ([0-9]+)x([0-9]+)\+'
   while IFS= read -r line; do
     [[ $line =~ $pattern ]] || continue
     [ -z "$wanted" ] || [ "${BASH_REMATCH[2]}" = "$wanted" ] || continue

@@ -10,7 +10,11 @@
 # that a second start only says so and leaves the first
 # alone. Then the player closes the box and the window: the engine ends and leaves the
 # player's files, and a restart plays the scenario again without losing them, a key held
-# from its start cutting a transition short.
+# from its start cutting a transition short. Last, under the openbox window manager, the player
+# opens and closes the memo and then plays on with keys, opens the pop-up, switches to full
+# screen and back three times (the window keeps its place and frame), loads the save with
+# Ctrl+L, returns to the title with Ctrl+T, and ends the engine with SIGTERM while a player file
+# cannot be written.
 # usage: engine_e2e.sh GAME_DIR GRAB_WINDOW [SHOTS_DIR]
 set -euo pipefail
 
@@ -441,6 +445,132 @@ wantedIni=$(iconv -f CP932 -t UTF-8 "$tmp/first/game.ini" |
 cmp -s "$tmp/first/screen.ini" "$save/screen.ini" || Fail "no save/screen.ini as before after SIGTERM"
 Pass "(8) SIGTERM with the END box open: the engine ended with status 0, writing screen.ini" \
   "anew, the memo (its line a third time), game.ini (flag 2 grown again), mesflag.mfg"
+
+# ---- (9) Under a window manager: the memo, the pop-up, full screen, load, title, a signal ---
+
+# Placement and focus are a window manager's: openbox from here on, as a desktop has one.
+command -v openbox >/dev/null || Fail "openbox is not installed (see scripts/install-deps.sh)"
+(exec setsid openbox --sm-disable >"$tmp/openbox.log" 2>&1) &
+started+=($!)
+WindowManagerUp() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+WaitFor "openbox manages the display" WindowManagerUp
+# The seen flags cannot be read, so they cannot be written at the end either: the engine says
+# so. (A read-only save folder would do as well, but not for root, who writes anyway.)
+rm "$save/mesflag.mfg"
+mkfifo "$save/mesflag.mfg"
+StartEngine menus
+enginePid=$lastPid
+WaitFor "the fourth start's window \"$title\" under openbox" MainWindow
+shot=$shots/engine_wm_first_page.png
+WaitFor "the fourth start: the first page at its click wait" Shows white -ge 200 gold -ge 20
+
+# Pure white, which neither the pictures nor the text use, is the memo box's and the pop-up's.
+WhiteIn() { "$grab" --count "$shot" 255 255 255 "$@" 2>>"$tmp/grab.log"; }
+Grabbed() { "$grab" "$mainWindow" "$shot" >/dev/null 2>>"$tmp/grab.log"; }
+MemoShown() { Grabbed && [ "$(WhiteIn 330 370 540 445)" -ge 5000 ]; }
+MemoHidden() { Grabbed && [ "$(WhiteIn 330 370 540 445)" -lt 100 ]; }
+Player windowfocus --sync "$mainWindow"
+Player key ctrl+s
+shot=$shots/engine_memo_open.png
+WaitFor "Ctrl+S opens the memo" MemoShown
+Player key ctrl+s
+shot=$shots/engine_memo_closed.png
+WaitFor "Ctrl+S again closes it" MemoHidden
+# The keys after it are the game's, not the hidden memo's.
+Player type --delay 50 abc
+Player key z
+shot=$shots/engine_wm_key_advanced.png
+WaitFor "Z after the closed memo passes the click wait" Shows cyan -ge 200 paper -ge 20
+Player key Escape
+PopupShown() { Grabbed && [ "$(WhiteIn 230 130 490 300)" -ge 20000 ]; }
+shot=$shots/engine_popup.png
+WaitFor "Escape after the closed memo opens the pop-up menu" PopupShown
+Player key Escape
+PopupGone() { Grabbed && [ "$(WhiteIn 230 130 490 300)" -lt 100 ]; }
+WaitFor "Escape closes the pop-up menu" PopupGone
+Pass "(9) the memo opened and closed with Ctrl+S; Z then passed the wait and Escape opened the" \
+  "pop-up; pictures in $shots"
+
+# Where the window manager put the window, its frame included.
+Placement() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left [XY]:|Width:|Height:/ { printf "%s ", $NF }'
+  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //'
+}
+placed=$(Placement "$mainWindow")
+FullScreen() {
+  Windows "$title" | awk -v pid="$enginePid" '$2 == 1024 && $3 == 768 && $4 == pid { found = 1 }
+    END { exit !found }'
+}
+WindowBackInPlace() { MainWindow && [ "$(Placement "$mainWindow")" = "$placed" ]; }
+for round in 1 2 3; do
+  Player windowfocus --sync "$mainWindow"
+  Player key alt+Return
+  WaitFor "Alt+Enter, round $round: full screen" FullScreen
+  Player key alt+Return
+  WaitFor "Alt+Enter again, round $round: the window where it was ($placed)" WindowBackInPlace
+done
+Pass "(9) three round trips to full screen and back left the window and its frame at $placed"
+
+# The load dialog's list starts on the slot the save step wrote; Enter loads it (and, with
+# 決定で最終確認する ticked, a second Enter on 決定 confirms).
+Player windowfocus --sync "$mainWindow"
+Player key ctrl+l
+LoadDialog() {
+  loadDialog=$(Windows "" | awk -v pid="$enginePid" -v main="$mainWindow" \
+    '$4 == pid && $1 != main && $2 >= 400 { print $1; exit }')
+  [ -n "$loadDialog" ]
+}
+WaitFor "Ctrl+L opens the load dialog" LoadDialog
+"$grab" --key "$loadDialog" Return 2>>"$tmp/grab.log" || Fail "cannot press Enter in the dialog"
+sleep 1
+if LoadDialog; then
+  "$grab" --key "$loadDialog" Return 2>>"$tmp/grab.log" || Fail "cannot press Enter on 決定"
+fi
+# #RESUME runs straight into the second script's END.
+WaitFor "the resumed game's err_no box" EndBox
+"$grab" --close "$endBox" 2>>"$tmp/grab.log" || Fail "cannot close the box $endBox"
+WaitFor "the box $endBox closes" BoxGone
+grep -qF "$(printf '%s' '4="続きから再開しました"' | iconv -f UTF-8 -t CP932)" "$save/game.ini" ||
+  Fail "save/game.ini lacks flag 4 of the resumed scene"
+# The load wrote the memo: as it was, with this start's @MEMO line and none of the keys.
+[ "$(Bytes "$save/usermemo.txt")" = \
+  "$(printf '%s\r\n%s\r\n%s\r\n%s' "$memoLine" "$memoLine" "$memoLine" "$memoLine" | Cp932Bytes)" ] ||
+  Fail "save/usermemo.txt after the load is not the memo before and this start's @MEMO line"
+Pass "(9) Ctrl+L loaded slot 001 and the game resumed at #RESUME; the memo holds none of the keys"
+
+Player windowfocus --sync "$mainWindow"
+Player key ctrl+t
+WaitFor "Ctrl+T asks before returning to the title" EndBox
+# Yes is the box's default button.
+"$grab" --key "$endBox" Return 2>>"$tmp/grab.log" || Fail "cannot answer Yes in $endBox"
+titlePoints=(20 20 320 40 620 300 40 300)
+titleColours=$("$grab" --pixel "$gameSource/system/title.bmp" "${titlePoints[@]}") ||
+  Fail "cannot read the title picture"
+TitleShown() {
+  Grabbed && ColoursNear "$("$grab" --pixel "$shot" "${titlePoints[@]}" 2>>"$tmp/grab.log")" \
+    "$titleColours"
+}
+shot=$shots/engine_title_again.png
+WaitFor "Yes brings the title picture back" TitleShown
+Pass "(9) Ctrl+T and Yes brought the title picture back"
+
+# A signal while a file cannot be written: nobody is asked, the engine ends at once and well.
+pid=$enginePid
+enginePid=""
+sent=$EPOCHREALTIME
+kill -TERM "$pid"
+WaitFor "the engine ends on SIGTERM" Gone "$pid"
+took=$(awk -v a="$sent" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+status=0
+wait "$pid" || status=$?
+stopped[$pid]=1
+[ "$status" = 0 ] || Fail "on SIGTERM the engine ended with status $status"
+# A second is the goal; a sanitized build on a loaded machine is given more.
+awk -v t="$took" 'BEGIN { exit !(t <= 5) }' || Fail "the engine took $took s to end on SIGTERM"
+grep -qF '次のファイルを保存できませんでした.' "$tmp/menus.log" ||
+  Fail "the engine did not say on stderr which files it could not save"
+grep -qF "mesflag.mfg" "$tmp/menus.log" || Fail "the warning does not name mesflag.mfg"
+Pass "(9) SIGTERM with mesflag.mfg unwritable: status 0 after $took s, the warning on stderr"
 
 if grep -lE 'ERROR: AddressSanitizer|runtime error:' "$tmp"/*.log; then
   Fail "a sanitizer reported an error"

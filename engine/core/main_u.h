@@ -401,7 +401,6 @@ class TMainform : public QMainWindow {
   // The depth of the checked depth item, in bits.
   int CheckedDepth() const;
   QRect windowGeometry_;  // the client area's place and size before full screen
-  Qt::WindowFlags windowFlags_;
   // Hands the file at the system `path` to the desktop.
   void OpenProgramFile(const std::string& path);
   bool SourceViewOpen() const;

@@ -1,7 +1,5 @@
 #include "engine/core/zdr_u.h"
 
-#include <QPlainTextEdit>
-
 #include <algorithm>
 
 #include "engine/core/main_u.h"

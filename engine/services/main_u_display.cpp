@@ -17,24 +17,22 @@ void TMainform::MN_KAIZOUDOClick(platform::MenuItem&) {
   // The music plays on: the switch does not stop the mixer, as a display mode change
   // stopped the media player.
   PlaySound("beep");
+  // The window stays the same window: the window manager takes its frame off for full screen
+  // and puts it back after, where it was. Made anew (as a change of its flags makes it), the
+  // window would be framed again and placed as the window manager likes.
   if (isFullScreen()) {
     DXDraw->SetScaled(false, CheckedDepth());
-    setWindowFlags(windowFlags_);
     MainMenu->show();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    // The client area's place, not the frame's: the window is new to the window manager, which
-    // frames it only once it maps, so a frame's place would put the client where the frame was.
-    setGeometry(windowGeometry_);
     showNormal();
+    setGeometry(windowGeometry_);
     DXDraw->unsetCursor();
   } else {
     windowGeometry_ = geometry();
-    windowFlags_ = windowFlags();
     MainMenu->hide();
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     DXDraw->SetScaled(true, CheckedDepth());
     showFullScreen();
   }

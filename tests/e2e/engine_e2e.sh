@@ -491,21 +491,29 @@ WaitFor "Escape closes the pop-up menu" PopupGone
 Pass "(9) the memo opened and closed with Ctrl+S; Z then passed the wait and Escape opened the" \
   "pop-up; pictures in $shots"
 
-# Where the window manager put the window, its frame included.
+# Where the window manager put the window, and the height of its title bar. (Its other edges
+# may take a resize handle once full screen lifted the fixed size, which is openbox's choice.)
 Placement() {
   xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left [XY]:|Width:|Height:/ { printf "%s ", $NF }'
-  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //'
+  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | awk -F '[=,]' '{ printf "bar %d", $4 }'
 }
 placed=$(Placement "$mainWindow")
 FullScreen() {
-  Windows "$title" | awk -v pid="$enginePid" '$2 == 1024 && $3 == 768 && $4 == pid { found = 1 }
-    END { exit !found }'
+  fullScreen=$(Windows "$title" | awk -v pid="$enginePid" \
+    '$2 == 1024 && $3 == 768 && $4 == pid { print $1; exit }')
+  [ -n "$fullScreen" ]
 }
-WindowBackInPlace() { MainWindow && [ "$(Placement "$mainWindow")" = "$placed" ]; }
+WindowBackInPlace() {
+  MainWindow || return 1
+  lastShown="the window $mainWindow at $(Placement "$mainWindow")"
+  [ "$(Placement "$mainWindow")" = "$placed" ]
+}
 for round in 1 2 3; do
+  # Each switch makes the window anew; the key goes to it once it has the focus.
   Player windowfocus --sync "$mainWindow"
   Player key alt+Return
   WaitFor "Alt+Enter, round $round: full screen" FullScreen
+  Player windowfocus --sync "$fullScreen"
   Player key alt+Return
   WaitFor "Alt+Enter again, round $round: the window where it was ($placed)" WindowBackInPlace
 done

@@ -47,13 +47,11 @@ TEST_F(DisplayModeTest, SwitchingTwiceReturnsToTheWindowWhereItWasWithItsBar) {
   form_.MN_KAIZOUDO.Click();
   EXPECT_TRUE(form_.isFullScreen());
   EXPECT_FALSE(BarAttached());
-  EXPECT_TRUE(form_.windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(Frame().Scaled());
   EXPECT_EQ(Frame().FrameRect(), platform::ScaledFrameRect(Frame().size(), QSize(640, 480)));
   form_.pop_kaizoudo.Click();
   EXPECT_FALSE(form_.isFullScreen());
   EXPECT_TRUE(BarAttached());
-  EXPECT_FALSE(form_.windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_FALSE(Frame().Scaled());
   EXPECT_EQ(Frame().size(), QSize(640, 480));
   EXPECT_EQ(form_.pos(), place);

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     form.ShowException(error);
   }
-  // The layer shows every depth at 640 x 480, quantising 16 bits itself.
+  // The depths the screen can show at 640 x 480.
   form.DXDrawInitialize(murek::platform::ScreenDisplayModes(QSize(640, 480)));
   form.move(QGuiApplication::primaryScreen()->availableGeometry().center() - form.rect().center());
   form.show();

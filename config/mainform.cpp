@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -80,30 +82,52 @@ void WriteBool(platform::IniFile& ini, std::string_view key, bool value) {
   ini.WriteInteger(kSystem, key, value ? 1 : 0);
 }
 
-QLabel* MakeLabel(QWidget* parent, std::string_view text, const QRect& where) {
+// Without a place given, a control is left to its parent's layout.
+QLabel* MakeLabel(QWidget* parent, std::string_view text, const QRect& where = {}) {
   auto* label = new QLabel(Q(text), parent);
-  label->setGeometry(where);
+  if (where.isValid()) label->setGeometry(where);
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, std::string_view text, const QRect& where) {
+QPushButton* MakeButton(QWidget* parent, std::string_view text, const QRect& where = {}) {
   auto* button = new QPushButton(Q(text), parent);
-  button->setGeometry(where);
+  if (where.isValid()) button->setGeometry(where);
   return button;
 }
 
-QGroupBox* MakeGroup(QWidget* parent, std::string_view caption, const QRect& where) {
+QGroupBox* MakeGroup(QWidget* parent, std::string_view caption, const QRect& where = {}) {
   auto* group = new QGroupBox(Q(caption), parent);
-  group->setGeometry(where);
+  if (where.isValid()) group->setGeometry(where);
   return group;
 }
 
 QCheckBox* MakeCheck(QWidget* parent, std::string_view text, std::string_view hint,
-                     const QRect& where) {
+                     const QRect& where = {}) {
   auto* check = new QCheckBox(Q(text), parent);
   check->setToolTip(Q(hint));
-  check->setGeometry(where);
+  if (where.isValid()) check->setGeometry(where);
   return check;
+}
+
+// A group's controls one under another, packed close: the options page holds many.
+QVBoxLayout* StackIn(QGroupBox* group) {
+  auto* stack = new QVBoxLayout(group);
+  stack->setContentsMargins(6, 2, 6, 4);
+  stack->setSpacing(0);
+  return stack;
+}
+
+// The width at which the edit shows the whole of its text, worked out as the edit does.
+int WholeTextWidth(const QLineEdit* edit) {
+  QStyleOptionFrame frame;
+  frame.initFrom(edit);
+  frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+  const QMargins margins = edit->textMargins();
+  // The edit keeps two pixels either side of the text and one for the cursor.
+  const QSize text(
+      edit->fontMetrics().horizontalAdvance(edit->text()) + 5 + margins.left() + margins.right(),
+      edit->fontMetrics().height());
+  return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, edit).width();
 }
 
 }  // namespace
@@ -130,7 +154,7 @@ InputQueryFunction QtInputQuery(QWidget* parent) {
 RadioGroup::RadioGroup(QWidget* parent, std::string_view caption,
                        std::initializer_list<std::string_view> items)
     : box_(new QGroupBox(Q(caption), parent)), buttons_(new QButtonGroup(box_)) {
-  auto* layout = new QVBoxLayout(box_);
+  QVBoxLayout* layout = StackIn(box_);
   int id = 0;
   for (const std::string_view item : items) {
     auto* button = new QRadioButton(Q(item), box_);
@@ -198,56 +222,83 @@ void TMainForm::BuildEditPage(QWidget* page) {
   memo_UserChange();
 }
 
+// Each control takes the room its caption needs in the fonts at hand. The sample needs the
+// most: beside it, the screen's two choices would not fit, so 画面描写 joins the keys.
 void TMainForm::BuildViewPage(QWidget* page) {
-  QGroupBox* drawing = MakeGroup(page, "描画演出", QRect(4, 4, 236, 44));
-  Check_mitabamen = MakeCheck(drawing, "一度見た場面は速く表示",
-                              "チェックすると展開がはやくなります", QRect(8, 18, 220, 20));
-  Radio_Byousya.Box()->setParent(page);
-  Radio_Byousya.Box()->setGeometry(4, 52, 116, 64);
+  QGroupBox* drawing = MakeGroup(page, "描画演出");
+  Check_mitabamen =
+      MakeCheck(drawing, "一度見た場面は速く表示", "チェックすると展開がはやくなります");
+  StackIn(drawing)->addWidget(Check_mitabamen);
   Radio_Byousya.Box()->setToolTip(Q("画面演出の度合を設定します"));
-  Radio_Gamenmode.Box()->setParent(page);
-  Radio_Gamenmode.Box()->setGeometry(124, 52, 116, 64);
   Radio_Gamenmode.Box()->setToolTip(Q("ゲーム画面をモニター全体に表示するか設定します"));
 
-  QGroupBox* depths = MakeGroup(page, "フルスクリーン時の色数", QRect(4, 120, 236, 156));
+  QGroupBox* depths = MakeGroup(page, "フルスクリーン時の色数");
   depths->setToolTip(Q("数値が多いほど奇麗な画面になりますが、速度が遅くなる場合があります"));
+  QVBoxLayout* depthStack = StackIn(depths);
   Radio_16 = new QRadioButton(Q("16 Bit ( High Color )"), depths);
   Radio_24 = new QRadioButton(Q("24 Bit ( True Color )"), depths);
   Radio_32 = new QRadioButton(Q("32 Bit ( True Color )"), depths);
-  int top = 20;
   for (QRadioButton* button : {Radio_16, Radio_24, Radio_32}) {
-    button->setGeometry(12, top, 200, 20);
     button->setEnabled(false);
-    top += 24;
+    depthStack->addWidget(button);
   }
   Radio_16->setChecked(true);
-  MakeLabel(depths, "※ビデオカードの仕様", QRect(12, 96, 200, 16));
-  MakeLabel(depths, "により、選択できない", QRect(12, 112, 200, 16));
-  MakeLabel(depths, "色数があります。", QRect(12, 128, 200, 16));
+  depthStack->addStretch();
+  for (const std::string_view line :
+       {"※ビデオカードの仕様", "により、選択できない", "色数があります。"}) {
+    depthStack->addWidget(MakeLabel(depths, line));
+  }
 
-  QGroupBox* pointer = MakeGroup(page, "マウス操作", QRect(248, 4, 240, 64));
-  Check_MouseHover = MakeCheck(pointer, "マウスホバーで自動選択",
-                               "選択肢の上にマウスを乗せると自動選択します", QRect(8, 18, 224, 20));
+  QGroupBox* pointer = MakeGroup(page, "マウス操作");
+  Check_MouseHover =
+      MakeCheck(pointer, "マウスホバーで自動選択", "選択肢の上にマウスを乗せると自動選択します");
   Check_MouseLock =
-      MakeCheck(pointer, "選択時マウス固定", "選択状態の時にマウスカーソルの位置を固定します",
-                QRect(8, 38, 224, 20));
-  Radio_Key.Box()->setParent(page);
-  Radio_Key.Box()->setGeometry(248, 72, 240, 64);
+      MakeCheck(pointer, "選択時マウス固定", "選択状態の時にマウスカーソルの位置を固定します");
+  QVBoxLayout* pointerStack = StackIn(pointer);
+  pointerStack->addWidget(Check_MouseHover);
+  pointerStack->addWidget(Check_MouseLock);
   Radio_Key.Box()->setToolTip(Q("CTRL キー、ESC キーの扱いを設定します"));
 
-  QGroupBox* font = MakeGroup(page, "フォント", QRect(248, 140, 240, 100));
+  QGroupBox* font = MakeGroup(page, "フォント");
   Edit_Font = new QLineEdit(Q("文字サンプル Abc あいう 1234567890"), font);
-  Edit_Font->setGeometry(8, 20, 224, 26);
   Edit_Font->setReadOnly(true);
   Edit_Font->setFont(FontOf("ＭＳ ゴシック", 16));
   Edit_Font->setStyleSheet("color: white; background-color: black;");
+  Edit_Font->setMinimumWidth(WholeTextWidth(Edit_Font));
+  // Should a font sheet's face run wider, the sample's start still shows.
+  Edit_Font->setCursorPosition(0);
   Combo_Font = new QComboBox(font);
-  Combo_Font->setGeometry(8, 56, 224, 24);
   Combo_Font->addItem(Q(kStandardFont));
   connect(Combo_Font, &QComboBox::activated, this, [this] { Combo_FontChange(); });
+  QVBoxLayout* fontStack = StackIn(font);
+  fontStack->setSpacing(4);
+  fontStack->addWidget(Edit_Font);
+  fontStack->addWidget(Combo_Font);
 
-  Button1 = MakeButton(page, "標準設定にもどす", QRect(328, 250, 160, 26));
+  Button1 = MakeButton(page, "標準設定にもどす");
   connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+
+  auto* left = new QVBoxLayout;
+  left->setSpacing(4);
+  left->addWidget(drawing);
+  left->addWidget(Radio_Gamenmode.Box());
+  left->addWidget(depths, 1);
+  auto* choices = new QHBoxLayout;
+  choices->setSpacing(4);
+  choices->addWidget(Radio_Byousya.Box());
+  choices->addWidget(Radio_Key.Box(), 1);
+  auto* right = new QVBoxLayout;
+  right->setSpacing(4);
+  right->addWidget(pointer);
+  right->addLayout(choices);
+  right->addWidget(font);
+  right->addStretch();
+  right->addWidget(Button1, 0, Qt::AlignRight);
+  auto* columns = new QHBoxLayout(page);
+  columns->setContentsMargins(4, 4, 4, 4);
+  columns->setSpacing(8);
+  columns->addLayout(left);
+  columns->addLayout(right, 1);
 }
 
 void TMainForm::Guarded(const std::function<void()>& handler) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -255,6 +256,46 @@ TEST_F(ShellTest, WithoutFontSheetsTheListHoldsTheStandardFontAndTheSampleKeepsI
   EXPECT_EQ(Text(form.Combo_Font->currentText()), "標準");
   EXPECT_EQ(Text(form.Edit_Font->font().family()), "ＭＳ ゴシック");
   EXPECT_EQ(form.ChosenFont, "mine");
+}
+
+// As the fonts installed here draw them: no caption cut short, no control over another.
+TEST_F(ShellTest, EveryCaptionOfTheOptionsPageShowsWhole) {
+  TMainForm& form = Start();
+  form.PageControl->setCurrentIndex(2);
+  form.show();
+  const QWidget* page = form.PageControl->currentWidget();
+  for (QWidget* widget : page->findChildren<QWidget*>()) {
+    QString caption;
+    QSize needed;
+    if (const auto* box = qobject_cast<QGroupBox*>(widget)) {
+      caption = box->title();
+      needed = box->minimumSizeHint();
+    } else if (const auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      caption = button->text();
+      needed = button->sizeHint();
+    } else if (const auto* label = qobject_cast<QLabel*>(widget)) {
+      caption = label->text();
+      needed = label->sizeHint();
+    } else {
+      continue;
+    }
+    SCOPED_TRACE(caption.toStdString());
+    EXPECT_LE(needed.width(), widget->width());
+    EXPECT_LE(needed.height(), widget->height());
+    EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()));
+    for (const QWidget* sibling :
+         widget->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (sibling != widget && sibling->isVisibleTo(page)) {
+        EXPECT_FALSE(sibling->geometry().intersects(widget->geometry()));
+      }
+    }
+  }
+  // A sample wider than its edit scrolls to the end, cutting off its start.
+  form.Edit_Font->grab();
+  const int middle = form.Edit_Font->height() / 2;
+  EXPECT_EQ(form.Edit_Font->cursorPositionAt(QPoint(0, middle)), 0);
+  EXPECT_EQ(form.Edit_Font->cursorPositionAt(QPoint(form.Edit_Font->width() - 1, middle)),
+            form.Edit_Font->text().size());
 }
 
 using MemoTest = ConfigTest;

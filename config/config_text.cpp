@@ -69,7 +69,11 @@ bool TextLess(std::string_view a, std::string_view b) {
 std::string Quoted(std::string_view text) {
   std::string quoted;
   quoted.reserve(text.size() + 2);
-  quoted.append(1, '"').append(text).append(1, '"');
+  quoted += '"';
+  for (const char c : text) {
+    if (c != '\r' && c != '\n' && c != '\0') quoted += c;
+  }
+  quoted += '"';
   return quoted;
 }
 

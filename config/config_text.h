@@ -30,7 +30,8 @@ bool SameTextIgnoringAsciiCase(std::string_view a, std::string_view b);
 // Orders by SameTextIgnoringAsciiCase's folding, then by the bytes.
 bool TextLess(std::string_view a, std::string_view b);
 
-// `text` in double quotes, as the tool writes free text to game.ini.
+// `text` in double quotes, as the tool writes free text to game.ini. A profile line cannot
+// hold CR, LF or NUL, which a hand-edited value read back may carry: they are dropped.
 std::string Quoted(std::string_view text);
 // A comment entry: the date part, " : " and the comment, in double quotes.
 std::string CommentEntry(std::string_view date, std::string_view comment);

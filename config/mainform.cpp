@@ -502,13 +502,23 @@ void TMainForm::BitBtn_CloseClick() { close(); }
 
 void TMainForm::FormDestroy() {
   if (Installed != 1) return;
-  const QString text = memo_User->toPlainText();
-  platform::WriteFileAtomic(InstallFile("murek\\save\\usermemo.txt"),
-                            text == memoShown_ ? memoBytes_ : MemoBytes(text));
-  SaveOptions();
+  FileSteps steps;
+  steps.Run([this] {
+    const QString text = memo_User->toPlainText();
+    platform::WriteFileAtomic(InstallFile("murek\\save\\usermemo.txt"),
+                              text == memoShown_ ? memoBytes_ : MemoBytes(text));
+  });
+  SaveOptions(steps);
+  steps.Report(*this);
 }
 
-void TMainForm::SaveOptions() {
+void TMainForm::SaveOptions(FileSteps& steps) {
+  // Each file on its own: one that cannot be written keeps none of the others from it.
+  steps.Run([this] { SaveGameOptions(); });
+  steps.Run([this] { SaveScreenOptions(); });
+}
+
+void TMainForm::SaveGameOptions() {
   platform::IniFile game = GameIni();
   WriteBool(game, "MITAFAST", Check_mitabamen->isChecked());
   const bool normal = Radio_Byousya.ItemIndex() == 0;
@@ -522,7 +532,9 @@ void TMainForm::SaveOptions() {
   game.WriteString(kSystem, "FONT_NAME", Quoted(ChosenFont));
   game.DeleteKey("MENU", "LIST");
   game.Save();
+}
 
+void TMainForm::SaveScreenOptions() {
   platform::IniFile screen(InstallFile("murek\\save\\screen.ini"));
   WriteBool(screen, "SCREEN", Radio_Gamenmode.ItemIndex() != 0);
   WriteBool(screen, "BITCOUNT16", Radio_16->isChecked());

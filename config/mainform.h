@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 
 #include "platform/desktop/display_modes.h"
 #include "platform/desktop/message_boxes.h"
+#include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 
@@ -116,8 +119,9 @@ class TMainForm final : public QWidget {
   void memo_UserChange();
   void bt_Edit_FormatClick();
   void BitBtn_CloseClick();
+  // Writes the memo and the options, each file whatever became of the others, and tells in
+  // one box what could not be written.
   void FormDestroy();
-  void SaveOptions();
 
   // Save slots.
   void FindFiles(const std::string& folder, std::string_view pattern,
@@ -139,7 +143,7 @@ class TMainForm final : public QWidget {
   void ShowException(const std::exception& error);
 
  private:
-  class SlotSteps;
+  class FileSteps;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -163,12 +167,22 @@ class TMainForm final : public QWidget {
   QTreeWidgetItem* SelectedRow() const;
   std::string RowText(const QTreeWidgetItem* row, int column) const;
   int FirstFreeNumber() const;
-  bool CopySlot(const QTreeWidgetItem* row, int number, platform::IniFile& ini, SlotSteps& steps);
-  bool DeleteSlot(const QTreeWidgetItem* row, SlotSteps& steps);
+  bool CopySlot(const QTreeWidgetItem* row, int number, platform::IniFile& ini, FileSteps& steps);
+  bool DeleteSlot(const QTreeWidgetItem* row, FileSteps& steps);
   // Renames the slots after `from` down by one up to `to` + 1, their comments with them.
-  void ShiftSlots(int from, int to, platform::IniFile& ini, SlotSteps& steps);
-  void ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, SlotSteps& steps);
-  void ShiftSlotsAfterMove(int moved, platform::IniFile& ini, SlotSteps& steps);
+  void ShiftSlots(int from, int to, platform::IniFile& ini, FileSteps& steps);
+  void ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, FileSteps& steps);
+  void ShiftSlotsAfterMove(int moved, platform::IniFile& ini, FileSteps& steps);
+  // Runs a slot action's steps, then builds the list anew whatever they threw, and tells in
+  // one box what failed.
+  void SaveOptions(FileSteps& steps);
+  void SaveGameOptions();
+  void SaveScreenOptions();
+  void RunSlotAction(const std::function<void(FileSteps&)>& action);
+  // Whether each row still names the file it showed when the list was built (the same file,
+  // unchanged). When one does not, the list is built anew, the player is told, and the
+  // action must do nothing.
+  bool RowsAsListed(const std::vector<const QTreeWidgetItem*>& rows);
 
   ConfigPlatform platform_;
   platform::PathResolver files_;
@@ -177,6 +191,38 @@ class TMainForm final : public QWidget {
   std::string memoBytes_;
   QString memoShown_;
   bool limitingMemo_ = false;
+  // Each row's file as the list was built, by number text; nothing for a name with no file.
+  std::map<std::string, std::optional<platform::FileStamp>> listed_;
+  // The damaged slots already named to the player, as they were then.
+  std::map<std::string, platform::FileStamp> damagedTold_;
+};
+
+// The steps of one action on the player's files. A step that fails does not stop the others
+// (a slot that could not be renamed leaves the renumbering of the rest to go on, a value that
+// could not be written the other keys), but it is never passed over in silence: every failure
+// is told in one box when the action ends.
+class TMainForm::FileSteps {
+ public:
+  // Runs `step`; false when it threw.
+  bool Run(const std::function<void()>& step) {
+    try {
+      step();
+      return true;
+    } catch (const std::exception& error) {
+      Add(error.what());
+      return false;
+    }
+  }
+  void Add(std::string failure) {
+    std::fprintf(stderr, "murekconfig: %s\n", failure.c_str());
+    failures_.push_back(std::move(failure));
+  }
+  bool Failed() const { return !failures_.empty(); }
+  // One box for every failure so far.
+  void Report(TMainForm& form);
+
+ private:
+  std::vector<std::string> failures_;
 };
 
 }  // namespace murek::config

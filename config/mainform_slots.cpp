@@ -76,46 +76,54 @@ class DrawingSuspended {
 
 }  // namespace
 
-// The file steps of one slot action. A copy, rename or deletion that fails does not stop the
-// renumbering of the other slots, but it is never passed over in silence: every failure is
-// told in one box when the action ends.
-class TMainForm::SlotSteps {
- public:
-  // Runs `step`; false when it failed.
-  bool Run(const std::function<void()>& step) {
+void TMainForm::FileSteps::Report(TMainForm& form) {
+  if (failures_.empty()) return;
+  std::string text = "ファイルの操作に失敗しました。";
+  for (const std::string& failure : failures_) text += std::string(kLineBreak) + failure;
+  failures_.clear();
+  form.platform_.Boxes.Show(form.caption_, text, platform::BoxIcon::Error,
+                            platform::BoxButtons::Ok);
+}
+
+void TMainForm::RunSlotAction(const std::function<void(FileSteps&)>& action) {
+  FileSteps steps;
+  std::exception_ptr thrown;
+  try {
+    action(steps);
+  } catch (...) {
+    thrown = std::current_exception();
+  }
+  // Whatever happened, the list shows the disk again before the player can act: a row left
+  // over would name a file that now holds another save.
+  steps.Run([this] { RefreshSaveList(); });
+  // Alone, an exception is the class library's to show; beside failed steps it joins them.
+  if (thrown && !steps.Failed()) std::rethrow_exception(thrown);
+  if (thrown) {
     try {
-      step();
-      return true;
-    } catch (const platform::FileError& error) {
-      failures_.push_back(error.what());
-      return false;
+      std::rethrow_exception(thrown);
+    } catch (const std::exception& error) {
+      steps.Add(error.what());
     }
   }
+  steps.Report(*this);
+}
 
-  // Saves game.ini and rebuilds the list, then tells what failed on the way.
-  void Finish(TMainForm& form, platform::IniFile& ini) {
-    try {
-      ini.Save();
-      form.RefreshSaveList();
-    } catch (...) {
-      Report(form);
-      throw;
+bool TMainForm::RowsAsListed(const std::vector<const QTreeWidgetItem*>& rows) {
+  for (const QTreeWidgetItem* row : rows) {
+    const std::string number = RowText(row, kNumber);
+    const std::optional<std::string> path = SlotFile(SlotName(number));
+    const auto listed = listed_.find(number);
+    if (listed != listed_.end() &&
+        listed->second == (path ? platform::StampOf(*path) : std::nullopt)) {
+      continue;
     }
-    Report(form);
+    RefreshSaveList();
+    Notice("セーブデータが一覧を作った後で変わっていたため、一覧を作り直しました。" +
+           std::string(kLineBreak) + "もう一度選んでから操作してください。");
+    return false;
   }
-
- private:
-  void Report(TMainForm& form) {
-    if (failures_.empty()) return;
-    std::string text = "ファイルの操作に失敗しました。";
-    for (const std::string& failure : failures_) text += std::string(kLineBreak) + failure;
-    failures_.clear();
-    form.platform_.Boxes.Show(form.caption_, text, platform::BoxIcon::Error,
-                              platform::BoxButtons::Ok);
-  }
-
-  std::vector<std::string> failures_;
-};
+  return true;
+}
 
 void TMainForm::BuildGamePage(QWidget* page) {
   auto* group = new QGroupBox(platform::Cp932ToQString("セーブデータ"), page);
@@ -218,11 +226,16 @@ void TMainForm::ListSaveSlots() {
 void TMainForm::RefreshSaveList() {
   const DrawingSuspended suspended(ListView);
   ListView->clear();
+  listed_.clear();
   ListSaveSlots();
   const platform::IniFile game = GameIni();
   std::vector<std::array<std::string, 3>> rows;
+  std::vector<std::string> damaged;
   for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
     const std::string number = RowText(ListView->topLevelItem(i), kNumber);
+    const std::optional<std::string> path = SlotFile(SlotName(number));
+    const std::optional<platform::FileStamp> stamp = path ? platform::StampOf(*path) : std::nullopt;
+    listed_[number] = stamp;
     const std::vector<std::string> parts =
         SplitCommentParts(game.ReadString(kComment, number, kNoComment));
     std::string date = parts.empty() ? "" : parts[0];
@@ -232,8 +245,17 @@ void TMainForm::RefreshSaveList() {
     if (parts.size() == 4) {
       comment = parts[3];
     } else {
-      ReadSlotFile(SlotFileOrFail(SlotName(number)));
-      comment = EditComment;
+      try {
+        ReadSlotFile(SlotFileOrFail(SlotName(number)));
+        comment = EditComment;
+      } catch (const platform::FileError& error) {
+        // The row stays, with no comment: the slot can still be deleted, copied or moved.
+        std::fprintf(stderr, "murekconfig: %s\n", error.what());
+        if (stamp && damagedTold_[number] != *stamp) {
+          damagedTold_[number] = *stamp;
+          damaged.push_back(SaveFolder() + SlotName(number));
+        }
+      }
     }
     rows.push_back({number, date, comment});
   }
@@ -249,6 +271,11 @@ void TMainForm::RefreshSaveList() {
   for (int i = count / 2 - 1; i >= 0; --i) SwapListItems(i, count - 1 - i);
   ListView->resizeColumnToContents(kDate);
   ListView->resizeColumnToContents(kCommentColumn);
+  if (damaged.empty()) return;
+  std::string text = "次のセーブデータは壊れているため、コメントを読めませんでした。";
+  for (const std::string& name : damaged) text += std::string(kLineBreak) + name;
+  text += std::string(kLineBreak) + "削除、コピー、移動と初期化はできます。";
+  platform_.Boxes.Show(caption_, text, platform::BoxIcon::Warning, platform::BoxButtons::Ok);
 }
 
 void TMainForm::SwapListItems(int a, int b) {
@@ -320,26 +347,38 @@ void TMainForm::ListViewKeyPress(char) { ListViewDblClick(); }
 
 void TMainForm::ListViewDblClick() {
   QTreeWidgetItem* row = SelectedRow();
-  if (row == nullptr) return;
+  if (row == nullptr || !RowsAsListed({row})) return;
   const std::optional<std::string> answer = platform_.InputQuery(
       "コメントの編集", "新しいコメントが設定できます", RowText(row, kCommentColumn));
   if (!answer) return;
   int start = 1;
   int count = kCommentBytes;
   const std::string comment = MbcsCopy(*answer, start, count);
-  row->setText(kCommentColumn, platform::Cp932ToQString(comment));
   const std::string number = RowText(row, kNumber);
-  platform::IniFile game = GameIni();
-  game.WriteString(kComment, number, CommentEntry(RowText(row, kDate), comment));
-  game.Save();
-  const std::string path = SlotFileOrFail(SlotName(number));
-  ReadSlotFile(path);
-  EditComment = comment;
-  WriteSlotFile(path);
+  try {
+    row->setText(kCommentColumn, platform::Cp932ToQString(comment));
+    platform::IniFile game = GameIni();
+    game.WriteString(kComment, number, CommentEntry(RowText(row, kDate), comment));
+    game.Save();
+    const std::string path = SlotFileOrFail(SlotName(number));
+    ReadSlotFile(path);
+    EditComment = comment;
+    WriteSlotFile(path);
+    // The row stays, and names the file as it is now.
+    listed_[number] = platform::StampOf(path);
+  } catch (...) {
+    // The row may no longer show what the files hold.
+    try {
+      RefreshSaveList();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "murekconfig: %s\n", error.what());
+    }
+    throw;
+  }
 }
 
 bool TMainForm::CopySlot(const QTreeWidgetItem* row, int number, platform::IniFile& ini,
-                         SlotSteps& steps) {
+                         FileSteps& steps) {
   const bool copied = steps.Run([&] {
     const std::string from = SlotFileOrFail(SlotName(RowText(row, kNumber)));
     const std::string to = SlotFileOrFail(SlotName(NumberText(number)));
@@ -351,17 +390,19 @@ bool TMainForm::CopySlot(const QTreeWidgetItem* row, int number, platform::IniFi
     platform::WriteFileAtomic(to, bytes);
   });
   if (copied) {
-    ini.WriteString(kComment, NumberText(number),
-                    CommentEntry(RowText(row, kDate), RowText(row, kCommentColumn)));
+    steps.Run([&] {
+      ini.WriteString(kComment, NumberText(number),
+                      CommentEntry(RowText(row, kDate), RowText(row, kCommentColumn)));
+    });
   }
   return copied;
 }
 
-bool TMainForm::DeleteSlot(const QTreeWidgetItem* row, SlotSteps& steps) {
+bool TMainForm::DeleteSlot(const QTreeWidgetItem* row, FileSteps& steps) {
   return steps.Run([&] { platform::RemoveFile(SlotFileOrFail(SlotName(RowText(row, kNumber)))); });
 }
 
-void TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, SlotSteps& steps) {
+void TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, FileSteps& steps) {
   // Slots are numbered from 1: below 0 there is nothing to move, however low the name.
   for (int number = std::max(from, 0); number <= to; ++number) {
     steps.Run([&] {
@@ -370,18 +411,20 @@ void TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, SlotSteps& 
       if (platform::KindOf(source) == platform::PathKind::Missing) return;
       platform::RenameFile(source, SlotFileOrFail(SlotName(NumberText(number))));
     });
-    ini.WriteString(kComment, NumberText(number),
-                    Quoted(ini.ReadString(kComment, NumberText(number + 1), kNoComment)));
+    steps.Run([&] {
+      ini.WriteString(kComment, NumberText(number),
+                      Quoted(ini.ReadString(kComment, NumberText(number + 1), kNoComment)));
+    });
   }
 }
 
-void TMainForm::ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, SlotSteps& steps) {
+void TMainForm::ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, FileSteps& steps) {
   const int count = ListView->topLevelItemCount();
   ShiftSlots(deleted, count - 1, ini, steps);
   ini.DeleteKey(kComment, NumberText(count));
 }
 
-void TMainForm::ShiftSlotsAfterMove(int moved, platform::IniFile& ini, SlotSteps& steps) {
+void TMainForm::ShiftSlotsAfterMove(int moved, platform::IniFile& ini, FileSteps& steps) {
   const int count = ListView->topLevelItemCount();
   ShiftSlots(moved, count, ini, steps);
   ini.DeleteKey(kComment, NumberText(count + 1));
@@ -399,10 +442,12 @@ void TMainForm::bt_sv_copyClick() {
            std::string(kLineBreak) + "よいでしょうか ?")) {
     return;
   }
-  platform::IniFile game = GameIni();
-  SlotSteps steps;
-  CopySlot(row, number, game, steps);
-  steps.Finish(*this, game);
+  if (!RowsAsListed({row})) return;
+  RunSlotAction([&](FileSteps& steps) {
+    platform::IniFile game = GameIni();
+    CopySlot(row, number, game, steps);
+    steps.Run([&] { game.Save(); });
+  });
 }
 
 void TMainForm::bt_sv_delClick() {
@@ -416,12 +461,14 @@ void TMainForm::bt_sv_delClick() {
            "を削除します。" + std::string(kLineBreak) + "よいでしょうか ?")) {
     return;
   }
-  const int deleted = SlotNumber(RowText(row, kNumber));
-  platform::IniFile game = GameIni();
-  SlotSteps steps;
-  // A file still in place must not be renamed over by the slots after it.
-  if (DeleteSlot(row, steps)) ShiftSlotsAfterDelete(deleted, game, steps);
-  steps.Finish(*this, game);
+  if (!RowsAsListed({row})) return;
+  RunSlotAction([&](FileSteps& steps) {
+    const int deleted = SlotNumber(RowText(row, kNumber));
+    platform::IniFile game = GameIni();
+    // A file still in place must not be renamed over by the slots after it.
+    if (DeleteSlot(row, steps)) ShiftSlotsAfterDelete(deleted, game, steps);
+    steps.Run([&] { game.Save(); });
+  });
 }
 
 void TMainForm::bt_sv_moveClick() {
@@ -436,14 +483,16 @@ void TMainForm::bt_sv_moveClick() {
            "よいでしょうか ?")) {
     return;
   }
-  const int moved = SlotNumber(RowText(row, kNumber));
-  platform::IniFile game = GameIni();
-  SlotSteps steps;
-  // Without its copy the save would be lost; left in place it must not be renamed over.
-  if (CopySlot(row, number, game, steps) && DeleteSlot(row, steps)) {
-    ShiftSlotsAfterMove(moved, game, steps);
-  }
-  steps.Finish(*this, game);
+  if (!RowsAsListed({row})) return;
+  RunSlotAction([&](FileSteps& steps) {
+    const int moved = SlotNumber(RowText(row, kNumber));
+    platform::IniFile game = GameIni();
+    // Without its copy the save would be lost; left in place it must not be renamed over.
+    if (CopySlot(row, number, game, steps) && DeleteSlot(row, steps)) {
+      ShiftSlotsAfterMove(moved, game, steps);
+    }
+    steps.Run([&] { game.Save(); });
+  });
 }
 
 void TMainForm::BitBtn_FormatClick() {
@@ -454,15 +503,18 @@ void TMainForm::BitBtn_FormatClick() {
   if (!Ask("[ 再確認 ] ゲームを初期化します。" + std::string(kLineBreak) + "本当によいですか ？")) {
     return;
   }
-  platform::IniFile game = GameIni();
-  SlotSteps steps;
-  for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* row = ListView->topLevelItem(i);
-    DeleteSlot(row, steps);
-    game.DeleteKey(kComment, RowText(row, kNumber));
-  }
-  steps.Run([&] { platform::RemoveFile(InstallFile("murek\\save\\mesflag.mfg")); });
-  steps.Finish(*this, game);
+  std::vector<const QTreeWidgetItem*> rows;
+  for (int i = 0; i < ListView->topLevelItemCount(); ++i) rows.push_back(ListView->topLevelItem(i));
+  if (!RowsAsListed(rows)) return;
+  RunSlotAction([&](FileSteps& steps) {
+    platform::IniFile game = GameIni();
+    for (const QTreeWidgetItem* row : rows) {
+      DeleteSlot(row, steps);
+      game.DeleteKey(kComment, RowText(row, kNumber));
+    }
+    steps.Run([&] { platform::RemoveFile(InstallFile("murek\\save\\mesflag.mfg")); });
+    steps.Run([&] { game.Save(); });
+  });
 }
 
 }  // namespace murek::config

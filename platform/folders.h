@@ -2,6 +2,7 @@
 // failures throw FileError naming the path and the cause.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,18 @@ namespace murek::platform {
 // as Windows' FileExists sees it.
 enum class PathKind { Missing, File, Folder };
 PathKind KindOf(const std::string& path);
+
+// What tells one file from another and from itself changed: where it lives on the disk, its
+// size and the time it was last written. A link is taken as itself, not what it names.
+struct FileStamp {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  long long size = 0;
+  long long modifiedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the entry at `path`; nothing when there is none.
+std::optional<FileStamp> StampOf(const std::string& path);
 
 // Makes the folder at `path`. A folder already there is no failure; anything else that
 // holds the name is.

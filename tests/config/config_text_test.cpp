@@ -32,6 +32,12 @@ TEST(CommentParts, SplitAsScriptTokensWithNoPartForABlankValue) {
   }
 }
 
+TEST(QuotedText, DropsWhatAProfileLineCannotHold) {
+  EXPECT_EQ(Quoted("標準"), "\"標準\"");
+  EXPECT_EQ(Quoted(std::string("a\rb\nc\0d", 7)), "\"abcd\"");
+  EXPECT_EQ(CommentEntry("▼2024/01/01 10:00:01", "x\ry"), "\"▼2024/01/01 10:00:01 : xy\"");
+}
+
 TEST(MbcsCopyTest, CutsWholeCharactersAndPassesBackTheRangeUsed) {
   const std::string seventy(70, 'a');
   const std::string dbcsAt64 = std::string(63, 'a') + "あい";  // byte 64 leads "あ"

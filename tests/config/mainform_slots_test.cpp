@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+
 #include "config/config_fixture.h"
 #include "engine/services/save_record.h"
 #include "platform/ini_file.h"
@@ -37,11 +41,18 @@ class SlotTest : public ConfigTest {
   void MakeSlots(int count) {
     std::string ini = "[SYSTEM]\r\nMITAFAST=1\r\n[COMMENT]\r\n";
     for (int n = 1; n <= count; ++n) {
-      const std::string number = "00" + std::to_string(n);
-      WriteSave(number + ".sav", SaveBytes("#" + std::to_string(n), "file" + std::to_string(n)));
+      const std::string number = Numbered("%.3d", n);
+      WriteSave(number + ".sav", SaveBytes(Numbered("#%d", n), Numbered("file%d", n)));
       ini += number + "=\"" + Entry(n) + "\"\r\n";
     }
     WriteSave("game.ini", ini + "[STRFLAG]\r\nS1=\"x\"\r\n");
+  }
+  // `n` in a printf format: a literal added to a number's text makes GCC 12 warn wrongly of
+  // overlapping copies once inlined.
+  static std::string Numbered(const char* format, std::size_t n) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<int>(n));
+    return text;
   }
   static std::string Entry(int n) {
     const std::string digit = std::to_string(n);
@@ -356,6 +367,139 @@ TEST_F(SlotTest, AMoveWhoseCopyFailedKeepsTheSave) {
   EXPECT_EQ(LabelOf("003.sav"), "#3");
   EXPECT_EQ(Comment("002"), Entry(2));
   EXPECT_EQ(boxes_.shown.back().icon, BoxIcon::Error);
+}
+
+// What an action may meet in game.ini: a value holding a byte that a profile line cannot
+// hold, or a folder in the file's place. Whatever it meets, every save stays whole, each row's
+// comment stays with its save, and the list shows the disk.
+TEST_F(SlotTest, ActionsMeetingABadGameIniLoseNoSaveAndLeaveTheListTrue) {
+  enum class Trigger { LoneCr, Nul, Folder };
+  enum class Action { Delete, Move, Copy, Edit };
+  const struct {
+    Action action;
+    const char* name;
+    std::vector<int> labels;  // the save of each slot 001, 002, ... afterwards
+  } actions[] = {{Action::Delete, "delete", {1, 2, 4, 5}},
+                 {Action::Move, "move", {1, 2, 4, 5, 3}},
+                 {Action::Copy, "copy", {1, 2, 3, 4, 5, 3}},
+                 {Action::Edit, "comment edit", {1, 2, 3, 4, 5}}};
+  for (const Trigger trigger : {Trigger::LoneCr, Trigger::Nul, Trigger::Folder}) {
+    for (const auto& [action, name, labels] : actions) {
+      SCOPED_TRACE(std::string(name) + ", trigger " + std::to_string(static_cast<int>(trigger)));
+      std::filesystem::remove_all(game_ / "murek/save");
+      std::filesystem::create_directories(game_ / "murek/save");
+      MakeSlots(5);
+      if (trigger == Trigger::Folder) {
+        std::filesystem::remove(SavePath("game.ini"));
+        std::filesystem::create_directories(SavePath("game.ini"));
+      } else {
+        std::string ini = ReadSave("game.ini");
+        // Inside the word, or after it: the reader's text stops at a NUL.
+        const std::size_t at = ini.find("com4\"");
+        ini = ini.substr(0, at) +
+              (trigger == Trigger::LoneCr ? std::string("com\r4") : std::string("com4\0x", 6)) +
+              ini.substr(at + 4);
+        WriteSave("game.ini", ini);
+      }
+      Start();
+      boxes_.shown.clear();
+      Select("003");
+      testing::internal::CaptureStderr();
+      switch (action) {
+        case Action::Delete:
+          form_->bt_sv_del->click();
+          break;
+        case Action::Move:
+          form_->bt_sv_move->click();
+          break;
+        case Action::Copy:
+          form_->bt_sv_copy->click();
+          break;
+        case Action::Edit:
+          inputs_.push_back("new");
+          test::PressKey(*form_->ListView, Qt::Key_Return, "\r");  // as the player edits
+          break;
+      }
+      testing::internal::GetCapturedStderr();
+      for (std::size_t n = 1; n <= labels.size(); ++n) {
+        EXPECT_EQ(LabelOf(Numbered("%.3d.sav", n)), Numbered("#%d", labels[n - 1])) << n;
+      }
+      EXPECT_FALSE(SaveExists(Numbered("%.3d.sav", labels.size() + 1)));
+      const std::vector<std::string> rows = Rows();
+      ASSERT_EQ(rows.size(), labels.size());
+      for (const std::string& row : rows) {
+        const std::string number = row.substr(0, 3);
+        const std::string label = LabelOf(number + ".sav");
+        // The comment names its save by its digit: "com4", "file4" (or it is the new one).
+        const std::string comment = row.substr(row.rfind('|') + 1);
+        EXPECT_TRUE(comment.find(label.back()) != std::string::npos || comment == "new")
+            << row << " " << label;
+      }
+    }
+  }
+}
+
+// A row whose file was replaced after the list was built names another save: the action is
+// refused, and the list is built anew.
+TEST_F(SlotTest, AnActionOnARowWhoseFileChangedSinceTheListWasBuiltDoesNothing) {
+  MakeSlots(3);
+  Start();
+  const std::function<void()> actions[] = {
+      [this] { form_->bt_sv_del->click(); }, [this] { form_->bt_sv_move->click(); },
+      [this] { form_->bt_sv_copy->click(); }, [this] { form_->ListViewDblClick(); },
+      [this] { form_->BitBtn_Format->click(); }};
+  int round = 0;
+  for (const auto& act : actions) {
+    SCOPED_TRACE(round);
+    Select("002");
+    const std::string other = Numbered("#other%d", round++);
+    WriteSave("002.new", SaveBytes(other, "other"));
+    std::filesystem::rename(SavePath("002.new"), SavePath("002.sav"));
+    boxes_.shown.clear();
+    inputs_.push_back("new");
+    act();
+    inputs_.clear();
+    EXPECT_EQ(LabelOf("002.sav"), other);
+    EXPECT_EQ(LabelOf("001.sav"), "#1");
+    EXPECT_EQ(LabelOf("003.sav"), "#3");
+    EXPECT_FALSE(SaveExists("004.sav"));
+    ASSERT_FALSE(boxes_.shown.empty());
+    EXPECT_THAT(
+        boxes_.shown.back().text,
+        HasSubstr("セーブデータが一覧を作った後で変わっていたため、一覧を作り直しました。"));
+    EXPECT_TRUE(form_->ListView->selectedItems().isEmpty());
+  }
+}
+
+// A slot that cannot be read keeps its row and locks nothing: it is named once, and can be
+// deleted.
+TEST_F(SlotTest, ADamagedSlotIsNamedOnceAndCanBeDeleted) {
+  MakeSlots(3);
+  std::string damaged = SaveBytes("#2", "file2");
+  damaged.resize(40);
+  WriteSave("002.sav", damaged);
+  platform::IniFile ini(SavePath("game.ini"));
+  ini.WriteString("COMMENT", "002", "\"▼2024/01/02 10:00:02 : \"");  // read from the file
+  ini.Save();
+  testing::internal::CaptureStderr();
+  Start();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].icon, BoxIcon::Warning);
+  EXPECT_THAT(boxes_.shown[0].text, HasSubstr(game_.Path() + "murek\\save\\002.sav"));
+  EXPECT_TRUE(form_->PageControl->isEnabled());
+  EXPECT_THAT(Rows(), ElementsAre("003|▼2024/01/03 10:00:03|com3", "002|▼2024/01/02 10:00:02|",
+                                  "001|▼2024/01/01 10:00:01|com1"));
+  // Copying another slot builds the list again: the damaged one is not named again.
+  Select("001");
+  form_->bt_sv_copy->click();
+  EXPECT_EQ(boxes_.shown.size(), 2u) << "the copy's question only";
+  Select("002");
+  form_->bt_sv_del->click();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LabelOf("002.sav"), "#3");
+  EXPECT_EQ(LabelOf("003.sav"), "#1");
+  EXPECT_EQ(ReadSave("001.sav"), SaveBytes("#1", "file1"));
+  EXPECT_FALSE(SaveExists("004.sav"));
 }
 
 TEST_F(SlotTest, FolderSearchStaysInsideAndEndsOnLinkLoops) {

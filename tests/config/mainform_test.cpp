@@ -399,11 +399,48 @@ TEST_F(MemoTest, ALoadCutShortByAnUnreadableFileWritesNothingBack) {
   EXPECT_EQ(ReadSave("game.ini"), "[SYSTEM]\r\nMITAFAST=1\r\n");
 }
 
-TEST_F(MemoTest, AWriteThatFailsAtTheEndIsReported) {
+// Each file at the end is written whatever became of the others, and what failed is told in
+// one box.
+TEST_F(MemoTest, WritesThatFailAtTheEndAreToldInOneBoxAndStopNoOtherFile) {
+  {
+    TMainForm& form = Start();
+    const test::ReadOnlyFolder locked(game_ / "murek/save");
+    testing::internal::CaptureStderr();
+    form.FormDestroy();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].icon, platform::BoxIcon::Error);
+    for (const char* name : {"usermemo.txt", "game.ini", "screen.ini"}) {
+      EXPECT_THAT(boxes_.shown[0].text, testing::HasSubstr(name));
+      EXPECT_FALSE(SaveExists(name));
+    }
+  }
+  boxes_.shown.clear();
+  // game.ini cannot be written in place of a folder; the memo and screen.ini still are.
   TMainForm& form = Start();
-  const test::ReadOnlyFolder locked(game_ / "murek/save");
-  EXPECT_THROW(form.FormDestroy(), platform::FileError);
-  EXPECT_FALSE(SaveExists("usermemo.txt"));
+  std::filesystem::create_directories(SavePath("game.ini"));
+  testing::internal::CaptureStderr();
+  form.FormDestroy();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_THAT(boxes_.shown[0].text, testing::HasSubstr("game.ini"));
+  EXPECT_TRUE(SaveExists("usermemo.txt"));
+  EXPECT_EQ(ReadSave("screen.ini"),
+            "[SYSTEM]\r\nSCREEN=0\r\nBITCOUNT16=1\r\nBITCOUNT24=0\r\nBITCOUNT32=0\r\n");
+}
+
+// A value read that a profile line cannot hold goes back without the bytes it cannot hold,
+// and every other key with it.
+TEST_F(MemoTest, AValueReadWithALineBreakInsideIsWrittenBackWithoutIt) {
+  WriteSave("game.ini", std::string("[SYSTEM]\r\nFONT_NAME=\"ma\rru\"\r\nMITAFAST=1\r\n"));
+  TMainForm& form = Start();
+  form.FormDestroy();
+  EXPECT_THAT(boxes_.shown, testing::IsEmpty());
+  const std::string ini = ReadSave("game.ini");
+  EXPECT_THAT(ini, testing::HasSubstr("FONT_NAME=\"maru\"\r\n"));
+  EXPECT_THAT(ini, testing::HasSubstr("MITAFAST=1\r\n"));
+  EXPECT_THAT(ini, testing::HasSubstr("KEY_DOS=0\r\n"));
+  EXPECT_TRUE(SaveExists("screen.ini"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <tuple>
 
 #include "platform/files.h"
@@ -63,6 +64,22 @@ TEST_F(FoldersTest, KindFollowsLinks) {
     EXPECT_EQ(KindOf(dir_ / c.name), c.kind);
   }
   EXPECT_EQ(KindOf("/dev/null"), PathKind::File);
+}
+
+TEST_F(FoldersTest, AStampChangesWithTheFileButNotWithItsLinks) {
+  const std::optional<FileStamp> file = StampOf(dir_ / "file.txt");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(StampOf(dir_ / "file.txt"), file);
+  EXPECT_NE(StampOf(dir_ / "to-file"), file) << "the link itself";
+  EXPECT_TRUE(StampOf(dir_ / "dangling"));
+  EXPECT_FALSE(StampOf(dir_ / "missing"));
+  // Another file put in its place, of the same size, is another file.
+  WriteFile(dir_ / "other.txt", "txet");
+  std::filesystem::rename(dir_ / "other.txt", dir_ / "file.txt");
+  EXPECT_NE(StampOf(dir_ / "file.txt"), file);
+  const std::optional<FileStamp> replaced = StampOf(dir_ / "file.txt");
+  WriteFile(dir_ / "file.txt", "longer text");
+  EXPECT_NE(StampOf(dir_ / "file.txt"), replaced) << "written anew";
 }
 
 TEST_F(FoldersTest, MakeFolderMakesOneOrFindsItThere) {

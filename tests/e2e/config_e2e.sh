@@ -72,3 +72,46 @@ grep -q $'MITAFAST=1\r' "$tmp/game/murek/save/game.ini" ||
 grep -q 'LIST' "$tmp/game/murek/save/game.ini" && Fail "the MENU entry LIST is still there"
 [ -e "$tmp/game/murek/save/usermemo.txt" ] || Fail "no usermemo.txt written"
 Pass "(3) the changed option is in game.ini"
+
+# ---- (4) A value game.ini cannot take back does not turn the list stale ----------------------
+
+# Slots 001 to 005 hold the saves #L1 to #L5; the comment of 004 has a lone CR inside, which a
+# profile line cannot hold. Deleting 003 shifts it onto 003: the deletion must keep every
+# other save with its comment, and the list must show the disk afterwards.
+save=$tmp/game/murek/save
+ini=$'[SYSTEM]\r\nMITAFAST=1\r\n[COMMENT]\r\n'
+for n in 1 2 3 4 5; do
+  SaveRecord START "#L$n" "c$n" 0 >"$save/00$n.sav"
+  comment="com$n"
+  [ $n != 4 ] || comment=$'co\rm4'
+  ini+="00$n=\"▼2024/01/0$n 10:00:0$n : $comment\""$'\r\n'
+done
+printf '%s' "$ini" | iconv -f UTF-8 -t CP932 >"$save/game.ini"
+Start "$tmp/game" ./murekconfig.bin slots
+configPid=$lastPid
+WaitFor "the window \"$title\" again" ConfigWindow
+# From the tab bar, Tab reaches the list; Home and Down twice select its third row, 003 (the
+# highest number stands first); Tab three times reaches 削除, and Enter answers Yes.
+Player windowfocus --sync "$configWindow"
+Player key --delay 100 Tab Home Down Down Tab Tab Tab space
+Question() { Windows "$title" | awk -v pid="$configPid" '$4 == pid && $5 != "-" { found = 1 } END { exit !found }'; }
+WaitFor "the question before the deletion" Question
+Player key Return
+QuestionGone() { ! Question; }
+WaitFor "the question closes" QuestionGone
+sleep 0.5
+# Nothing else came up: no box of a failure.
+QuestionGone || Fail "a box came up after the deletion"
+Player mousemove --window "$configWindow" 449 332 click 1
+WaitFor "the tool ends" Gone "$configPid"
+for n in 1 2 3 4; do
+  label=$n
+  [ $n -lt 3 ] || label=$((n + 1))
+  grep -qaF "#L$label" "$save/00$n.sav" || Fail "00$n.sav does not hold the save #L$label"
+done
+[ ! -e "$save/005.sav" ] || Fail "005.sav is still there"
+comments=$(iconv -f CP932 -t UTF-8 "$save/game.ini" | tr -d '\r' | grep '^00')
+wanted=$(printf '%s\n' '001="▼2024/01/01 10:00:01 : com1"' '002="▼2024/01/02 10:00:02 : com2"' \
+  '003="▼2024/01/04 10:00:04 : com4"' '004="▼2024/01/05 10:00:05 : com5"')
+[ "$comments" = "$wanted" ] || Fail "the comments after the deletion: $(echo "$comments" | tr '\n' ' ')"
+Pass "(4) 003 deleted by keys: #L1, #L2, #L4, #L5 remain, each with its comment"

@@ -149,3 +149,31 @@ Windows() {
     echo "$id $width $height ${pid:-?} ${owner:--}"
   done < <(xwininfo -root -tree 2>/dev/null)
 }
+
+# A 32-bit little-endian number; a save file's text field: its length with the NUL, the text
+# (UTF-8 given, CP932 written) and the NUL.
+U32() {
+  local byte
+  for byte in $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); do
+    printf "\\$(printf '%03o' "$byte")"
+  done
+}
+Field() {
+  local bytes
+  bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t CP932 | wc -c)
+  U32 $((bytes + 1))
+  printf '%s' "$1" | iconv -f UTF-8 -t CP932
+  printf '\0'
+}
+# A save slot's bytes: the resume script $1, label $2 and comment $3, numeric flag 1 at $4,
+# the others 0, and every string flag "NASI".
+SaveRecord() {
+  local i
+  Field 'TANMIL SaveFile Version 3.2.0'
+  Field "$1"
+  Field "$2"
+  Field "$3"
+  U32 "$4"
+  head -c 1020 /dev/zero
+  for ((i = 0; i < 256; i++)); do printf '\005\0\0\0NASI\0'; done
+}

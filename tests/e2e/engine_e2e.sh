@@ -240,30 +240,9 @@ Pass "(3) the scenario wrote its STRFLAG entries and the save its COMMENT and ME
 
 # The slot: the resume point of SAVE, its dated comment, the snapshot of SAVE_POINT (flag 1 at
 # 5 after the loop, no string flag set yet).
-U32() {
-  local byte
-  for byte in $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); do
-    printf "\\$(printf '%03o' "$byte")"
-  done
-}
-Field() {
-  local bytes
-  bytes=$(printf '%s' "$1" | iconv -f UTF-8 -t CP932 | wc -c)
-  U32 $((bytes + 1))
-  printf '%s' "$1" | iconv -f UTF-8 -t CP932
-  printf '\0'
-}
 comment=${commentLine#001=\"▼* * : }
 comment=${comment%\"}
-{
-  Field 'TANMIL SaveFile Version 3.2.0'
-  Field START
-  Field '#RESUME'
-  Field "$comment"
-  U32 5
-  head -c 1020 /dev/zero
-  for ((i = 0; i < 256; i++)); do printf '\005\0\0\0NASI\0'; done
-} >"$tmp/expected.sav"
+SaveRecord START '#RESUME' "$comment" 5 >"$tmp/expected.sav"
 cmp -s "$tmp/expected.sav" "$save/001.sav" ||
   Fail "save/001.sav is not the record of the sample's SAVE ($(wc -c <"$save/001.sav") bytes)"
 Pass "(3) save/001.sav holds the resume point, the comment \"$comment\" and the snapshot"

@@ -310,7 +310,9 @@ void TMainForm::Guarded(const std::function<void()>& handler) {
 }
 
 void TMainForm::ShowException(const std::exception& error) {
-  platform_.Boxes.Show(caption_, error.what(), platform::BoxIcon::Error, platform::BoxButtons::Ok);
+  std::fprintf(stderr, "murekconfig: %s\n", error.what());
+  platform_.Boxes.Show(caption_, platform::PlayerText(error), platform::BoxIcon::Error,
+                       platform::BoxButtons::Ok);
 }
 
 bool TMainForm::Ask(std::string_view text) {
@@ -329,7 +331,10 @@ std::string TMainForm::InstallFile(std::string_view relative) const {
 
 platform::IniFile TMainForm::GameIni() const {
   platform::IniFile game(InstallFile("murek\\save\\game.ini"));
-  if (!game.ReadError().empty()) throw platform::FileError(game.ReadError());
+  if (!game.ReadError().empty()) {
+    throw platform::FileError(game.ReadError(), 0, platform::FileAction::Read,
+                              InstallFile("murek\\save\\game.ini"));
+  }
   return game;
 }
 
@@ -363,7 +368,8 @@ void TMainForm::LoadOptions() {
   const std::string memoPath = InstallFile("murek\\save\\usermemo.txt");
   switch (platform::ReadWholeFile(memoPath, memoBytes_, &error)) {
     case platform::ReadStatus::Unreadable:
-      throw platform::FileError(platform::CannotOpenText(memoPath, error));
+      throw platform::FileError(platform::CannotOpenText(memoPath, error), 0,
+                                platform::FileAction::Read, memoPath);
     case platform::ReadStatus::Missing:
       memoBytes_ = "ユーザーメモです。\r\n自由に編集できます。";
       break;
@@ -388,7 +394,10 @@ void TMainForm::LoadOptions() {
   RefreshSaveList();
 
   const platform::IniFile screen(InstallFile("murek\\save\\screen.ini"));
-  if (!screen.ReadError().empty()) throw platform::FileError(screen.ReadError());
+  if (!screen.ReadError().empty()) {
+    throw platform::FileError(screen.ReadError(), 0, platform::FileAction::Read,
+                              InstallFile("murek\\save\\screen.ini"));
+  }
   Radio_Gamenmode.SetItemIndex(ReadBool(screen, "SCREEN", false) ? 1 : 0);
   SetDepth(Radio_32, ReadBool(screen, "BITCOUNT32", false));
   SetDepth(Radio_24, ReadBool(screen, "BITCOUNT24", false));

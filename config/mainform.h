@@ -17,6 +17,7 @@
 
 #include "platform/desktop/display_modes.h"
 #include "platform/desktop/message_boxes.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -209,13 +210,14 @@ class TMainForm::FileSteps {
       step();
       return true;
     } catch (const std::exception& error) {
-      Add(error.what());
+      Add(error);
       return false;
     }
   }
-  void Add(std::string failure) {
-    std::fprintf(stderr, "murekconfig: %s\n", failure.c_str());
-    failures_.push_back(std::move(failure));
+  // The player's words go to the box, the layer's own to stderr.
+  void Add(const std::exception& error) {
+    std::fprintf(stderr, "murekconfig: %s\n", error.what());
+    failures_.push_back(platform::PlayerText(error));
   }
   bool Failed() const { return !failures_.empty(); }
   // One box for every failure so far.

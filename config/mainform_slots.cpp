@@ -102,7 +102,7 @@ void TMainForm::RunSlotAction(const std::function<void(FileSteps&)>& action) {
     try {
       std::rethrow_exception(thrown);
     } catch (const std::exception& error) {
-      steps.Add(error.what());
+      steps.Add(error);
     }
   }
   steps.Report(*this);
@@ -178,7 +178,9 @@ std::string TMainForm::SlotFileOrFail(std::string_view name) const {
   const std::optional<std::string> path = SlotFile(name);
   if (!path) {
     throw platform::FileError(platform::CannotOpenText(SaveFolder() + std::string(name),
-                                                       "the name leaves the save folder"));
+                                                       "the name leaves the save folder"),
+                              0, platform::FileAction::Read, SaveFolder() + std::string(name),
+                              "名前がセーブフォルダの外を指しています。");
   }
   return *path;
 }
@@ -292,11 +294,14 @@ void TMainForm::ReadSlotFile(const std::string& path) {
   std::string bytes;
   std::string error;
   if (platform::ReadWholeFile(path, bytes, &error, kMaxSaveFileBytes) != platform::ReadStatus::Ok) {
-    throw platform::FileError(platform::CannotOpenText(path, error.empty() ? "missing" : error));
+    throw platform::FileError(platform::CannotOpenText(path, error.empty() ? "missing" : error), 0,
+                              platform::FileAction::Read, path);
   }
   const std::optional<TSaveRecord> record = DecodeSaveRecord(bytes);
   if (!record) {
-    throw platform::FileError("Cannot read \"" + path + "\". It is no save file or is cut short.");
+    throw platform::FileError("Cannot read \"" + path + "\". It is no save file or is cut short.",
+                              0, platform::FileAction::Read, path,
+                              "セーブデータではないか、途中で切れています。");
   }
   EditScript = record->Script;
   EditLabel = record->Label;
@@ -385,7 +390,8 @@ bool TMainForm::CopySlot(const QTreeWidgetItem* row, int number, platform::IniFi
     std::string bytes;
     std::string error;
     if (platform::ReadWholeFile(from, bytes, &error) != platform::ReadStatus::Ok) {
-      throw platform::FileError(platform::CannotOpenText(from, error.empty() ? "missing" : error));
+      throw platform::FileError(platform::CannotOpenText(from, error.empty() ? "missing" : error),
+                                0, platform::FileAction::Read, from);
     }
     platform::WriteFileAtomic(to, bytes);
   });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
   try {
     mutex = murek::platform::NamedMutex::TryAcquire("vivirerezev");
   } catch (const murek::platform::FileError& error) {
-    boxes.Show("murek Config", error.what(), murek::platform::BoxIcon::Error,
+    std::fprintf(stderr, "murekconfig: %s\n", error.what());
+    boxes.Show("murek Config", murek::platform::PlayerText(error), murek::platform::BoxIcon::Error,
                murek::platform::BoxButtons::Ok);
     return 1;
   }

@@ -21,8 +21,9 @@ namespace murek::platform {
 namespace {
 
 [[noreturn]] void Fail(const std::string& path, const char* step, int errorNumber) {
-  throw FileError("Cannot write file \"" + path + "\". " + std::strerror(errorNumber) + " (" +
-                  step + ")");
+  throw FileError(
+      "Cannot write file \"" + path + "\". " + std::strerror(errorNumber) + " (" + step + ")",
+      errorNumber, FileAction::Write, path);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -152,11 +153,12 @@ class SourceFile {
  public:
   explicit SourceFile(const std::string& path) : path_(path) {
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) throw FileError(CannotOpenText(path, errno), errno);
+    if (fd_ < 0) throw FileError(CannotOpenText(path, errno), errno, FileAction::Read, path);
     if (fstat(fd_, &info_) != 0) Fail("stat", errno);
     if (!S_ISREG(info_.st_mode)) {
       close(fd_);
-      throw FileError(CannotOpenText(path, "Not a regular file."), EINVAL);
+      throw FileError(CannotOpenText(path, "Not a regular file."), 0, FileAction::Read, path,
+                      "通常のファイルではありません。");
     }
   }
   ~SourceFile() { close(fd_); }
@@ -179,7 +181,7 @@ class SourceFile {
   [[noreturn]] void Fail(const char* step, int errorNumber) const {
     throw FileError(
         "Cannot read file \"" + path_ + "\". " + std::strerror(errorNumber) + " (" + step + ")",
-        errorNumber);
+        errorNumber, FileAction::Read, path_);
   }
 
   const std::string& path_;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/memory.h"
+#include "platform/text.h"
 
 namespace murek::platform {
 namespace {
@@ -82,6 +83,86 @@ ReadStatus CheckOpened(const std::string& path, std::size_t maxBytes, const Read
 }
 
 }  // namespace
+
+namespace {
+
+// The system's reason for an errno value, in the player's words where the words are ours.
+std::string ReasonOf(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT:
+      return "ファイルまたはフォルダが見つかりません。";
+    case EACCES:
+    case EPERM:
+      return "アクセスが拒否されました。";
+    case ENOSPC:
+      return "ディスクの空き容量が足りません。";
+    case EDQUOT:
+      return "ディスクの使用量が上限を超えています。";
+    case EROFS:
+      return "読み取り専用のディスクです。";
+    case EISDIR:
+      return "同じ名前のフォルダがあります。";
+    case ENOTDIR:
+      return "途中の名前がフォルダではありません。";
+    case EEXIST:
+      return "同じ名前のファイルが既にあります。";
+    case ENAMETOOLONG:
+      return "名前が長すぎます。";
+    case EIO:
+      return "ディスクの読み書きに失敗しました。";
+    case EMFILE:
+    case ENFILE:
+      return "開いているファイルが多すぎます。";
+    default:
+      return std::strerror(errorNumber);
+  }
+}
+
+std::string DoneText(FileAction action) {
+  switch (action) {
+    case FileAction::Read:
+      return "ファイルを読み込めませんでした。";
+    case FileAction::Write:
+      return "ファイルに書き込めませんでした。";
+    case FileAction::CreateFolder:
+      return "フォルダを作成できませんでした。";
+    case FileAction::ReadFolder:
+      return "フォルダの中身を読めませんでした。";
+    case FileAction::Remove:
+      return "ファイルを削除できませんでした。";
+    case FileAction::Rename:
+      return "ファイルの名前を変更できませんでした。";
+    case FileAction::ChangeAttributes:
+      return "ファイルの属性を変更できませんでした。";
+    case FileAction::Start:
+      return "プログラムを起動できませんでした。";
+    case FileAction::Lock:
+      return "ロックファイルを作成できませんでした。";
+    case FileAction::Unknown:
+      break;
+  }
+  return "ファイルを扱えませんでした。";
+}
+
+}  // namespace
+
+std::string PlayerText(const std::exception& error) {
+  const auto* file = dynamic_cast<const FileError*>(&error);
+  if (file == nullptr) return error.what();
+  constexpr std::string_view kBreak = "\n\r";
+  std::string text = DoneText(file->Action());
+  if (!file->Path().empty()) text.append(kBreak).append(Utf8ToCp932(file->Path()).bytes);
+  text.append(kBreak).append("理由 : ");
+  if (file->ErrorNumber() != 0) {
+    text += ReasonOf(file->ErrorNumber());
+  } else if (!file->Reason().empty()) {
+    text += file->Reason();
+  } else {
+    // The layer's own words, as the system gave them.
+    text += file->what();
+  }
+  return text;
+}
 
 std::string CannotOpenText(const std::string& path, int errorNumber) {
   return CannotOpenText(path, std::strerror(errorNumber));

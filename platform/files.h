@@ -4,20 +4,55 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace murek::platform {
 
-// A file could not be opened, read or written; what() names the path and the cause.
+// What was being done with a file when it failed, for the player's words.
+enum class FileAction {
+  Unknown,
+  Read,
+  Write,
+  CreateFolder,
+  ReadFolder,
+  Remove,
+  Rename,
+  ChangeAttributes,
+  Start,
+  Lock
+};
+
+// A file could not be opened, read or written; what() names the path and the cause, in
+// English, for standard error. Given the action and the native path, PlayerText says the same
+// in the player's language.
 class FileError : public std::runtime_error {
  public:
   explicit FileError(const std::string& what, int errorNumber = 0)
       : std::runtime_error(what), errorNumber_(errorNumber) {}
+  // `reason` (CP932) says why in the player's words where no errno value does.
+  FileError(const std::string& what, int errorNumber, FileAction action, std::string path,
+            std::string reason = {})
+      : std::runtime_error(what),
+        errorNumber_(errorNumber),
+        action_(action),
+        path_(std::move(path)),
+        reason_(std::move(reason)) {}
   // The errno value behind the failure, 0 when none was given.
   int ErrorNumber() const { return errorNumber_; }
+  FileAction Action() const { return action_; }
+  const std::string& Path() const { return path_; }
+  const std::string& Reason() const { return reason_; }
 
  private:
   int errorNumber_;
+  FileAction action_ = FileAction::Unknown;
+  std::string path_;
+  std::string reason_;
 };
+
+// What a player's box says of `error` (CP932, lines broken by LF CR): for a file error, in
+// Japanese, what could not be done with which file and why; for anything else its what().
+std::string PlayerText(const std::exception& error);
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 

@@ -15,10 +15,16 @@
 namespace murek::platform {
 namespace {
 
-[[noreturn]] void Fail(const char* action, const std::string& path, int errorNumber) {
+[[noreturn]] void Fail(FileAction action, const char* words, const std::string& path,
+                       int errorNumber, const std::string& shown) {
   throw FileError(
-      std::string("Cannot ") + action + " \"" + path + "\". " + std::strerror(errorNumber),
-      errorNumber);
+      std::string("Cannot ") + words + " \"" + shown + "\". " + std::strerror(errorNumber),
+      errorNumber, action, path);
+}
+
+[[noreturn]] void Fail(FileAction action, const char* words, const std::string& path,
+                       int errorNumber) {
+  Fail(action, words, path, errorNumber, path);
 }
 
 struct DirCloser {
@@ -66,18 +72,18 @@ void MakeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return;
   const int errorNumber = errno;
   if (errorNumber == EEXIST && KindOf(path) == PathKind::Folder) return;
-  Fail("create folder", path, errorNumber);
+  Fail(FileAction::CreateFolder, "create folder", path, errorNumber);
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& path) {
   const std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
-  if (!dir) Fail("read folder", path, errno);
+  if (!dir) Fail(FileAction::ReadFolder, "read folder", path, errno);
   std::vector<FolderEntry> entries;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) Fail("read folder", path, errno);
+      if (errno != 0) Fail(FileAction::ReadFolder, "read folder", path, errno);
       return entries;
     }
     const std::string_view name(entry->d_name);
@@ -86,12 +92,12 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
 }
 
 void RemoveFile(const std::string& path) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) Fail("remove", path, errno);
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) Fail(FileAction::Remove, "remove", path, errno);
 }
 
 void RenameFile(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    Fail("rename", from + "\" to \"" + to, errno);
+    Fail(FileAction::Rename, "rename", from, errno, from + "\" to \"" + to);
   }
 }
 
@@ -99,7 +105,7 @@ void ClearReadOnly(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 ||
       chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0) {
-    Fail("change the attributes of", path, errno);
+    Fail(FileAction::ChangeAttributes, "change the attributes of", path, errno);
   }
 }
 

@@ -228,7 +228,10 @@ void IniFile::EraseSection(std::string_view section) {
 
 void IniFile::Save() {
   if (!changed_) return;
-  if (!readError_.empty()) throw FileError(readError_);
+  if (!readError_.empty()) {
+    throw FileError(readError_, 0, FileAction::Write, path_,
+                    "読み込めなかったファイルは、書き換えると中身が失われます。");
+  }
   std::string bytes;
   for (const Line& line : lines_) bytes.append(line.text).append(line.end);
   WriteFileAtomic(path_, bytes);

@@ -52,7 +52,7 @@ std::optional<NamedMutex> NamedMutex::TryAcquire(std::string_view name) {
     if (!why.empty()) why += '\n';
     why += "Cannot lock \"" + path + "\". " + std::strerror(errorNumber) + " (" + step + ")";
   }
-  throw FileError(why, errorNumber);
+  throw FileError(why, errorNumber, FileAction::Lock, paths.back());
 }
 
 NamedMutex::NamedMutex(NamedMutex&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

@@ -51,7 +51,8 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& argument
   const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
-    throw FileError("Cannot start program \"" + program + "\". " + std::strerror(error), error);
+    throw FileError("Cannot start program \"" + program + "\". " + std::strerror(error), error,
+                    FileAction::Start, program);
   }
   return child;
 }

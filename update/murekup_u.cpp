@@ -13,6 +13,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -150,7 +151,8 @@ void Tmurekup::Button1Click() {
     RunUpdate();
   } catch (const std::exception& error) {
     // As the class library's default error box shows what was raised.
-    platform_.Boxes.Show(kCaption, error.what(), BoxIcon::Error, BoxButtons::Ok);
+    std::fprintf(stderr, "murekupdate: %s\n", error.what());
+    platform_.Boxes.Show(kCaption, platform::PlayerText(error), BoxIcon::Error, BoxButtons::Ok);
     // A failed copy ends the run: the window is ready for another, from the first file.
     LeaveBusyState();
   }

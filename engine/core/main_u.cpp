@@ -471,7 +471,9 @@ void TMainform::ReportException(const std::exception* exception) {
 }
 
 void TMainform::ShowException(const std::exception* exception) {
-  platform_.Boxes.Show(applicationTitle_, exception ? exception->what() : "Unknown exception.",
+  if (exception != nullptr) std::fprintf(stderr, "murek: %s\n", exception->what());
+  platform_.Boxes.Show(applicationTitle_,
+                       exception ? platform::PlayerText(*exception) : "Unknown exception.",
                        platform::BoxIcon::Error, platform::BoxButtons::Ok);
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,11 +26,12 @@ int main(int argc, char** argv) {
   try {
     mutex = murek::platform::NamedMutex::TryAcquire("vivirerezev");
   } catch (const murek::platform::FileError& error) {
+    std::fprintf(stderr, "murek: %s\n", error.what());
     // Not "already running": the player can mend this one.
     boxes.Beep(murek::platform::BoxIcon::Error);
     boxes.Show(
         "murek",
-        std::string(error.what()) + "\n\r\n\r" +
+        murek::platform::PlayerText(error) + "\n\r\n\r" +
             "二重起動を確かめるためのロックファイルが作成できません.\n\r" +
             "フォルダの書き込み権限などをチェックして、もう一度プログラムを起動してみてください .",
         murek::platform::BoxIcon::Error, murek::platform::BoxButtons::Ok);

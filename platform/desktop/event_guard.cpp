@@ -13,13 +13,17 @@ ExceptionBox& Box() {
 }
 
 void Show(const std::exception* exception) {
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
-               exception != nullptr ? exception->what() : "unknown exception");
+  const char* what = exception != nullptr ? exception->what() : "unknown exception";
+  if (!Box()) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, what);
+    return;
+  }
   // A box that throws in turn has nobody left to show it.
   try {
-    if (Box()) Box()(exception);
+    Box()(exception);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.what());
+    std::fprintf(stderr, "%s: %s (and then: %s)\n", program_invocation_short_name, what,
+                 error.what());
   }
 }
 

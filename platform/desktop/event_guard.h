@@ -14,8 +14,8 @@ namespace murek::platform {
 // Shows an exception that left a handler; null for one that is no std::exception.
 using ExceptionBox = std::function<void(const std::exception* exception)>;
 
-// The application's box from now on; returns the one before. Without one the text goes to
-// stderr alone.
+// The application's box from now on; returns the one before. The box also tells stderr;
+// without one the text goes to stderr alone.
 ExceptionBox SetExceptionBox(ExceptionBox box);
 
 // Runs `handler`; an exception that leaves it goes to stderr and to the application's box.

@@ -335,10 +335,15 @@ TEST_F(SlotTest, AFailedStepIsToldAndNeverRenumbersOverAFileStillThere) {
   {
     // Nothing can be deleted, renamed or made in a folder that cannot be written.
     const test::ReadOnlyFolder locked(game_ / "murek/save");
-    const std::pair<QPushButton*, const char*> cases[] = {{form_->bt_sv_del, "002.sav"},
-                                                          {form_->bt_sv_move, "004.sav"},
-                                                          {form_->bt_sv_copy, "004.sav"}};
-    for (const auto& [button, failed] : cases) {
+    // In the player's words: what could not be done with which file.
+    const struct {
+      QPushButton* button;
+      const char* failed;
+      const char* done;
+    } cases[] = {{form_->bt_sv_del, "002.sav", "ファイルを削除できませんでした。"},
+                 {form_->bt_sv_move, "004.sav", "ファイルに書き込めませんでした。"},
+                 {form_->bt_sv_copy, "004.sav", "ファイルに書き込めませんでした。"}};
+    for (const auto& [button, failed, done] : cases) {
       Select("002");
       boxes_.shown.clear();
       button->click();
@@ -346,6 +351,8 @@ TEST_F(SlotTest, AFailedStepIsToldAndNeverRenumbersOverAFileStillThere) {
       EXPECT_EQ(boxes_.shown[1].icon, BoxIcon::Error);
       EXPECT_THAT(boxes_.shown[1].text, HasSubstr("ファイルの操作に失敗しました。"));
       EXPECT_THAT(boxes_.shown[1].text, HasSubstr(failed));
+      EXPECT_THAT(boxes_.shown[1].text, HasSubstr(done));
+      EXPECT_THAT(boxes_.shown[1].text, testing::Not(HasSubstr("Cannot ")));
     }
   }
   for (int n = 1; n <= 3; ++n)

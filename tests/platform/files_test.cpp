@@ -9,8 +9,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
+#include "platform/atomic_file.h"
+#include "platform/folders.h"
 #include "support/test_support.h"
 
 namespace murek::platform {
@@ -127,6 +131,44 @@ TEST(FilesTest, OnlyARegularFileStatingMoreThanTheLimitIsLongerThanIt) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(IsFileLongerThan(c.path, 100), c.longer);
   }
+}
+
+// The player's box says in Japanese what could not be done with which file and why; the
+// English text stays what() for stderr.
+TEST(FilesTest, APlayersBoxTellsAFileErrorInJapanese) {
+  const test::TempDir dir;
+  std::filesystem::create_directory(dir / "folder");
+  const struct {
+    const char* what;
+    std::function<void()> fail;
+    std::string text;
+  } cases[] = {
+      {"a write into a missing folder", [&] { WriteFileAtomic(dir / "none/game.ini", "x"); },
+       "ファイルに書き込めませんでした。\n\r" + (dir / "none/game.ini") +
+           "\n\r理由 : ファイルまたはフォルダが見つかりません。"},
+      {"a folder removed as a file", [&] { RemoveFile(dir / "folder"); },
+       "ファイルを削除できませんでした。\n\r" + (dir / "folder") +
+           "\n\r理由 : 同じ名前のフォルダがあります。"},
+      {"a rename onto a name taken", [&] { RenameFile(dir / "folder", dir / "folder"); },
+       "ファイルの名前を変更できませんでした。\n\r" + (dir / "folder") +
+           "\n\r理由 : 同じ名前のファイルが既にあります。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      c.fail();
+      ADD_FAILURE() << "no failure";
+    } catch (const FileError& error) {
+      EXPECT_EQ(PlayerText(error), c.text);
+      EXPECT_EQ(std::string(error.what()).rfind("Cannot ", 0), 0u) << error.what();
+    }
+  }
+  // Words of its own where no errno value says why; other errors as they are.
+  EXPECT_EQ(
+      PlayerText(FileError("Cannot read \"x\".", 0, FileAction::Read, "/g/x", "壊れています。")),
+      "ファイルを読み込めませんでした。\n\r/g/x\n\r理由 : 壊れています。");
+  EXPECT_EQ(PlayerText(std::invalid_argument("'abc' is not a valid integer value")),
+            "'abc' is not a valid integer value");
 }
 
 // A file under /proc states a size of 0 but may hold megabytes: the limit holds while reading.

@@ -195,7 +195,7 @@ TEST_F(MenuTest, AnExceptionFromAHandlerIsShownAndTheGameGoesOn) {
   form_.about1.OnClick = [] { throw std::runtime_error("the handler failed"); };
   testing::internal::CaptureStderr();
   form_.about1.Action()->trigger();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "engine_services_tests: the handler failed\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "murek: the handler failed\n");
   ASSERT_EQ(engine_.boxes.shown.size(), 1u);
   EXPECT_EQ(engine_.boxes.shown[0].text, "the handler failed");
   EXPECT_EQ(engine_.boxes.shown[0].icon, BoxIcon::Error);

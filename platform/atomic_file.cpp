@@ -57,9 +57,9 @@ std::optional<pid_t> WriterOf(std::string_view name) {
   return value;
 }
 
-// Removes the temporary files that writers killed mid-write left in `folder`. A file of a
-// writer still running is its write in progress and stays.
-void RemoveLeftovers(const std::string& folder) {
+}  // namespace
+
+void RemoveLeftoverWrites(const std::string& folder) {
   std::vector<FolderEntry> entries;
   try {
     entries = ListFolder(folder);
@@ -72,6 +72,8 @@ void RemoveLeftovers(const std::string& folder) {
     unlink((folder + "/" + entry.name).c_str());
   }
 }
+
+namespace {
 
 // The new content under a unique name beside the target; removed unless it was renamed
 // over the target.
@@ -192,7 +194,7 @@ class SourceFile {
 }  // namespace
 
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
-  RemoveLeftovers(FolderOf(nativePath));
+  RemoveLeftoverWrites(FolderOf(nativePath));
   TempFile temp(nativePath);
   temp.KeepModeOfTarget();
   temp.Write(bytes);
@@ -203,7 +205,7 @@ void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
 
 void CopyFileAtomic(const std::string& sourcePath, const std::string& targetPath) {
   const SourceFile source(sourcePath);
-  RemoveLeftovers(FolderOf(targetPath));
+  RemoveLeftoverWrites(FolderOf(targetPath));
   TempFile temp(targetPath);
   temp.SetMode((source.Mode() & 0777) | S_IWUSR);
   std::vector<char> buffer(1 << 16);

@@ -16,6 +16,10 @@ namespace murek::platform {
 // removed first.
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes);
 
+// Removes the temporary files that writers killed mid-write left in the native `folder`; a
+// writer still running keeps its own. The writes above do this for their folder themselves.
+void RemoveLeftoverWrites(const std::string& folder);
+
 // Replaces the file at the native `targetPath` with a copy of the regular file at
 // `sourcePath` by the same rule, read and written a piece at a time. The copy takes the
 // source's read, write and execute bits with the owner's write added, as a copy on Windows

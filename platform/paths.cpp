@@ -59,6 +59,20 @@ bool HasForbiddenByte(std::string_view name) {
   return name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos;
 }
 
+// Control characters and the characters Windows refuses in a file name, looked for only
+// where a character starts: '|' may be the trail byte of a double-byte character.
+bool HasRefusedCharacter(std::string_view name) {
+  constexpr std::string_view kRefused = "<>\"|?*";
+  for (std::size_t at = 0; at < name.size(); at += CharLengthAt(name, at)) {
+    const auto c = static_cast<unsigned char>(name[at]);
+    if (CharLengthAt(name, at) == 1 &&
+        (c < 0x20 || c == 0x7F || kRefused.find(name[at]) != kRefused.npos)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void AppendUtf8(std::string& out, std::string_view cp932) {
   bool ascii = true;
   for (const char c : cp932) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -240,7 +254,10 @@ std::optional<std::string> PathResolver::FoldInside(std::string_view systemRoot,
 }
 
 bool PathResolver::IsPlainName(std::string_view name) {
-  if (name.empty() || IsSeparator(name.front()) || HasForbiddenByte(name)) return false;
+  if (name.empty() || IsSeparator(name.front()) || HasForbiddenByte(name) ||
+      HasRefusedCharacter(name)) {
+    return false;
+  }
   bool plain = true;
   ForEachComponent(name, [&](std::string_view part) {
     plain = plain && !part.empty() && part != "." && part != "..";

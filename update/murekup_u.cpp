@@ -132,6 +132,8 @@ void Tmurekup::FormCreate() {
   folders_.emplace(platform_.Folder,
                    platform::MakeProgramFolder(*platform::Cp932ToUtf8Strict(UpdateInstallPath)));
   UpdateSourceDir = folders_->SourceDir();
+  // A copy killed mid-write left its temporary file; the next start clears them away.
+  folders_->RemoveLeftovers(FileList);
 
   Edit1->setText(platform::Cp932ToQString(UpdateInstallPath));
   Log(Settings.UpdateTitle + " [ " + Settings.UpdateVersion + " ] ");
@@ -219,7 +221,7 @@ void Tmurekup::CopyOneFile(std::string_view line) {
   // A line that names no plain file inside both folders cannot be copied.
   const std::optional<update::FileCopy> paths = folders_->Resolve(line);
   if (!paths) throw std::runtime_error(std::string(kCopyFailed));
-  update::CopyUpdateFile(paths->source, paths->destination);
+  folders_->Copy(*paths);
 }
 
 void Tmurekup::EnterBusyState() {

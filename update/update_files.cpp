@@ -1,9 +1,82 @@
 #include "update/update_files.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "platform/atomic_file.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 
 namespace murek::update {
+namespace {
+
+// The path with every link resolved; nothing when some part of it is not there.
+std::optional<std::string> RealPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
+// Calls `visit` with each entry on the way from `root` (a native folder ending in '/') down
+// to `path` inside it, the last one included.
+template <typename Visit>
+void ForEachStep(const std::string& root, const std::string& path, Visit visit) {
+  for (std::size_t slash = path.find('/', root.size()); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    if (!visit(path.substr(0, slash), false)) return;
+  }
+  visit(path, true);
+}
+
+[[noreturn]] void Refuse(platform::FileAction action, const std::string& path, const char* why,
+                         const char* reason) {
+  throw platform::FileError("Cannot copy \"" + path + "\". " + why, 0, action, path, reason);
+}
+
+// A listed file is a regular file of the update's own: a link in update\ may lead anywhere.
+void CheckSource(const std::string& root, const std::string& source) {
+  ForEachStep(root, source, [&](const std::string& step, bool last) {
+    struct stat info {};
+    // A missing file is the copy's to report.
+    if (lstat(step.c_str(), &info) != 0) return false;
+    if (S_ISLNK(info.st_mode)) {
+      Refuse(platform::FileAction::Read, source, "A link is no file of the update.",
+             "リンクはコピーできません。");
+    }
+    if (last && !S_ISREG(info.st_mode)) {
+      Refuse(platform::FileAction::Read, source, "Not a regular file.",
+             "通常のファイルではありません。");
+    }
+    return true;
+  });
+}
+
+// No folder on the way to the destination leads out of the install folder: a link that does
+// would let the update write anywhere. The file itself, should it be a link, is replaced, not
+// followed.
+void CheckDestination(const std::string& root, const std::string& destination) {
+  const std::optional<std::string> realRoot = RealPath(root);
+  ForEachStep(root, destination, [&](const std::string& step, bool last) {
+    struct stat info {};
+    // What is not there yet is made as a plain folder.
+    if (last || lstat(step.c_str(), &info) != 0) return false;
+    if (!S_ISLNK(info.st_mode)) return true;
+    const std::optional<std::string> real = RealPath(step);
+    if (!realRoot || !real || (*real != *realRoot && !real->starts_with(*realRoot + "/"))) {
+      Refuse(platform::FileAction::Write, destination,
+             "A folder on the way leads out of the install folder.",
+             "途中のフォルダがゲームのフォルダの外を指しています。");
+    }
+    return true;
+  });
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+}  // namespace
 
 std::optional<FileCopy> UpdateFolders::Resolve(std::string_view line) const {
   if (!platform::PathResolver::IsPlainName(line)) return std::nullopt;
@@ -17,7 +90,10 @@ std::string UpdateFolders::InstallFile(std::string_view name) const {
   return install_.Resolve(install_.Folder().system + std::string(name));
 }
 
-void CopyUpdateFile(const std::string& source, const std::string& destination) {
+void UpdateFolders::Copy(const FileCopy& paths) const {
+  CheckSource(tool_.Resolve(SourceDir()), paths.source);
+  CheckDestination(install_.Folder().native, paths.destination);
+  const std::string& destination = paths.destination;
   if (platform::KindOf(destination) != platform::PathKind::Folder) {
     for (std::size_t slash = destination.find('/', 1); slash != std::string::npos;
          slash = destination.find('/', slash + 1)) {
@@ -25,7 +101,22 @@ void CopyUpdateFile(const std::string& source, const std::string& destination) {
       if (platform::KindOf(folder) != platform::PathKind::Folder) platform::MakeFolder(folder);
     }
   }
-  platform::CopyFileAtomic(source, destination);
+  platform::CopyFileAtomic(paths.source, destination);
+}
+
+void UpdateFolders::RemoveLeftovers(const std::vector<std::string>& lines) const {
+  for (const std::string& line : lines) {
+    const std::optional<FileCopy> paths = Resolve(line);
+    if (!paths) continue;
+    try {
+      CheckDestination(install_.Folder().native, paths->destination);
+    } catch (const platform::FileError&) {
+      continue;  // the copy says so when it comes to the line
+    }
+    if (platform::KindOf(FolderOf(paths->destination)) == platform::PathKind::Folder) {
+      platform::RemoveLeftoverWrites(FolderOf(paths->destination));
+    }
+  }
 }
 
 }  // namespace murek::update

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -33,14 +34,19 @@ class UpdateFolders {
   std::string InstallFile(std::string_view name) const;
   const std::string& InstallFolder() const { return install_.Folder().native; }
 
+  // Copies the source over the destination: the destination's missing folders are made
+  // first, unless it names a folder itself; the file is replaced atomically and arrives
+  // writable (platform::CopyFileAtomic). A source that is a link or lies behind one, or a
+  // destination behind a link leading out of the install folder, is refused. Throws
+  // platform::FileError.
+  void Copy(const FileCopy& paths) const;
+  // Removes what copies killed mid-write left in the install folder's folders that `lines`
+  // (the update's list) name.
+  void RemoveLeftovers(const std::vector<std::string>& lines) const;
+
  private:
   platform::PathResolver tool_;
   platform::PathResolver install_;
 };
-
-// Copies `source` over `destination` (native paths): the destination's missing folders are
-// made first, unless it names a folder itself; the file is replaced atomically and arrives
-// writable (platform::CopyFileAtomic). Throws platform::FileError.
-void CopyUpdateFile(const std::string& source, const std::string& destination);
 
 }  // namespace murek::update

@@ -266,6 +266,17 @@ TEST(PathsPlainName, OnlyNamesThatNeedNoFolding) {
       {std::string_view("a\0b", 3), false},
       // The OS splits at this '/' whatever precedes it.
       {"\x83/..", false},
+      // Control characters and what Windows refuses in a name; a trail byte is no character.
+      {"a\x01b", false},
+      {"a\tb", false},
+      {"a\x7F", false},
+      {"a<b", false},
+      {"a>b", false},
+      {"a\"b", false},
+      {"a|b", false},
+      {"a?b", false},
+      {"a*b", false},
+      {"\x83\x7C.txt", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name));

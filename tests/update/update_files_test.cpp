@@ -1,6 +1,8 @@
 #include "update/update_files.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +83,7 @@ TEST_F(UpdateFilesTest, CopyMakesMissingFoldersAndReplacesFiles) {
     SCOPED_TRACE(std::string(c.line));
     const std::optional<FileCopy> paths = folders_.Resolve(c.line);
     ASSERT_TRUE(paths);
-    CopyUpdateFile(paths->source, paths->destination);
+    folders_.Copy(*paths);
     EXPECT_EQ(ReadFile(paths->destination), c.bytes);
   }
   EXPECT_FALSE(std::filesystem::exists(install_ / "murek/START.qsn")) << "replaced, not doubled";
@@ -93,7 +95,7 @@ TEST_F(UpdateFilesTest, ReadOnlySourceArrivesWritable) {
   ASSERT_EQ(chmod((install_ / "murek/start.qsn").c_str(), 0444), 0);
   const std::optional<FileCopy> paths = folders_.Resolve("murek\\START.qsn");
   ASSERT_TRUE(paths);
-  CopyUpdateFile(paths->source, paths->destination);
+  folders_.Copy(*paths);
   struct stat info {};
   ASSERT_EQ(stat(paths->destination.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
@@ -118,9 +120,74 @@ TEST_F(UpdateFilesTest, FailedCopyLeavesTheInstalledFileAsItWas) {
     const std::optional<FileCopy> paths = folders_.Resolve(c.line);
     ASSERT_TRUE(paths);
     const std::string before = ReadFile(install_ / std::string(c.unchanged));
-    EXPECT_THROW(CopyUpdateFile(paths->source, paths->destination), platform::FileError);
+    EXPECT_THROW(folders_.Copy(*paths), platform::FileError);
     EXPECT_EQ(ReadFile(install_ / std::string(c.unchanged)), before);
   }
+}
+
+// Nothing outside the update's folder is copied, and nothing outside the install folder is
+// written, whatever links the two hold.
+TEST_F(UpdateFilesTest, LinksNeitherBringFilesInNorLeadCopiesOut) {
+  const TempDir outside;
+  WriteFile(outside / "passwd", "secret");
+  WriteFile(outside / "folder/f.txt", "outside");
+  WriteFile(tool_ / "update/murek/linkdir/x.txt", "x");
+  WriteFile(tool_ / "update/murek/inner/y.txt", "y");
+  std::filesystem::create_directories(tool_ / "update/linked");
+  std::filesystem::create_symlink(outside / "passwd", tool_ / "update/murek/evil.txt");
+  std::filesystem::remove_all(tool_ / "update/linked");
+  std::filesystem::create_directory_symlink(outside / "folder", tool_ / "update/linked");
+  std::filesystem::create_directory_symlink(outside / "folder", install_ / "murek/linkdir");
+  std::filesystem::create_directory_symlink(install_ / "murek/BG", install_ / "murek/inner");
+  const struct {
+    const char* what;
+    std::string_view line;
+    bool copied;
+  } cases[] = {
+      {"a link in the update", "murek\\evil.txt", false},
+      {"a file behind a link in the update", "linked\\f.txt", false},
+      {"a folder of the game leading out of it", "murek\\linkdir\\x.txt", false},
+      {"a folder of the game leading inside it", "murek\\inner\\y.txt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<FileCopy> paths = folders_.Resolve(c.line);
+    ASSERT_TRUE(paths);
+    if (c.copied) {
+      folders_.Copy(*paths);
+      EXPECT_EQ(ReadFile(install_ / "murek/BG/y.txt"), "y");
+      continue;
+    }
+    try {
+      folders_.Copy(*paths);
+      ADD_FAILURE() << "copied";
+    } catch (const platform::FileError& error) {
+      EXPECT_FALSE(error.Reason().empty()) << "the player is told why";
+    }
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(install_ / "murek/evil.txt")));
+    EXPECT_FALSE(std::filesystem::exists(install_ / "linked"));
+  }
+  EXPECT_EQ(ReadFile(outside / "passwd"), "secret");
+  EXPECT_FALSE(std::filesystem::exists(outside / "folder/x.txt"));
+}
+
+// A copy killed mid-write leaves its temporary file; the next start removes those of writers
+// gone, in every folder the list names, and leaves a running writer's alone.
+TEST_F(UpdateFilesTest, TheNextStartRemovesWhatKilledCopiesLeft) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string left =
+      install_ / ("murek/BG/.murek-write:" + std::to_string(gone) + ":0000abcd");
+  const std::string running =
+      install_ / ("murek/.murek-write:" + std::to_string(getpid()) + ":0000abcd");
+  WriteFile(left, std::string(4096, 'x'));
+  WriteFile(running, "in progress");
+  folders_.RemoveLeftovers({"murek\\bg\\sky.png", "murek\\START.qsn", "..\\bad"});
+  EXPECT_FALSE(std::filesystem::exists(left));
+  EXPECT_TRUE(std::filesystem::exists(running));
 }
 
 }  // namespace

@@ -37,7 +37,6 @@ constexpr std::size_t kMemoLimit = 32767;
 // at once; a larger file is no memo the player typed, and it is kept as it is, unread.
 constexpr std::size_t kMaxMemoFileBytes = std::size_t{1} << 20;
 constexpr std::size_t kMaxMidiItems = 20;
-constexpr std::size_t kDeviceNameLength = 31;
 constexpr int kFolderAttribute = 0x10;
 constexpr int kHiddenAttribute = 0x02;
 
@@ -357,14 +356,12 @@ std::vector<std::string> TMainform::SaveSettings() {
 
 void TMainform::BuildMidiMenu() {
   MidiItems.clear();
-  const std::vector<std::string> names =
-      MidiDeviceNames ? MidiDeviceNames() : std::vector<std::string>{};
-  MidiPlayer->NumDevs = static_cast<std::uint32_t>(names.size());
-  for (std::size_t i = 0; i < names.size() && i < kMaxMidiItems; ++i) {
-    const std::string_view name = names[i];
-    const std::string caption =
-        std::to_string(i + 1) + " : " +
-        std::string(name.substr(0, std::min(name.find('\0'), kDeviceNameLength)));
+  MidiPlayer->DeviceNames = MidiDeviceNames;
+  MidiPlayer->NumDevs = MidiPlayer->GetNumDevs();
+  for (std::uint32_t i = 0; i < MidiPlayer->NumDevs && i < kMaxMidiItems; ++i) {
+    TMidiOutCaps caps;
+    if (!MidiPlayer->GetDeviceCaps(i, caps)) break;
+    const std::string caption = std::to_string(i + 1) + " : " + caps.Name;
     auto item = std::make_unique<platform::MenuItem>(caption);
     item->Tag = static_cast<int>(i);
     item->OnClick = [this, sender = item.get()] { MidiDeviceClick(*sender); };

@@ -1,5 +1,6 @@
 #include "engine/services/midiUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -11,7 +12,8 @@ namespace {
 
 // The file checks' boxes: no icon and no owner window, as the player's own.
 void ShowCheckBox(const char* caption, const char* text) {
-  Mainform->Platform().Boxes.Show(caption, text, platform::BoxIcon::None, platform::BoxButtons::Ok);
+  Mainform->Platform().Boxes.ShowUnowned(caption, text, platform::BoxIcon::None,
+                                         platform::BoxButtons::Ok);
 }
 
 }  // namespace
@@ -19,6 +21,20 @@ void ShowCheckBox(const char* caption, const char* text) {
 TMidiStream::TMidiStream(platform::MidiPort& port) : port_(port) {}
 
 TMidiStream::~TMidiStream() { Close(); }
+
+std::uint32_t TMidiStream::GetNumDevs() const {
+  return DeviceNames ? static_cast<std::uint32_t>(DeviceNames().size()) : 0;
+}
+
+bool TMidiStream::GetDeviceCaps(std::uint32_t device, TMidiOutCaps& caps) const {
+  constexpr std::size_t kNameLength = 31;
+  if (!DeviceNames) return false;
+  const std::vector<std::string> names = DeviceNames();
+  if (device >= names.size()) return false;
+  const std::string_view name = names[device];
+  caps.Name = name.substr(0, std::min(name.find('\0'), kNameLength));
+  return true;
+}
 
 bool TMidiStream::OpenFile(const std::string& Path) {
   if (Loaded) Close();

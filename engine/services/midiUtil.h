@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +17,11 @@
 #include "platform/midi_stream.h"
 
 namespace murek {
+
+// What the MIDI menu reads of an output device.
+struct TMidiOutCaps {
+  std::string Name;  // at most 31 bytes, as a device caption holds
+};
 
 class TMidiStream {
  public:
@@ -35,6 +41,12 @@ class TMidiStream {
   void Stop();
   // Silences, closes the stream and drops the file.
   void Close();
+  // The MIDI output devices of the system, as DeviceNames lists them.
+  std::uint32_t GetNumDevs() const;
+  // The capabilities of the output device numbered from 0; false for none so numbered.
+  bool GetDeviceCaps(std::uint32_t device, TMidiOutCaps& caps) const;
+  // The names of the system's output devices, device 0 first.
+  std::function<std::vector<std::string>()> DeviceNames;
 
   bool LoopMode = false;         // playback loops whatever it holds
   int DeviceID = 0;              // output device the next OpenFile opens

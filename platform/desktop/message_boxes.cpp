@@ -24,17 +24,27 @@ QMessageBox::Icon QtIcon(BoxIcon icon) {
   return QMessageBox::NoIcon;
 }
 
-}  // namespace
-
-BoxAnswer QtMessageBoxes::Show(std::string_view caption, std::string_view text, BoxIcon icon,
-                               BoxButtons buttons) {
+BoxAnswer ShowBox(std::string_view caption, std::string_view text, BoxIcon icon, BoxButtons buttons,
+                  QWidget* parent) {
   QMessageBox box(QtIcon(icon), Cp932ToQString(caption), Cp932ToQString(text),
                   buttons == BoxButtons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No,
-                  parent_);
+                  parent);
   box.setTextFormat(Qt::PlainText);
   const int result = box.exec();
   if (buttons == BoxButtons::Ok) return BoxAnswer::Ok;
   return result == QMessageBox::Yes ? BoxAnswer::Yes : BoxAnswer::No;
+}
+
+}  // namespace
+
+BoxAnswer QtMessageBoxes::Show(std::string_view caption, std::string_view text, BoxIcon icon,
+                               BoxButtons buttons) {
+  return ShowBox(caption, text, icon, buttons, parent_);
+}
+
+BoxAnswer QtMessageBoxes::ShowUnowned(std::string_view caption, std::string_view text, BoxIcon icon,
+                                      BoxButtons buttons) {
+  return ShowBox(caption, text, icon, buttons, nullptr);
 }
 
 void QtMessageBoxes::Beep(BoxIcon) { QApplication::beep(); }

@@ -20,6 +20,9 @@ class MessageBoxes {
   // A modal box with CP932 `caption` and plain `text`; event loops keep running meanwhile.
   virtual BoxAnswer Show(std::string_view caption, std::string_view text, BoxIcon icon,
                          BoxButtons buttons) = 0;
+  // The same box with no owner window: a box of its own on the desktop.
+  virtual BoxAnswer ShowUnowned(std::string_view caption, std::string_view text, BoxIcon icon,
+                                BoxButtons buttons) = 0;
   // The system sound that belongs to `icon`.
   virtual void Beep(BoxIcon icon) = 0;
 };
@@ -31,6 +34,8 @@ class QtMessageBoxes final : public MessageBoxes {
   void SetParent(QWidget* parent) { parent_ = parent; }
   BoxAnswer Show(std::string_view caption, std::string_view text, BoxIcon icon,
                  BoxButtons buttons) override;
+  BoxAnswer ShowUnowned(std::string_view caption, std::string_view text, BoxIcon icon,
+                        BoxButtons buttons) override;
   void Beep(BoxIcon icon) override;
 
  private:

@@ -11,6 +11,14 @@ std::string Named(std::string_view what, std::string_view name) {
 
 }  // namespace
 
+platform::BoxAnswer ScriptedMessageBoxes::ShowUnowned(std::string_view caption,
+                                                      std::string_view text, platform::BoxIcon icon,
+                                                      platform::BoxButtons buttons) {
+  const platform::BoxAnswer answer = Show(caption, text, icon, buttons);
+  shown.back().owned = false;
+  return answer;
+}
+
 platform::BoxAnswer ScriptedMessageBoxes::Show(std::string_view caption, std::string_view text,
                                                platform::BoxIcon icon,
                                                platform::BoxButtons buttons) {

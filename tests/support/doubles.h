@@ -44,10 +44,13 @@ class ScriptedMessageBoxes final : public platform::MessageBoxes {
     std::string text;
     platform::BoxIcon icon;
     platform::BoxButtons buttons;
+    bool owned = true;  // over the program's window
   };
 
   platform::BoxAnswer Show(std::string_view caption, std::string_view text, platform::BoxIcon icon,
                            platform::BoxButtons buttons) override;
+  platform::BoxAnswer ShowUnowned(std::string_view caption, std::string_view text,
+                                  platform::BoxIcon icon, platform::BoxButtons buttons) override;
   void Beep(platform::BoxIcon icon) override { beeps.push_back(icon); }
 
   std::vector<Box> shown;

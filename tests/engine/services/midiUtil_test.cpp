@@ -103,7 +103,29 @@ TEST_F(MidiPlayerTest, RefusesFilesItDoesNotTakeWithABoxForEachFailedCheck) {
       EXPECT_EQ(engine_.boxes.shown[i].text, texts.at(c.captions[i]));
       EXPECT_EQ(engine_.boxes.shown[i].icon, platform::BoxIcon::None);
       EXPECT_EQ(engine_.boxes.shown[i].buttons, platform::BoxButtons::Ok);
+      EXPECT_FALSE(engine_.boxes.shown[i].owned) << "a box of its own, over no window";
     }
+  }
+}
+
+TEST_F(MidiPlayerTest, TheDevicesAreCountedAndNamedAsTheirListHasThem) {
+  EXPECT_EQ(player_.GetNumDevs(), 0u) << "no list, no device";
+  player_.DeviceNames = [] {
+    return std::vector<std::string>{"FluidSynth", std::string(40, 'n'), std::string("x\0y", 3)};
+  };
+  EXPECT_EQ(player_.GetNumDevs(), 3u);
+  const struct {
+    std::uint32_t device;
+    bool there;
+    std::string name;
+  } cases[] = {{0, true, "FluidSynth"},
+               {1, true, std::string(31, 'n')},
+               {2, true, "x"},
+               {3, false, "unchanged"}};
+  for (const auto& c : cases) {
+    TMidiOutCaps caps{"unchanged"};
+    EXPECT_EQ(player_.GetDeviceCaps(c.device, caps), c.there) << c.device;
+    EXPECT_EQ(caps.Name, c.name) << c.device;
   }
 }
 

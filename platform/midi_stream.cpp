@@ -217,6 +217,12 @@ std::int64_t MidiStream::Pump(std::int64_t now) {
     const std::int64_t span = std::int64_t{event.delta} * length.numerator + carry_;
     const std::int64_t due = base_ + span / length.denominator;
     if (due > now) return due;
+    if (now - blockStart_ >= kBlockMicroseconds) {
+      blockStart_ = now;
+      sentInBlock_ = 0;
+    }
+    if (sentInBlock_ == kEventsPerBlock) return blockStart_ + kBlockMicroseconds;
+    ++sentInBlock_;
     base_ = due;
     carry_ = span % length.denominator;
     ++buffer.next;

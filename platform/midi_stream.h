@@ -92,6 +92,12 @@ class ThreadMidiPacer final : public MidiPacer {
 
 class MidiStream {
  public:
+  // What the synthesiser takes in one block of the audio output (1024 frames at 44100 Hz):
+  // events due beyond it wait for the next block, so a piece of no time, or of a tempo of
+  // a microsecond, neither spins the pacer nor floods the synthesiser.
+  static constexpr std::int64_t kBlockMicroseconds = 1024 * 1'000'000 / 44100;
+  static constexpr int kEventsPerBlock = 256;
+
   // Reports, on the pacer's thread, that every event of the queued buffer numbered so has
   // been sent. Buffers dropped by Reset are not reported.
   using BufferDone = std::function<void(std::uint64_t buffer)>;
@@ -155,6 +161,9 @@ class MidiStream {
   // The next event counts from when it is first pumped, not from the last event sent.
   bool fresh_ = true;
   std::int64_t pausedAt_ = 0;
+  // The audio block the events sent now fall into, and how many were sent in it.
+  std::int64_t blockStart_ = std::numeric_limits<std::int64_t>::min() / 2;
+  int sentInBlock_ = 0;
 };
 
 }  // namespace murek::platform

@@ -91,6 +91,37 @@ TEST_F(MidiStreamTest, SendsEachEventItsDeltaAfterTheOneBefore) {
   }
 }
 
+// A looping piece at a tempo of no time, or of a microsecond, would be sent without end in no
+// time at all: the synthesiser gets no more than one audio block takes, block by block.
+TEST_F(MidiStreamTest, NoMoreEventsThanOneAudioBlockTakesGoOutInIt) {
+  for (const std::uint32_t tempo : {0u, 1u, 100u}) {
+    SCOPED_TRACE(tempo);
+    stream_->Reset();
+    ASSERT_EQ(stream_->SetTimeDivision(96), MidiError::None);
+    ASSERT_EQ(stream_->SetTempo(tempo), MidiError::None);
+    // Each buffer played queues the next, as the player's refill does.
+    onDone_ = [this](std::uint64_t) {
+      Queue(StreamBuffer().Short(1, 0x403C90).Short(1, 0x003C90));
+    };
+    Queue(StreamBuffer().Short(1, 0x403C90).Short(1, 0x003C90));
+    device_.Take();
+    stream_->Restart();
+    constexpr int kBlocks = 10;
+    const std::int64_t start = pacer_.Now();
+    pacer_.RunFor(kBlocks * MidiStream::kBlockMicroseconds);
+    stream_->Pause();
+    onDone_ = nullptr;
+    std::vector<int> perBlock(kBlocks + 1);
+    for (const Event& event : device_.Take()) {
+      if (!event.what.starts_with("short")) continue;
+      ++perBlock[static_cast<std::size_t>((event.time - start) / MidiStream::kBlockMicroseconds)];
+    }
+    for (const int sent : perBlock) EXPECT_LE(sent, MidiStream::kEventsPerBlock);
+    // 96 ticks of 100 microseconds a quarter note: about a tick a microsecond, every event.
+    if (tempo == 100) EXPECT_GE(perBlock[1], MidiStream::kEventsPerBlock);
+  }
+}
+
 TEST_F(MidiStreamTest, ReportsABufferWhenItsLastEventIsSentAndGoesOnFromThere) {
   ASSERT_EQ(stream_->SetTimeDivision(500), MidiError::None);
   const std::uint64_t first = Queue(StreamBuffer().Short(3, 0x403C90).Short(2, 0x003C90));

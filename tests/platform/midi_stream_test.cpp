@@ -118,7 +118,9 @@ TEST_F(MidiStreamTest, NoMoreEventsThanOneAudioBlockTakesGoOutInIt) {
     }
     for (const int sent : perBlock) EXPECT_LE(sent, MidiStream::kEventsPerBlock);
     // 96 ticks of 100 microseconds a quarter note: about a tick a microsecond, every event.
-    if (tempo == 100) EXPECT_GE(perBlock[1], MidiStream::kEventsPerBlock);
+    if (tempo == 100) {
+      EXPECT_GE(perBlock[1], MidiStream::kEventsPerBlock);
+    }
   }
 }
 

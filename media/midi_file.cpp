@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/midi_stream.h"
+
 namespace murek {
 namespace {
 
@@ -124,18 +126,19 @@ bool CheckMidiFileLength(std::size_t fileSize, std::uint32_t headerLength,
 }
 
 MidiTrackFiller::MidiTrackFiller(std::span<const std::uint8_t> image, std::size_t trackStart,
-                                 std::uint32_t trackLength)
+                                 std::uint32_t trackLength, std::uint16_t division)
     : Image(image),
       TrackStart(std::min(trackStart, image.size())),
-      TrackEnd(TrackStart + std::min<std::size_t>(trackLength, image.size() - TrackStart)) {
+      TrackEnd(TrackStart + std::min<std::size_t>(trackLength, image.size() - TrackStart)),
+      Division(division) {
   Cue();
 }
 
 void MidiTrackFiller::Cue() {
+  Tempo = kMidiCueTempo;
   Rewind();
   timeless_ = false;
   RunningStatus = kMidiCueRunningStatus;
-  Tempo = kMidiCueTempo;
 }
 
 void MidiTrackFiller::Rewind() {
@@ -143,7 +146,19 @@ void MidiTrackFiller::Rewind() {
   PendingDelta = 0;
   reader.VarLen(PendingDelta);
   ReadPos = reader.Pos();
-  roundTicks_ = PendingDelta;
+  timed_ = 0;
+  pendingTime_ = std::min(Time(PendingDelta), Threshold());
+}
+
+std::int64_t MidiTrackFiller::Threshold() const {
+  if (Division == 0) return 1;
+  const std::int64_t denominator = platform::TickLengthOf(Division, Tempo).denominator;
+  return denominator > 0 ? platform::MidiStream::kBlockMicroseconds * denominator : 1;
+}
+
+std::int64_t MidiTrackFiller::Time(std::uint32_t ticks) const {
+  if (Division == 0 || platform::TickLengthOf(Division, Tempo).denominator <= 0) return ticks;
+  return std::int64_t{ticks} * platform::TickLengthOf(Division, Tempo).numerator;
 }
 
 // One event at ReadPos into the buffer at `offset`; ReadPos moves only past what is done.
@@ -154,6 +169,8 @@ MidiTrackFiller::Step MidiTrackFiller::PutEvent(
     PutLittleEndian32(&buffer[offset + 4], 0);
     PutLittleEndian32(&buffer[offset + 8], event);
     PendingDelta = 0;
+    timed_ = std::min(timed_ + pendingTime_, Threshold());
+    pendingTime_ = 0;
     offset += kEventHeaderSize;
   };
   TrackReader reader(*this, ReadPos);
@@ -218,7 +235,7 @@ MidiTrackFiller::Step MidiTrackFiller::PutEvent(
   std::uint32_t delta = 0;
   if (!reader.VarLen(delta)) return Step::End;
   PendingDelta += delta;
-  roundTicks_ += delta;
+  pendingTime_ = std::min(pendingTime_ + Time(delta), Threshold());
   ReadPos = reader.Pos();
   return Step::Next;
 }
@@ -245,7 +262,7 @@ std::size_t MidiTrackFiller::Fill(std::span<std::uint8_t, kMidiEventBufferSize> 
         return offset;
       case Step::End:
         // The time since the last event sent goes with the end-of-track event.
-        timeless_ = roundTicks_ == PendingDelta;
+        timeless_ = timed_ < Threshold();
         // The end-of-track event's own delta is dropped: the next round follows at once.
         Rewind();
         if (offset > 0 || fromFirst || timeless_) return offset;

@@ -67,19 +67,21 @@ struct MidiTrackFiller {
   std::uint32_t PendingDelta = 0;  // ticks the next stream event waits
   std::uint8_t RunningStatus = kMidiCueRunningStatus;
   std::uint32_t Tempo = kMidiCueTempo;  // the last tempo event met, 500000 at every cue
+  std::uint16_t Division = 0;           // the file's; 0 counts the time in ticks alone
 
-  // The track of `image` whose chunk header ends at `trackStart`; cued.
+  // The track of `image` whose chunk header ends at `trackStart`, timed by `division`; cued.
   MidiTrackFiller(std::span<const std::uint8_t> image, std::size_t trackStart,
-                  std::uint32_t trackLength);
+                  std::uint32_t trackLength, std::uint16_t division);
   MidiTrackFiller() = default;
 
   // Back to the first event, with its delta time pending.
   void Cue();
   // Writes stream events into `buffer` from offset 0 up to the buffer's end or the end of the
   // track, which rewinds to the first event; returns the bytes written. 0 only for a track
-  // without a single event, or once a round that takes no time has been filled: looped, its
-  // events would follow each other without end in no time at all. A system-exclusive message
-  // too long for any buffer is skipped.
+  // without a single event, or once a round shorter than one audio block of the output has
+  // been filled (of no ticks, when the division is not known): looped, its events would come
+  // faster than the synthesiser takes them, without end. A system-exclusive message too long
+  // for any buffer is skipped.
   std::size_t Fill(std::span<std::uint8_t, kMidiEventBufferSize> buffer);
 
  private:
@@ -87,8 +89,13 @@ struct MidiTrackFiller {
   void Rewind();
   Step PutEvent(std::span<std::uint8_t, kMidiEventBufferSize> buffer, std::size_t& offset);
 
-  // Ticks from the start of this round to the last delta time read.
-  std::uint64_t roundTicks_ = 0;
+  // Time, in units of 1 / the tick length's denominator of a microsecond (ticks when the
+  // division is not known), up to the round's threshold: of this round up to the last event
+  // put, and since it.
+  std::int64_t Time(std::uint32_t ticks) const;
+  std::int64_t Threshold() const;
+  std::int64_t timed_ = 0;
+  std::int64_t pendingTime_ = 0;
   bool timeless_ = false;
 };
 

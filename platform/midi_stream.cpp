@@ -18,13 +18,9 @@ std::uint32_t LittleEndianAt(const std::vector<std::uint8_t>& bytes, std::size_t
 
 bool IsSmpte(std::uint16_t division) { return (division & 0x8000) != 0; }
 
-// Microseconds per tick as a fraction: numerator (times the ticks), denominator.
-struct TickLength {
-  std::int64_t numerator;
-  std::int64_t denominator;
-};
+}  // namespace
 
-TickLength LengthOf(std::uint16_t division, std::uint32_t tempo) {
+MidiTickLength TickLengthOf(std::uint16_t division, std::uint32_t tempo) {
   if (!IsSmpte(division)) return {tempo, division};
   const int frames = -static_cast<std::int8_t>(division >> 8);
   const int ticks = division & 0xFF;
@@ -32,8 +28,6 @@ TickLength LengthOf(std::uint16_t division, std::uint32_t tempo) {
   if (frames == 29) return {100'000'000, 2997LL * ticks};
   return {1'000'000, std::int64_t{frames} * ticks};
 }
-
-}  // namespace
 
 std::string MidiErrorText(MidiError error) {
   switch (error) {
@@ -213,7 +207,7 @@ std::int64_t MidiStream::Pump(std::int64_t now) {
       fresh_ = false;
     }
     const Event& event = buffer.events[buffer.next];
-    const TickLength length = LengthOf(division_, tempo_);
+    const MidiTickLength length = TickLengthOf(division_, tempo_);
     const std::int64_t span = std::int64_t{event.delta} * length.numerator + carry_;
     const std::int64_t due = base_ + span / length.denominator;
     if (due > now) return due;

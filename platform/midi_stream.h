@@ -23,6 +23,15 @@ enum class MidiError { None, BadDevice, InvalidParameter };
 // The error channel's text for `error`, CP932.
 std::string MidiErrorText(MidiError error);
 
+// How long a tick lasts, in microseconds as numerator over denominator: the tempo
+// (microseconds a quarter note) over the ticks a quarter note, or, in the SMPTE form, a second
+// over the frames and ticks a frame. The denominator depends on the division alone.
+struct MidiTickLength {
+  std::int64_t numerator;
+  std::int64_t denominator;
+};
+MidiTickLength TickLengthOf(std::uint16_t division, std::uint32_t tempo);
+
 // Where the events sound: a synthesiser. Messages come on the pacer's thread, SetActive on
 // the GUI thread.
 class MidiDevice {

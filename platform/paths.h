@@ -71,8 +71,8 @@ class PathResolver {
   static std::optional<std::string> FoldInside(std::string_view systemRoot, std::string_view name);
   // True for a name that needs no folding at all: no leading separator, no ':' or NUL, and
   // no empty, "." or ".." component; and one a game could hold: no control character and
-  // none of < > " | ? *, which Windows refuses. Lists that name files to write are held to this, so a
-  // line means the file it spells and nothing that folding would make of it.
+  // none of < > " | ? *, which Windows refuses. Lists that name files to write are held to this, so
+  // a line means the file it spells and nothing that folding would make of it.
   static bool IsPlainName(std::string_view name);
 
  private:

@@ -111,7 +111,7 @@ bool TMidiStream::CheckMidiData() {
   MidiFormat = read.Format;
   MidiTracks = read.Tracks;
   const std::lock_guard lock(Lock);
-  Track = MidiTrackFiller(MidiData, cursor.Pos, read.TrackLength);
+  Track = MidiTrackFiller(MidiData, cursor.Pos, read.TrackLength, read.Division);
   return true;
 }
 

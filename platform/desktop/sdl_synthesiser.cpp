@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace murek::platform {
 namespace {
@@ -13,7 +16,30 @@ namespace {
 constexpr int kChannels = 16;
 constexpr int kResetAllControllers = 121;
 
+struct LogState {
+  std::mutex mutex;
+  std::set<std::string> said;
+};
+
+LogState& Log() {
+  static LogState state;
+  return state;
+}
+
 }  // namespace
+
+void SynthesiserLog(int, const char* message) {
+  LogState& log = Log();
+  const std::lock_guard lock(log.mutex);
+  if (!log.said.insert(message).second) return;
+  std::fprintf(stderr, "murek: fluidsynth: %s\n", message);
+}
+
+void SynthesiserLogNewPiece() {
+  LogState& log = Log();
+  const std::lock_guard lock(log.mutex);
+  log.said.clear();
+}
 
 struct SdlSynthesiser::Synth {
   ~Synth() {
@@ -32,6 +58,11 @@ std::unique_ptr<MidiDevice> SdlSynthesiser::Open(SdlAudio& audio, const std::str
       format != AUDIO_S16SYS) {
     return std::make_unique<SilentMidiDevice>();
   }
+  for (const int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) {
+    fluid_set_log_function(
+        level, [](int at, const char* message, void*) { SynthesiserLog(at, message); }, nullptr);
+  }
+  for (const int level : {FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
   auto synth = std::make_unique<Synth>();
   synth->settings = new_fluid_settings();
   if (synth->settings == nullptr) return std::make_unique<SilentMidiDevice>();
@@ -117,7 +148,10 @@ void SdlSynthesiser::Silence() {
   }
 }
 
-void SdlSynthesiser::SetActive(bool active) { audio_.SetSynthesiserActive(active); }
+void SdlSynthesiser::SetActive(bool active) {
+  if (active) SynthesiserLogNewPiece();
+  audio_.SetSynthesiserActive(active);
+}
 
 void SdlSynthesiser::MixInto(std::span<std::int16_t> samples, int channels) {
   if (channels <= 0) return;

@@ -15,6 +15,12 @@
 
 namespace murek::platform {
 
+// FluidSynth's own messages, which it gives through this once the synthesiser opens: each
+// goes to stderr at most once a piece, for a piece it cannot keep up with repeats the same
+// few without end. A new piece (a stream starting to play) may say them again. Any thread.
+void SynthesiserLog(int level, const char* message);
+void SynthesiserLogNewPiece();
+
 class SdlSynthesiser final : public MidiDevice {
  public:
   // The synthesiser on the soundfont at the native path `soundFont`, mixed into `audio`'s

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the length check does not wrap");
 
   // The filler trusts nothing of the track: it is run on whatever the header says.
-  murek::MidiTrackFiller filler(image, 22, info.TrackLength);
+  murek::MidiTrackFiller filler(image, 22, info.TrackLength, info.Division);
   Require(filler.TrackStart <= filler.TrackEnd && filler.TrackEnd <= size, "track inside");
   std::array<std::uint8_t, murek::kMidiEventBufferSize> buffer{};
   bool empty = false;

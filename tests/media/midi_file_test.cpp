@@ -101,11 +101,12 @@ TEST(MidiChunks, ReadsNumbersBigEndianAndVariableLength) {
   EXPECT_EQ(cursor.Pos, bytes.size());
 }
 
-// The stream events of the first `fills` buffers of a file holding `track`.
+// The stream events of the first `fills` buffers of a file holding `track`, its time
+// counted by `division` (in ticks alone for 0).
 std::vector<std::vector<std::string>> Fills(const std::string& track, int fills,
-                                            std::uint32_t trackLength) {
-  const std::vector<std::uint8_t> image = Bytes(SmfFile(track));
-  MidiTrackFiller filler(image, 22, trackLength);
+                                            std::uint32_t trackLength, std::uint16_t division = 0) {
+  const std::vector<std::uint8_t> image = Bytes(SmfFile(track, division == 0 ? 96 : division));
+  MidiTrackFiller filler(image, 22, trackLength, division);
   std::vector<std::vector<std::string>> out;
   std::array<std::uint8_t, kMidiEventBufferSize> buffer{};
   for (int i = 0; i < fills; ++i) {
@@ -126,6 +127,36 @@ std::string B(std::initializer_list<int> bytes) {
 }
 
 const std::string kEnd = B({0x00, 0xFF, 0x2F, 0x00});
+
+// A round shorter than one audio block would loop faster than the synthesiser takes its
+// events: it is filled once, and then silence. By time, not ticks: the tempo counts.
+TEST(MidiTrackFiller, ARoundShorterThanAnAudioBlockIsFilledOnce) {
+  const struct {
+    const char* what;
+    std::string track;
+    bool loops;
+  } cases[] = {
+      // 96 ticks a quarter note of 500000 microseconds: 5208 a tick.
+      {"5 ticks, 26 ms", B({0x00, 0x90, 0x3C, 0x40, 0x05, 0x80, 0x3C, 0x00}) + kEnd, true},
+      {"4 ticks, 21 ms", B({0x00, 0x90, 0x3C, 0x40, 0x04, 0x80, 0x3C, 0x00}) + kEnd, false},
+      {"96 ticks at a tempo of a microsecond",
+       B({0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x01, 0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C,
+          0x00}) +
+           kEnd,
+       false},
+      {"96 ticks at a tempo of 0",
+       B({0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00, 0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C,
+          0x00}) +
+           kEnd,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto fills = Fills(c.track, 2, static_cast<std::uint32_t>(c.track.size()), 96);
+    EXPECT_FALSE(fills[0].empty());
+    EXPECT_EQ(!fills[1].empty(), c.loops);
+  }
+}
 
 TEST(MidiTrackFiller, TurnsEventsIntoStreamEventsAndLoops) {
   const struct {

@@ -146,7 +146,8 @@ TEST_F(MidiPlayerTest, AFileThatCannotBeReadOrADeviceThatIsNotThereLoadsNothing)
 }
 
 TEST_F(MidiPlayerTest, PlaysTheTrackRoundAndRoundFromItsFirstEvent) {
-  ASSERT_TRUE(player_.OpenFile(Song(B({0x00, 0x90, 0x3C, 0x40, 0x0A, 0x3C, 0x00}) + kEnd)));
+  // A round of 24 ms: one shorter than an audio block would play once.
+  ASSERT_TRUE(player_.OpenFile(Song(B({0x00, 0x90, 0x3C, 0x40, 0x18, 0x3C, 0x00}) + kEnd)));
   EXPECT_TRUE(player_.Loaded);
   EXPECT_EQ(player_.MidiDivision, kMillisecondTicks);
   EXPECT_EQ(player_.MidiTracks, 1);
@@ -159,11 +160,11 @@ TEST_F(MidiPlayerTest, PlaysTheTrackRoundAndRoundFromItsFirstEvent) {
   player_.Play();
   EXPECT_TRUE(player_.Playing);
   EXPECT_EQ(player_.State, 1);
-  pacer_.RunFor(25 * kMs);
+  pacer_.RunFor(50 * kMs);
   // The end's 5 ticks are not waited for.
   EXPECT_EQ(Heard(first_, start),
-            (std::vector<std::string>{"0 active", "0 short 403C90", "10 short 003C90",
-                                      "10 short 403C90", "20 short 003C90", "20 short 403C90"}));
+            (std::vector<std::string>{"0 active", "0 short 403C90", "24 short 003C90",
+                                      "24 short 403C90", "48 short 003C90", "48 short 403C90"}));
   EXPECT_TRUE(second_.Take().empty());
 }
 
@@ -192,7 +193,7 @@ TEST_F(MidiPlayerTest, RefillsTheBufferWithoutLosingTimeOrRunningStatus) {
 
 TEST_F(MidiPlayerTest, StopRewindsAndPlayStartsAgainAtTheFirstEvent) {
   ASSERT_TRUE(player_.OpenFile(
-      Song(B({0x00, 0x90, 0x3C, 0x40, 0x0A, 0x3E, 0x40, 0x0A, 0x40, 0x40}) + kEnd)));
+      Song(B({0x00, 0x90, 0x3C, 0x40, 0x0C, 0x3E, 0x40, 0x0C, 0x40, 0x40}) + kEnd)));
   player_.Play();
   pacer_.RunFor(15 * kMs);
   // As the play command does it.
@@ -207,10 +208,10 @@ TEST_F(MidiPlayerTest, StopRewindsAndPlayStartsAgainAtTheFirstEvent) {
   player_.Play();
   pacer_.RunFor(25 * kMs);
   EXPECT_EQ(Heard(first_, again),
-            (std::vector<std::string>{"-115 active", "-115 short 403C90", "-105 short 403E90",
+            (std::vector<std::string>{"-115 active", "-115 short 403C90", "-103 short 403E90",
                                       "-100 silence", "-100 inactive", "-100 silence", "0 active",
-                                      "0 short 403C90", "10 short 403E90", "20 short 404090",
-                                      "20 short 403C90"}));
+                                      "0 short 403C90", "12 short 403E90", "24 short 404090",
+                                      "24 short 403C90"}));
 }
 
 TEST_F(MidiPlayerTest, PauseAndStopWaitForAPlayAndPlayForAFile) {

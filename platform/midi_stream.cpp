@@ -103,6 +103,58 @@ void ThreadMidiPacer::Run() {
   }
 }
 
+RenderedMidiPacer::RenderedMidiPacer(int sampleRate, int step)
+    : rate_(std::max(sampleRate, 1)), step_(std::max(step, 1)) {}
+
+std::int64_t RenderedMidiPacer::Microseconds(std::int64_t frame) const {
+  return frame * 1'000'000 / rate_;
+}
+
+std::int64_t RenderedMidiPacer::Now() { return Microseconds(rendered_.load()); }
+
+void RenderedMidiPacer::Attach(MidiStream& stream) {
+  const std::lock_guard lock(mutex_);
+  streams_.push_back(&stream);
+}
+
+void RenderedMidiPacer::Detach(MidiStream& stream) {
+  const std::lock_guard lock(mutex_);
+  std::erase(streams_, &stream);
+}
+
+std::int64_t RenderedMidiPacer::FrameFor(std::int64_t due, std::int64_t from) const {
+  // A pump at frame f sends what is due up to half a step after f (Render): f must reach
+  // due * rate / 10^6 - step / 2, rounded up, and then up to a step.
+  const std::int64_t scaled = 2 * due * rate_ - step_ * 1'000'000;
+  const std::int64_t frame = scaled <= 0 ? 0 : (scaled + 1'999'999) / 2'000'000;
+  return std::max(from, (frame + step_ - 1) / step_ * step_);
+}
+
+void RenderedMidiPacer::Render(int frames, const std::function<void(int, int)>& render) {
+  // Farther than this is past any block; it also keeps FrameFor's products in range.
+  constexpr std::int64_t kFar = 1'000'000'000;
+  const std::lock_guard lock(mutex_);
+  int first = 0;
+  while (first < frames) {
+    const std::int64_t at = rendered_.load();
+    const std::int64_t now = Microseconds(at);
+    // What falls due before the middle of the step goes out at its start.
+    const std::int64_t ahead = (2 * at + step_) * 1'000'000 / (2 * rate_) - now;
+    std::int64_t next = MidiPacer::kNever;
+    for (MidiStream* stream : streams_) next = std::min(next, stream->Pump(now, ahead));
+    int count = frames - first;
+    if (next - now < kFar) {
+      const std::int64_t until = FrameFor(next, at);
+      // Due already: a buffer was reported, and the one it queued is sent from here.
+      if (until == at) continue;
+      count = static_cast<int>(std::min<std::int64_t>(count, until - at));
+    }
+    render(first, count);
+    first += count;
+    rendered_ += count;
+  }
+}
+
 MidiStream::MidiStream(MidiDevice& device, MidiPacer& pacer, BufferDone done)
     : device_(device), pacer_(pacer), done_(std::move(done)) {
   pacer_.Attach(*this);
@@ -188,11 +240,33 @@ void MidiStream::Reset() {
   device_.Silence();
 }
 
-std::int64_t MidiStream::Pump(std::int64_t now) {
+std::int64_t MidiStream::Pump(std::int64_t now, std::int64_t ahead) {
+  const std::int64_t reach = now + ahead;
   std::unique_lock lock(mutex_);
   while (running_ && !queue_.empty()) {
     Buffer& buffer = queue_.front();
-    if (buffer.next == buffer.events.size()) {
+    const bool played = buffer.next == buffer.events.size();
+    std::int64_t due = now;
+    std::int64_t span = 0;
+    MidiTickLength length{};
+    if (!played) {
+      if (fresh_) {
+        base_ = now;
+        carry_ = 0;
+        fresh_ = false;
+      }
+      length = TickLengthOf(division_, tempo_);
+      span = std::int64_t{buffer.events[buffer.next].delta} * length.numerator + carry_;
+      due = base_ + span / length.denominator;
+      if (due > reach) return due;
+    }
+    if (reach - blockStart_ >= kBlockMicroseconds) {
+      blockStart_ = reach;
+      sentInBlock_ = 0;
+    }
+    if (sentInBlock_ == kEventsPerBlock) return blockStart_ + kBlockMicroseconds;
+    ++sentInBlock_;
+    if (played) {
       const std::uint64_t number = buffer.number;
       queue_.pop_front();
       // Reported without the lock: the report queues the next buffer.
@@ -201,22 +275,7 @@ std::int64_t MidiStream::Pump(std::int64_t now) {
       done_(number);
       return now;
     }
-    if (fresh_) {
-      base_ = now;
-      carry_ = 0;
-      fresh_ = false;
-    }
     const Event& event = buffer.events[buffer.next];
-    const MidiTickLength length = TickLengthOf(division_, tempo_);
-    const std::int64_t span = std::int64_t{event.delta} * length.numerator + carry_;
-    const std::int64_t due = base_ + span / length.denominator;
-    if (due > now) return due;
-    if (now - blockStart_ >= kBlockMicroseconds) {
-      blockStart_ = now;
-      sentInBlock_ = 0;
-    }
-    if (sentInBlock_ == kEventsPerBlock) return blockStart_ + kBlockMicroseconds;
-    ++sentInBlock_;
     base_ = due;
     carry_ = span % length.denominator;
     ++buffer.next;

@@ -1,9 +1,11 @@
 // The MIDI stream in place of the system's: buffers of stream events (delta time, stream
 // number, event word, message bytes) sent to a device at their times, by the file's time
-// division and the current tempo. A pacer calls each stream's Pump on a thread of its own; the
-// stream's owner calls the rest on the GUI thread. Buffers are copied when queued.
+// division and the current tempo. The device's pacer calls each stream's Pump, on a thread of
+// its own or on the audio thread that renders the device's samples; the stream's owner calls
+// the rest on the GUI thread. Buffers are copied when queued.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -32,11 +34,17 @@ struct MidiTickLength {
 };
 MidiTickLength TickLengthOf(std::uint16_t division, std::uint32_t tempo);
 
+class MidiPacer;
+class MidiStream;
+
 // Where the events sound: a synthesiser. Messages come on the pacer's thread, SetActive on
 // the GUI thread.
 class MidiDevice {
  public:
   virtual ~MidiDevice() = default;
+  // What the streams on the device run on: a device that renders its own samples paces them
+  // by its sample clock, so each event sounds at its time and not at a block's start.
+  virtual MidiPacer& Pacer() = 0;
   // Status in bits 0-7, the data bytes in bits 8-15 and 16-23.
   virtual void ShortMessage(std::uint32_t message) = 0;
   // A system-exclusive message as the file holds it (0xF0 first, unless it is an escape).
@@ -47,16 +55,12 @@ class MidiDevice {
   virtual void SetActive(bool active) = 0;
 };
 
-class MidiPacer;
-class MidiStream;
-
-// The MIDI output devices and the pacer their streams run on. GUI thread.
+// The MIDI output devices. GUI thread.
 class MidiPort {
  public:
   virtual ~MidiPort() = default;
   // Device `id`, counted from 0; nullptr when there is no such device.
   virtual MidiDevice* Device(int id) = 0;
-  virtual MidiPacer& Pacer() = 0;
 };
 
 // Runs the Pump of every attached stream whenever it asked to be run, or soon after Wake.
@@ -99,11 +103,47 @@ class ThreadMidiPacer final : public MidiPacer {
   std::thread thread_;
 };
 
+// Paces streams by the samples an audio output renders: its callback renders each block in
+// pieces and sends every event before the piece that starts at the renderer's step nearest
+// the event's time. The clock is the samples rendered, so it stands while the output rests,
+// when no stream plays.
+class RenderedMidiPacer final : public MidiPacer {
+ public:
+  // `step`: the frames the renderer makes at a time, whose first frame alone can start a note
+  // (FluidSynth's 64); 1 for a renderer that starts one at any frame.
+  RenderedMidiPacer(int sampleRate, int step);
+  RenderedMidiPacer(const RenderedMidiPacer&) = delete;
+  RenderedMidiPacer& operator=(const RenderedMidiPacer&) = delete;
+
+  // The start of the piece being rendered, or of the next.
+  std::int64_t Now() override;
+  void Attach(MidiStream& stream) override;
+  void Detach(MidiStream& stream) override;
+  // A stream woken is pumped at the next piece anyway.
+  void Wake() override {}
+
+  // The audio thread's: renders the next `frames` frames through `render(first, count)`,
+  // frames `first` to `first + count - 1` of the block, with the streams pumped before each.
+  void Render(int frames, const std::function<void(int first, int count)>& render);
+
+ private:
+  std::int64_t Microseconds(std::int64_t frame) const;
+  // The first frame from `from` on, at a step, whose pump sends what is due at `due`.
+  std::int64_t FrameFor(std::int64_t due, std::int64_t from) const;
+
+  const std::int64_t rate_;
+  const std::int64_t step_;
+  std::mutex mutex_;
+  std::vector<MidiStream*> streams_;
+  std::atomic<std::int64_t> rendered_{0};
+};
+
 class MidiStream {
  public:
   // What the synthesiser takes in one block of the audio output (1024 frames at 44100 Hz):
-  // events due beyond it wait for the next block, so a piece of no time, or of a tempo of
-  // a microsecond, neither spins the pacer nor floods the synthesiser.
+  // events due beyond it, and the reports of buffers played, wait for the next block, so a
+  // piece of no time, or of a tempo of a microsecond, neither spins the pacer nor floods the
+  // synthesiser.
   static constexpr std::int64_t kBlockMicroseconds = 1024 * 1'000'000 / 44100;
   static constexpr int kEventsPerBlock = 256;
 
@@ -134,9 +174,10 @@ class MidiStream {
   // its delta time from when it is first pumped.
   void Reset();
 
-  // The pacer's: sends every event due at `now`, reports finished buffers, and answers when
-  // the next event is due (MidiPacer::kNever while paused or without events).
-  std::int64_t Pump(std::int64_t now);
+  // The pacer's: sends every event due by `now` + `ahead`, reports finished buffers, and
+  // answers when the next event is due (MidiPacer::kNever while paused or without events).
+  // A piece starting counts its time from `now`.
+  std::int64_t Pump(std::int64_t now, std::int64_t ahead = 0);
 
  private:
   struct Event {

@@ -65,7 +65,7 @@ bool TMidiStream::OpenStream() {
   // A stream left open by an earlier failure goes first.
   if (stream_) CloseStream();
   stream_ = std::make_unique<platform::MidiStream>(
-      *device, port_.Pacer(), [this](std::uint64_t buffer) { MidiStreamCallback(buffer); });
+      *device, device->Pacer(), [this](std::uint64_t buffer) { MidiStreamCallback(buffer); });
   StreamOpen = true;
   return true;
 }

@@ -1,7 +1,6 @@
-// The MIDI output device 0: FluidSynth on a General MIDI soundfont, mixed into the one audio
-// device after its channels and music. Messages come on the MIDI pacer's thread and the
-// samples are made on the audio thread (FluidSynth guards its own state); SetActive and the
-// rest on the GUI thread.
+// The MIDI output device 0: the FluidSynth synthesiser mixed into the one audio device after
+// its channels and music, its streams paced by the samples the device's thread makes.
+// Messages come on the audio thread; SetActive and the rest on the GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/fluid_synthesiser.h"
 #include "platform/desktop/sdl_sound.h"
-#include "platform/midi_stream.h"
 
 namespace murek::platform {
-
-// FluidSynth's own messages, which it gives through this once the synthesiser opens: each
-// goes to stderr at most once a piece, for a piece it cannot keep up with repeats the same
-// few without end. A new piece (a stream starting to play) may say them again. Any thread.
-void SynthesiserLog(int level, const char* message);
-void SynthesiserLogNewPiece();
 
 class SdlSynthesiser final : public MidiDevice {
  public:
@@ -30,21 +23,21 @@ class SdlSynthesiser final : public MidiDevice {
   SdlSynthesiser(const SdlSynthesiser&) = delete;
   SdlSynthesiser& operator=(const SdlSynthesiser&) = delete;
 
-  void ShortMessage(std::uint32_t message) override;
-  void LongMessage(std::span<const std::uint8_t> message) override;
-  void Silence() override;
-  void SetActive(bool active) override;
+  MidiPacer& Pacer() override { return synth_->Pacer(); }
+  void ShortMessage(std::uint32_t message) override { synth_->ShortMessage(message); }
+  void LongMessage(std::span<const std::uint8_t> message) override { synth_->LongMessage(message); }
+  void Silence() override { synth_->Silence(); }
+  // Keeps the audio device awake while a stream plays.
+  void SetActive(bool active) override { synth_->SetActive(active); }
 
   // Adds what the synthesiser sounds next to `samples`, interleaved 16-bit frames of
   // `channels` channels, clipping at the ends of the range. The audio thread's.
   void MixInto(std::span<std::int16_t> samples, int channels);
 
  private:
-  struct Synth;
-  SdlSynthesiser(SdlAudio& audio, std::unique_ptr<Synth> synth);
+  SdlSynthesiser(SdlAudio& audio, std::unique_ptr<FluidSynthesiser> synth);
 
-  SdlAudio& audio_;
-  const std::unique_ptr<Synth> synth_;
+  const std::unique_ptr<FluidSynthesiser> synth_;
   // The audio thread's: one buffer of left and right samples.
   std::vector<float> left_;
   std::vector<float> right_;

@@ -51,13 +51,18 @@ class MediaPlayer {
   std::function<void(MediaEnd)> OnEnd;
 };
 
-// A MIDI device that plays nothing: where no synthesiser can sound.
+// A MIDI device that plays nothing: where no synthesiser can sound. Its streams still run,
+// on a pacer thread of their own.
 class SilentMidiDevice final : public MidiDevice {
  public:
+  MidiPacer& Pacer() override { return pacer_; }
   void ShortMessage(std::uint32_t) override {}
   void LongMessage(std::span<const std::uint8_t>) override {}
   void Silence() override {}
   void SetActive(bool) override {}
+
+ private:
+  ThreadMidiPacer pacer_;
 };
 
 // Both outputs on one device, and the MIDI synthesiser that plays into it.

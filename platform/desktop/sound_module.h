@@ -61,11 +61,9 @@ class SoundModule {
    public:
     explicit MidiSide(SoundModule& module) : module_(module) {}
     MidiDevice* Device(int id) override;
-    MidiPacer& Pacer() override { return pacer_; }
 
    private:
     SoundModule& module_;
-    ThreadMidiPacer pacer_;
   };
 
   SoundOutputs& Outputs();

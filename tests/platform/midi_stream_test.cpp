@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "support/midi_bytes.h"
@@ -111,15 +112,19 @@ TEST_F(MidiStreamTest, NoMoreEventsThanOneAudioBlockTakesGoOutInIt) {
     pacer_.RunFor(kBlocks * MidiStream::kBlockMicroseconds);
     stream_->Pause();
     onDone_ = nullptr;
+    // Events sent and buffers reported, block by block.
     std::vector<int> perBlock(kBlocks + 1);
+    const auto count = [&](std::int64_t time) {
+      ++perBlock[static_cast<std::size_t>((time - start) / MidiStream::kBlockMicroseconds)];
+    };
     for (const Event& event : device_.Take()) {
-      if (!event.what.starts_with("short")) continue;
-      ++perBlock[static_cast<std::size_t>((event.time - start) / MidiStream::kBlockMicroseconds)];
+      if (event.what.starts_with("short")) count(event.time);
     }
+    for (const auto& [time, buffer] : std::exchange(done_, {})) count(time);
     for (const int sent : perBlock) EXPECT_LE(sent, MidiStream::kEventsPerBlock);
     // 96 ticks of 100 microseconds a quarter note: about a tick a microsecond, every event.
     if (tempo == 100) {
-      EXPECT_GE(perBlock[1], MidiStream::kEventsPerBlock);
+      EXPECT_EQ(perBlock[1], MidiStream::kEventsPerBlock);
     }
   }
 }
@@ -258,6 +263,67 @@ TEST(ThreadMidiPacer, PlaysOnItsOwnThread) {
   EXPECT_EQ(events[4].what, "inactive");
   EXPECT_EQ(events[5].what, "silence");
   EXPECT_EQ(buffers, 1) << "the second buffer's event was a thousand seconds away";
+}
+
+// A listener hears the rhythm the file gives: over five minutes of a looping click track,
+// every click reaches the synthesiser within half its step of its exact time, wherever it
+// falls in the audio block.
+TEST(RenderedMidiPacer, EveryClickSoundsWithinAMillisecondOfItsTime) {
+  const struct {
+    int step;
+    double worst;  // microseconds
+  } cases[] = {
+      {1, 1'000'000.0 / 44100 + 1},
+      {64, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    const test::OnsetErrors errors = test::ClickTrackOnsets(c.step, 5 * 60);
+    EXPECT_GT(errors.clicks, 8000u);
+    EXPECT_LE(errors.worst, c.worst);
+  }
+}
+
+// The audio callback's pieces cover each block once and in order, split only at the
+// renderer's steps; a piece of no time sends a block's share and rendering goes on.
+TEST(RenderedMidiPacer, RendersEachBlockWholeInPiecesAtItsSteps) {
+  constexpr int kStep = 64;
+  constexpr int kBlock = 1000;  // not a whole number of steps
+  for (const std::uint32_t tempo : {500000u, 0u}) {
+    SCOPED_TRACE(tempo);
+    RenderedMidiPacer pacer(44100, kStep);
+    RecordingMidiDevice device(pacer);
+    const StreamBuffer piece = StreamBuffer().Short(5, 0x403C90).Short(3, 0x003C90);
+    std::uint64_t number = 0;
+    MidiStream stream(device, pacer, [&](std::uint64_t) { stream.Out(piece.bytes, number); });
+    ASSERT_EQ(stream.SetTimeDivision(96), MidiError::None);
+    ASSERT_EQ(stream.SetTempo(tempo), MidiError::None);
+    ASSERT_EQ(stream.Out(piece.bytes, number), MidiError::None);
+    stream.Restart();
+    std::size_t total = 0;
+    for (int block = 0; block < 40; ++block) {
+      std::vector<std::pair<int, int>> pieces;
+      pacer.Render(kBlock, [&](int first, int count) { pieces.emplace_back(first, count); });
+      int covered = 0;
+      for (const auto& [first, count] : pieces) {
+        EXPECT_EQ(first, covered);
+        EXPECT_GT(count, 0);
+        if (first > 0) {
+          EXPECT_EQ((block * kBlock + first) % kStep, 0) << first;
+        }
+        covered += count;
+      }
+      EXPECT_EQ(covered, kBlock);
+      const std::size_t sent = device.Take().size();
+      EXPECT_LE(sent, static_cast<std::size_t>(MidiStream::kEventsPerBlock));
+      total += sent;
+    }
+    stream.Pause();
+    // Of no time: two events a report, a block's share nearly every block.
+    if (tempo == 0) {
+      EXPECT_GT(total, 35u * MidiStream::kEventsPerBlock / 2);
+    }
+  }
 }
 
 }  // namespace

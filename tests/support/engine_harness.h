@@ -59,7 +59,7 @@ class EngineHarness {
   // One MIDI device, on a pacer that moves only when a test runs it.
   SteppedMidiPacer midiPacer;
   RecordingMidiDevice midi{midiPacer};
-  ListedMidiPort midiPort{{&midi}, midiPacer};
+  ListedMidiPort midiPort{{&midi}};
   ScriptedJoystick joystick;
   RecordingPointer pointer;
   // The programs started, with their arguments joined by blanks.

@@ -1,8 +1,11 @@
 #include "support/midi_doubles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
+
+#include "support/midi_bytes.h"
 
 namespace murek::test {
 
@@ -45,6 +48,43 @@ std::vector<RecordingMidiDevice::Event> RecordingMidiDevice::Take() {
 void RecordingMidiDevice::Record(std::string what) {
   const std::lock_guard lock(mutex_);
   events_.push_back({pacer_.Now(), std::move(what)});
+}
+
+OnsetErrors ClickTrackOnsets(int step, double seconds) {
+  constexpr int kRate = 44100;
+  constexpr int kBlock = 1024;
+  // A click every 7 ticks of 96 a quarter note at 120 a minute: 36458 1/3 microseconds, so
+  // the clicks fall at every place of a block and of a step.
+  constexpr int kClicks = 16;
+  constexpr double kTicks = 7;
+  constexpr double kTick = 500000.0 / 96;
+  StreamBuffer piece;
+  for (int click = 0; click < kClicks; ++click) piece.Short(6, 0x7F2599).Short(1, 0x002599);
+  platform::RenderedMidiPacer pacer(kRate, step);
+  RecordingMidiDevice device(pacer);
+  std::uint64_t buffer = 0;
+  platform::MidiStream stream(device, pacer,
+                              [&](std::uint64_t) { stream.Out(piece.bytes, buffer); });
+  stream.SetTimeDivision(96);
+  stream.SetTempo(500000);
+  stream.Out(piece.bytes, buffer);
+  stream.Restart();
+  for (double rendered = 0; rendered < seconds * kRate; rendered += kBlock) {
+    pacer.Render(kBlock, [](int, int) {});
+  }
+  stream.Pause();
+  OnsetErrors errors;
+  double squares = 0;
+  for (const RecordingMidiDevice::Event& event : device.Take()) {
+    if (event.what != "short 7F2599") continue;
+    const double exact = (6 + kTicks * static_cast<double>(errors.clicks)) * kTick;
+    const double error = static_cast<double>(event.time) - exact;
+    errors.worst = std::max(errors.worst, std::abs(error));
+    squares += error * error;
+    ++errors.clicks;
+  }
+  if (errors.clicks > 0) errors.rms = std::sqrt(squares / static_cast<double>(errors.clicks));
+  return errors;
 }
 
 }  // namespace murek::test

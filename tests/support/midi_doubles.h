@@ -41,6 +41,7 @@ class RecordingMidiDevice final : public platform::MidiDevice {
   };
 
   explicit RecordingMidiDevice(platform::MidiPacer& pacer) : pacer_(pacer) {}
+  platform::MidiPacer& Pacer() override { return pacer_; }
   void ShortMessage(std::uint32_t message) override;
   void LongMessage(std::span<const std::uint8_t> message) override;
   void Silence() override { Record("silence"); }
@@ -57,19 +58,28 @@ class RecordingMidiDevice final : public platform::MidiDevice {
   std::vector<Event> events_;
 };
 
-// Devices 0 to n - 1 of a list, on one pacer.
+// Devices 0 to n - 1 of a list.
 class ListedMidiPort final : public platform::MidiPort {
  public:
-  ListedMidiPort(std::vector<platform::MidiDevice*> devices, platform::MidiPacer& pacer)
-      : devices_(std::move(devices)), pacer_(pacer) {}
+  explicit ListedMidiPort(std::vector<platform::MidiDevice*> devices)
+      : devices_(std::move(devices)) {}
   platform::MidiDevice* Device(int id) override {
     return id >= 0 && id < static_cast<int>(devices_.size()) ? devices_[id] : nullptr;
   }
-  platform::MidiPacer& Pacer() override { return pacer_; }
 
  private:
   std::vector<platform::MidiDevice*> devices_;
-  platform::MidiPacer& pacer_;
 };
+
+// How far from its exact time each click of a click track reached the synthesiser, late
+// positive, in microseconds: the track looping for `seconds` from the stream's start on a
+// RenderedMidiPacer of `step` frames at 44100 Hz, rendered in blocks of 1024 frames as the
+// audio callback renders them.
+struct OnsetErrors {
+  double worst = 0;
+  double rms = 0;
+  std::size_t clicks = 0;
+};
+OnsetErrors ClickTrackOnsets(int step, double seconds);
 
 }  // namespace murek::test

@@ -35,7 +35,7 @@ struct Objects {
   TJFM jfm;
   TKOTO koto;
   test::SteppedMidiPacer midiPacer;
-  test::ListedMidiPort midiPort{{}, midiPacer};
+  test::ListedMidiPort midiPort{{}};
   TMidiStream midi{midiPort};
 };
 

@@ -59,7 +59,7 @@ class MidiPlayerTest : public testing::Test {
   test::SteppedMidiPacer pacer_;
   test::RecordingMidiDevice first_{pacer_};
   test::RecordingMidiDevice second_{pacer_};
-  test::ListedMidiPort port_{{&first_, &second_}, pacer_};
+  test::ListedMidiPort port_{{&first_, &second_}};
   TMidiStream player_{port_};
 };
 

@@ -425,23 +425,6 @@ class SdlSoundMediaTest : public SdlSoundTest {
   bool onGuiThread_ = true;
 };
 
-// A piece the synthesiser cannot keep up with makes it say the same few things without end:
-// each is said once a piece.
-TEST(SynthesiserLogTest, EachMessageIsSaidOnceAPiece) {
-  SynthesiserLogNewPiece();
-  testing::internal::CaptureStderr();
-  for (int i = 0; i < 1000; ++i) {
-    SynthesiserLog(1, "Ringbuffer full");
-    SynthesiserLog(1, "Failed to allocate a synthesis process");
-  }
-  SynthesiserLogNewPiece();
-  SynthesiserLog(1, "Ringbuffer full");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "murek: fluidsynth: Ringbuffer full\n"
-            "murek: fluidsynth: Failed to allocate a synthesis process\n"
-            "murek: fluidsynth: Ringbuffer full\n");
-}
-
 TEST_F(SdlSoundMediaTest, EndOfANotifiedPlayArrivesOnTheGuiThread) {
   // One note of 125 ms: a standard MIDI file of one track at 96 ticks a beat.
   const std::string midi = dir_ / "note.mid";

@@ -83,7 +83,7 @@ TEST_F(SoundModuleTest, TheSynthesiserIsMidiDeviceZeroWhenThereIsASoundFont) {
     EXPECT_EQ(sound.Loaded(), soundFont);
     if (device == nullptr) continue;
     EXPECT_EQ(sound.Midi().Device(0), device) << "one synthesiser";
-    MidiStream stream(*device, sound.Midi().Pacer(), [](std::uint64_t) {});
+    MidiStream stream(*device, device->Pacer(), [](std::uint64_t) {});
     std::uint64_t buffer = 0;
     const std::vector<std::uint8_t> note = {0, 0, 0, 0, 0, 0, 0, 0, 0x90, 0x3C, 0x40, 0};
     EXPECT_EQ(stream.Out(note, buffer), MidiError::None);

@@ -4,6 +4,7 @@
 //   make_sample picture NAME OUT    the picture NAME (see kPictures), written as OUT's
 //                                   extension says: .bmp (24 bits), .png or .jpg
 //   make_sample glyphs OUT          the custom-glyph sheet: an 8-bit bitmap of coverages
+//   make_sample midi OUT            a one-second round of flute notes, a format 0 MIDI file
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -374,6 +375,45 @@ int WriteGlyphs(const std::string& out) {
   return 0;
 }
 
+// ---- MIDI ----------------------------------------------------------------------------------
+
+// A round of four legato flute notes at 120 a minute, one second, that the MIDI player loops.
+// It holds what real files hold: a General MIDI reset, a text event, a tempo, a program change
+// and notes in running status, each ended by a note-on of velocity 0.
+int WriteMidi(const std::string& out) {
+  constexpr std::uint8_t kDivision = 96;
+  constexpr std::uint8_t kEighth = kDivision / 2;
+  constexpr std::uint8_t kVelocity = 100;
+  constexpr std::string_view kName = "murek sample";
+  constexpr std::array<std::uint8_t, 4> kNotes = {0x48, 0x4C, 0x4F, 0x4C};
+  // Each event after its delta time in ticks, all of them below 128.
+  std::vector<std::uint8_t> track = {0,    0xF0, 0x05, 0x7E,
+                                     0x7F, 0x09, 0x01, 0xF7,
+                                     0,    0xFF, 0x01, static_cast<std::uint8_t>(kName.size())};
+  track.insert(track.end(), kName.begin(), kName.end());
+  const std::uint8_t rest[] = {0, 0xFF, 0x51,      0x03,     0x07, 0xA1, 0x20,  // 120 a minute
+                               0, 0xC0, 0x49,                                   // flute
+                               0, 0x90, kNotes[0], kVelocity};
+  track.insert(track.end(), std::begin(rest), std::end(rest));
+  for (std::size_t i = 1; i < kNotes.size(); ++i) {
+    track.insert(track.end(), {kEighth, kNotes[i - 1], 0, 0, kNotes[i], kVelocity});
+  }
+  track.insert(track.end(), {kEighth, kNotes.back(), 0, 0, 0xFF, 0x2F, 0x00});
+  std::string file = "MThd";
+  const auto bigEndian = [&](std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) file += static_cast<char>(value >> (8 * i));
+  };
+  bigEndian(6, 4);
+  bigEndian(0, 2);  // format 0
+  bigEndian(1, 2);
+  bigEndian(kDivision, 2);
+  file += "MTrk";
+  bigEndian(static_cast<std::uint32_t>(track.size()), 4);
+  file.append(track.begin(), track.end());
+  murek::platform::WriteFileAtomic(out, file);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -384,8 +424,11 @@ int main(int argc, char** argv) {
       return Tone(argv[2], std::atof(argv[3]), std::atoi(argv[4]));
     if (command == "picture" && argc == 4) return WritePicture(argv[2], argv[3]);
     if (command == "glyphs" && argc == 3) return WriteGlyphs(argv[2]);
+    if (command == "midi" && argc == 3) return WriteMidi(argv[2]);
   } catch (const std::exception& error) {
     return Fail(error.what());
   }
-  return Fail("usage: make_sample text IN OUT | tone OUT HZ MS | picture NAME OUT | glyphs OUT");
+  return Fail(
+      "usage: make_sample text IN OUT | tone OUT HZ MS | picture NAME OUT | glyphs OUT | "
+      "midi OUT");
 }

@@ -4,9 +4,11 @@
 # main window, the sample's messages typed in its window and played as a player does, with
 # keys and clicks through the X test extension (a key and a click pass its waits, Left and
 # the middle button hide and show the window, held Right skips a seen section, Space ends an
-# IN_KEY loop), its choice answered (the second entry's digit and Enter), the save dialog
+# IN_KEY loop), its MIDI round heard through SDL's disk driver at the IN_KEY prompt, where no
+# wave plays, its choice answered (the second entry's digit and Enter), the save dialog
 # the sample's SAVE opens and a new save made in it, the box the sample's END brings up with
-# the string flags its scenario saved, the last background the scenario showed around it, and
+# the string flags its scenario saved and the output silent and resting after the scenario
+# stopped the MIDI round, the last background the scenario showed around it, and
 # that a second start only says so and leaves the first
 # alone. Then the player closes the box and the window: the engine ends and leaves the
 # player's files, and a restart plays the scenario again without losing them, a key held
@@ -52,9 +54,20 @@ StartXvfb -wr
 
 StartEngine() { Start "$tmp/game" ./murek.bin "$1"; } # log name; sets lastPid
 
+# The first start plays through SDL's disk driver, which writes the output as it plays:
+# 16-bit stereo frames at 44100 Hz, nothing while the device rests.
+audio=$tmp/audio.raw
+readonly quarterSecond=44100 # bytes
+AudioBytes() { stat -c %s "$audio" 2>/dev/null || echo 0; }
+# The largest sample, in absolute value, in bytes $1 up to $2 of the output.
+AudioPeak() {
+  od -An -v -td2 -w2 -j "$1" -N $(($2 - $1)) "$audio" |
+    awk '{ v = $1 < 0 ? -$1 : $1; if (v > peak) peak = v } END { print peak + 0 }'
+}
+
 # ---- (1) The font maker makes the font sheet -----------------------------------------------
 
-StartEngine engine
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio StartEngine engine
 enginePid=$lastPid
 WaitFor "font/font.bmp appears" test -s "$tmp/game/font/font.bmp"
 # What the sheet holds and that the maker leaves nothing else behind, the font maker's own
@@ -168,9 +181,25 @@ PlayToChoice() {
   WaitFor "$run: held Right skips the seen section's waits to the IN_KEY prompt" \
     Shows yellow -eq 0 white -ge 100
   Player keyup Right
+  [ "$run" != "the first start" ] || HearMidi
   Player key space
   Pass "(2a) $run: Enter turned the page, held Right skipped the seen section, Space ends the" \
     "IN_KEY loop"
+}
+# At the IN_KEY prompt no wave plays: the sample's section before it stopped the MCI music
+# and set its one-second flute round looping. Each quarter of 1.5 s of output sounds.
+HearMidi() {
+  local from chunk peak
+  sleep 0.3 # past the skip's beep
+  from=$(AudioBytes)
+  Played() { [ "$(AudioBytes)" -ge $((from + 6 * quarterSecond)) ]; }
+  WaitFor "1.5 s more of output at the IN_KEY prompt" Played
+  for ((chunk = 0; chunk < 6; chunk++)); do
+    peak=$(AudioPeak $((from + chunk * quarterSecond)) $((from + (chunk + 1) * quarterSecond)))
+    [ "$peak" -ge 1000 ] ||
+      Fail "no MIDI sound in quarter second $chunk of the IN_KEY prompt's output: peak $peak"
+  done
+  Pass "(2a) the MIDI round sounds through 1.5 s of the IN_KEY prompt, where no wave plays"
 }
 PlayToChoice "the first start"
 firstPinkCount=$pinkCount
@@ -221,6 +250,21 @@ Pass "(2b) the save dialog $shownDialog made a new save on Insert and closed on 
 
 WaitFor "a box \"$title\" over the main window (the err_no box)" EndBox
 Pass "(3) box \"$title\" over the main window (the err_no box): $endBox"
+
+# The scenario stopped the MIDI round before END: the output falls to the synthesiser's
+# reverberation dying away, under a third of the round's quietest quarter second, and the
+# device rests, however long the box waits.
+Rests() {
+  local size
+  size=$(AudioBytes)
+  sleep 0.5
+  [ "$(AudioBytes)" = "$size" ]
+}
+WaitFor "the sound device rests while the END box waits" Rests
+audioEnd=$(AudioBytes)
+peak=$(AudioPeak $((audioEnd - 2 * 4096)) "$audioEnd")
+[ "$peak" -lt 300 ] || Fail "the output before the device rested still sounds: peak $peak"
+Pass "(3) after @BGM_MIDI_STOP the output fell silent (peak $peak) and the device rested"
 
 # The sample's scenario ran through both its scripts (the second one scrambled) before END:
 # game.ini holds the string flags it saved (flag 4 the scene the choice picked) and the save's

@@ -57,6 +57,16 @@ TEST_F(UpdateFilesTest, LinesResolveInsideBothFoldersWithoutRegardToCase) {
       {"/etc/passwd", std::nullopt},
       {"\\etc\\passwd", std::nullopt},
       {"C:\\murek.exe", std::nullopt},
+      // Control bytes and each character Windows refuses in a name.
+      {"murek\\a\x01.txt", std::nullopt},
+      {"murek\\a\tb.txt", std::nullopt},
+      {"murek\\a<b.txt", std::nullopt},
+      {"murek\\a>b.txt", std::nullopt},
+      {"murek\\a:b.txt", std::nullopt},
+      {"murek\\a\"b.txt", std::nullopt},
+      {"murek\\a|b.txt", std::nullopt},
+      {"murek\\a?b.txt", std::nullopt},
+      {"murek\\a*b.txt", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line));

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Measures the real engine on a private Xvfb display against a bare Qt window started the
-# same way: start-up to the mapped 640x480 window (the font sheet present), median of RUNS,
-# on the machine as it is and under a load of busy loops on every core; then the engine
-# waiting for 20 s inside the sample's @WAIT2 (ticks due, nothing to do, nothing sounding):
-# its CPU share and each thread's wake-ups, beside the bare window waking as often. Sound
-# goes to SDL's dummy driver, which runs an audio thread as a real device does.
+# Measures the real engine on a private Xvfb display against a bare Qt window and, when it is
+# installed (Debian's onscripter; no part of the build), ONScripter showing one picture,
+# each started the same way, in turns: start-up to the mapped window and to the first picture
+# on screen (for the engine, which must be the sample's title; the font sheet present),
+# medians of RUNS, on the machine as it is and under a load of busy loops on every core; then
+# the engine waiting for 20 s inside the sample's @WAIT2 (ticks due, nothing to do, nothing
+# sounding): its CPU share and each thread's wake-ups, beside the bare window waking as often.
+# Sound goes to SDL's dummy driver, which runs an audio thread as a real device does.
 # usage: real_program.sh BUILD_DIR [RUNS]   (BUILD_DIR a Release build with the benchmarks)
 set -euo pipefail
 
@@ -49,27 +51,65 @@ export DISPLAY=":$(cat "$tmp/display")" XDG_RUNTIME_DIR=$tmp/runtime QT_QPA_PLAT
 export SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY
 
-# A first start makes the font sheet; the measured ones find it in place.
+# A first start makes the font sheet; the measured ones find it in place. The font maker's
+# window comes first there, and the engine's title only after it: a long wait.
 if [ ! -e "$tmp/game/font/font.bmp" ]; then
-  (cd "$tmp/game" && "$mapped" ./murek.bin >/dev/null)
+  (cd "$tmp/game" && "$mapped" --picture --limit 120 ./murek.bin >/dev/null)
   [ -s "$tmp/game/font/font.bmp" ] || { echo "the engine made no font sheet" >&2; exit 1; }
 fi
 
-Median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# ONScripter in a folder of its own: a script that shows the sample's title and waits, and a
+# TrueType font, which it needs to start.
+onscripter=$(command -v onscripter || command -v /usr/games/onscripter || true)
+if [ -n "$onscripter" ]; then
+  font=$(fc-match -f '%{file}' 'sans:fontformat=TrueType' 2>/dev/null || true)
+  if [[ "$font" == *.ttf ]]; then
+    mkdir "$tmp/ons"
+    cp "$tmp/game/system/title.bmp" "$tmp/ons/title.bmp"
+    cp "$font" "$tmp/ons/default.ttf"
+    printf '*define\r\ngame\r\n*start\r\nbg "title.bmp",1\r\nclick\r\nend\r\n' >"$tmp/ons/0.txt"
+  else
+    echo "ONScripter left out: no TrueType font found" >&2
+    onscripter=""
+  fi
+fi
 
-# Engine and bare window take turns, so both see the same machine.
+Median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The median of field $1 of the lines in file $2.
+MedianOf() { cut -d' ' -f"$1" "$2" | Median; }
+
+# One start of each in turn, so all see the same machine. A start that fails (no window or
+# no picture in the limit, or not the title first) stops the measure.
 StartUp() { # label
-  local i engine=() window=()
+  local i
+  : >"$tmp/engine.times"
+  : >"$tmp/bare.times"
+  : >"$tmp/ons.times"
   for ((i = 0; i < runs; i++)); do
-    engine+=("$(cd "$tmp/game" && "$mapped" ./murek.bin | cut -d' ' -f1)")
-    window+=("$(cd "$tmp/game" && "$mapped" "$bare" | cut -d' ' -f1)")
+    (cd "$tmp/game" && "$mapped" --expect system/title.bmp --limit 30 ./murek.bin) \
+      >>"$tmp/engine.times"
+    (cd "$tmp/game" && "$mapped" --limit 30 "$bare") >>"$tmp/bare.times"
+    if [ -n "$onscripter" ]; then
+      (cd "$tmp/ons" && "$mapped" --picture --limit 30 "$onscripter") 2>/dev/null >>"$tmp/ons.times"
+    fi
   done
-  local engineMs windowMs
-  engineMs=$(printf '%s\n' "${engine[@]}" | Median)
-  windowMs=$(printf '%s\n' "${window[@]}" | Median)
-  printf '%-26s engine %7.1f ms  bare window %7.1f ms  ratio %.2f  (load average %s)\n' \
-    "start-up, $1:" "$engineMs" "$windowMs" "$(awk -v a="$engineMs" -v b="$windowMs" 'BEGIN { print a / b }')" \
-    "$(cut -d' ' -f1 /proc/loadavg)"
+  local mappedMs pictureMs bareMs
+  mappedMs=$(MedianOf 1 "$tmp/engine.times")
+  pictureMs=$(MedianOf 2 "$tmp/engine.times")
+  bareMs=$(MedianOf 1 "$tmp/bare.times")
+  printf '%s (load average %s), medians of %d:\n' "start-up, $1" "$(cut -d' ' -f1 /proc/loadavg)" "$runs"
+  printf '  engine       mapped %7.1f ms  title on screen %7.1f ms\n' "$mappedMs" "$pictureMs"
+  printf '  bare window  mapped %7.1f ms\n' "$bareMs"
+  printf '  engine title / bare window mapped: %.2f\n' \
+    "$(awk -v a="$pictureMs" -v b="$bareMs" 'BEGIN { print a / b }')"
+  if [ -n "$onscripter" ]; then
+    local onsMappedMs onsPictureMs
+    onsMappedMs=$(MedianOf 1 "$tmp/ons.times")
+    onsPictureMs=$(MedianOf 2 "$tmp/ons.times")
+    printf '  ONScripter   mapped %7.1f ms  picture on screen %7.1f ms\n' "$onsMappedMs" "$onsPictureMs"
+    printf '  engine title / ONScripter picture: %.2f\n' \
+      "$(awk -v a="$pictureMs" -v b="$onsPictureMs" 'BEGIN { print a / b }')"
+  fi
 }
 
 StartUp "machine as it is"
@@ -101,7 +141,8 @@ grep -q '^@WAIT2 60000 ' "$tmp/game/murek/talk.zdr" || { echo "no @WAIT2 in talk
 Waiting() { # label program [argument]...
   local label=$1
   shift
-  read -r _ enginePid < <(cd "$tmp/game" && "$mapped" --keep "$@")
+  read -r _ enginePid < <(cd "$tmp/game" && "$mapped" --keep --limit 30 "$@")
+  [ -n "$enginePid" ] || { echo "$label: no window" >&2; exit 1; }
   sleep 3
   Threads "$enginePid" >"$tmp/before"
   local ticksBefore ticksAfter

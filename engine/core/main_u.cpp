@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "engine/display/kotodama_u.h"
 #include "engine/services/midiUtil.h"
 #include "engine/services/slot_dialog.h"
+#include "media/picture_files.h"
 #include "media/scramble.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/files.h"
@@ -73,10 +76,9 @@ TMainform::TMainform(EnginePlatform platform)
                  Qt::WindowCloseButtonHint);
   DXDraw = new platform::FrameWidget(kScreenWidth, kScreenHeight, this);
   setCentralWidget(DXDraw);
-  // The window maps with no child shown and no font loaded: the first child shown starts
-  // Qt's accessibility bridge (a D-Bus round trip), and the first text box or menu bar
-  // loads the fonts. FormCreate does both once the window is up; until then the window is
-  // black, and the size of the frame alone.
+  // No child is shown and no font loaded yet: the first child shown starts Qt's
+  // accessibility bridge (a D-Bus round trip), and the first text box or menu bar loads the
+  // fonts. FormCreate does both, and shows the window with the title.
   DXDraw->hide();
   setFixedSize(kScreenWidth, kScreenHeight);
   PopupMenu = new QMenu(this);
@@ -84,6 +86,16 @@ TMainform::TMainform(EnginePlatform platform)
   SetUpMenus();
   MainMenu->hide();
   DXDrawInitialize();
+  const std::string title = files_.Resolve(ProgramPath("system\\title.bmp"));
+  title_ = std::async(std::launch::async, [title]() -> std::optional<Picture24> {
+    Picture24 picture;
+    std::string reason;
+    if (!LoadPictureFile(title, std::nullopt, DecodeBmp, picture, reason) ||
+        picture.Width() != kScreenWidth || picture.Height() != kScreenHeight) {
+      return std::nullopt;
+    }
+    return picture;
+  });
   applicationTitle_ = kApplicationTitle;
   setWindowTitle(platform::Cp932ToQString(applicationTitle_));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -137,9 +149,10 @@ void TMainform::FormCreate() {
     fontSheetMissing_ = true;
     Terminate();
   }
+  ScreenBitmap = std::make_unique<Picture24>(kScreenWidth, kScreenHeight);
+  if (!terminateRequested_) ShowTitleFrame();
   MidiPlayer = std::make_unique<TMidiStream>(platform_.Midi);
   BuildMidiMenu();
-  ScreenBitmap = std::make_unique<Picture24>(kScreenWidth, kScreenHeight);
   BuildFontMenu();
   ErrorCode = 0;
   ErrorText = kNoErrorText;
@@ -235,6 +248,28 @@ void TMainform::CompleteWindow() {
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void TMainform::ShowTitleFrame() {
+  std::optional<Picture24> title = title_.get();
+  if (!title) return;
+  *ScreenBitmap = std::move(*title);
+  FormPaint();
+  show();
+  // Up to the first paint only: what the window shows until then is not ours.
+  constexpr int kLongestWait = 1000;
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  giveUp.start(kLongestWait);
+  while (!FrameOnScreen() && giveUp.isActive()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::WaitForMoreEvents);
+  }
+}
+
+bool TMainform::FrameOnScreen() const {
+  const QWindow* const window = windowHandle();
+  return window != nullptr && window->isExposed() && DXDraw->Painted();
+}
+
 void TMainform::paintEvent(QPaintEvent* event) {
   QPainter(this).fillRect(event->rect(), Qt::black);
   QMainWindow::paintEvent(event);
@@ -270,6 +305,11 @@ void TMainform::AppIdle(bool& Done) {
   Done = false;
   // A box shown inside a tick runs an event loop that calls this handler again.
   if (inTick_ || !Running || !DXDraw->isVisible()) return;
+  // Nor before the frame first reaches the screen: every tick's frame does, the title's first.
+  if (!frameShown_) {
+    if (!FrameOnScreen()) return;
+    frameShown_ = true;
+  }
   // Elapsed time, not "now > LastTick + 16": that comparison stalls the loop for 49 days
   // when the clock wraps.
   const std::uint32_t now = platform_.Clock.Milliseconds();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -465,6 +466,11 @@ class TMainform : public QMainWindow {
   void ShowUnsaved(const std::vector<std::string>& unsaved);
   // Shows the frame and makes the hidden boxes, which the window need not wait for to map.
   void CompleteWindow();
+  // Shows the window with the title in its frame and waits for its first paint, so that the
+  // player sees the title, not black, while start-up goes on.
+  void ShowTitleFrame();
+  // The window is exposed and the frame painted: what the frame shows is on the screen.
+  bool FrameOnScreen() const;
   void SetUpChoiceInput();
   // The display number of the numbered row under the frame's pixel (X, Y); 0 for none.
   int ChoiceRowAt(int X, int Y) const;
@@ -495,6 +501,8 @@ class TMainform : public QMainWindow {
   platform::PathResolver files_;
   platform::FrameWidget* DXDraw;
   platform::IdleDriver idle_;
+  // The title picture, decoded beside the making of the window; nothing when it cannot be.
+  std::future<std::optional<Picture24>> title_;
   std::unique_ptr<TZDR> zdr_;
   std::unique_ptr<TQSN> qsn_;
   std::unique_ptr<TJFM> jfm_;
@@ -509,6 +517,7 @@ class TMainform : public QMainWindow {
   bool closingOnSignal_ = false;
   bool fontSheetMissing_ = false;
   bool created_ = false;
+  bool frameShown_ = false;
   bool pointerConfined_ = false;
   bool pointerHidden_ = false;
   bool fadeScreenSaved_ = false;  // the screen with the message window, for its fade

@@ -57,13 +57,6 @@ int main(int argc, char** argv) {
                          murek::platform::OpenAddress, [](QDialog& dialog) { dialog.exec(); },
                          murek::platform::OpenDocument});
   boxes.SetParent(&form);
-  // The window maps at once, black, and shows the game once it is read. Only a first start
-  // shows it afterwards: the font maker opens its own window before.
-  const bool showFirst = form.FontSheetInPlace();
-  if (showFirst) {
-    form.show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
   try {
     form.FormCreate();
   } catch (const std::exception& exception) {
@@ -77,6 +70,7 @@ int main(int argc, char** argv) {
     form.CloseOnSignal();
     QCoreApplication::exit(0);
   });
-  if (!showFirst) form.show();
+  // Without a title picture, or with the start-up cut short, it shows only now.
+  if (!form.isVisible()) form.show();
   return QApplication::exec();
 }

@@ -130,6 +130,7 @@ void FrameWidget::Present(const std::uint8_t* bits, int first, int last) {
 }
 
 void FrameWidget::paintEvent(QPaintEvent* event) {
+  painted_ = true;
   QPainter painter(this);
   if (!scaled_) {
     painter.drawImage(event->rect(), image_, event->rect());

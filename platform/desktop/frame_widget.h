@@ -33,6 +33,8 @@ class FrameWidget : public QWidget {
   void Present(const std::uint8_t* bits, int first, int last);
   // The frame the window shows now, before any scaling or depth.
   const QImage& Shown() const { return image_; }
+  // Whether the widget has painted itself at least once.
+  bool Painted() const { return painted_; }
 
   // Scaled at `depth` bits (16, 24 or 32), or back to the frame's own size.
   void SetScaled(bool scaled, int depth);
@@ -65,6 +67,7 @@ class FrameWidget : public QWidget {
   std::vector<std::uint8_t> shown_;
   QImage image_;  // over shown_
   bool scaled_ = false;
+  bool painted_ = false;
   bool quantised_ = false;
   std::vector<std::uint8_t> shownAtDepth_;  // shown_ at 16 bits while quantised
   QImage depthImage_;                       // over shownAtDepth_

@@ -1,5 +1,6 @@
 #include "support/engine_harness.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 
 #include <ctime>
@@ -119,6 +120,12 @@ TMainform& EngineHarness::StartInGameFolder() {
 }
 
 TMainform& EngineHarness::Start() {
+  Create();
+  QCoreApplication::processEvents();
+  return *form_;
+}
+
+TMainform& EngineHarness::Create() {
   form_ = std::make_unique<TMainform>(EnginePlatform{
       platform::MakeProgramFolder(folder_.Path()), clock, boxes, waves, media, midiPort, joystick,
       pointer,
@@ -144,8 +151,8 @@ TMainform& EngineHarness::Start() {
         filesOpened.push_back(path);
         return true;
       }});
-  form_->show();
   form_->FormCreate();
+  if (!form_->isVisible()) form_->show();
   return *form_;
 }
 

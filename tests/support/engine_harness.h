@@ -38,7 +38,10 @@ class EngineHarness {
   void WriteProgramFile(std::string_view relative, std::string_view bytes) const;
   void RemoveProgramFile(std::string_view relative) const;
 
-  // Creates the main window and runs its start-up.
+  // Creates the main window and runs its start-up, showing the window after it when the
+  // start-up did not, as the program does.
+  TMainform& Create();
+  // As Create, then the event loop's first turn, which paints the window.
   TMainform& Start();
   // As Start, then the game's data folder "murek\" with its save folder, as the dialogs and
   // menus need them.

@@ -120,12 +120,13 @@ TEST_F(MainLoopTest, TransitionDelayTicksPaintNothing) {
   JFM->AngleStep = 4;
   JFM->StepWait = 2;
   JFM->WaitCount = 0;
+  const std::uint8_t shown = ShownBlue(0, 0);
   for (int tick = 1; tick <= 3; ++tick) {
     SCOPED_TRACE(tick);
-    form_.ScreenBitmap->Row(0)[0] = static_cast<std::uint8_t>(tick);
+    form_.ScreenBitmap->Row(0)[0] = static_cast<std::uint8_t>(shown + tick);
     engine_.Tick();
     // A step is drawn every StepWait + 1 ticks; the ticks between paint nothing.
-    EXPECT_EQ(ShownBlue(0, 0), tick == 3 ? 3 : 0);
+    EXPECT_EQ(ShownBlue(0, 0), tick == 3 ? shown + 3 : shown);
     EXPECT_EQ(form_.FrameDelayPending, 0);
   }
 }

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/loop_u.h"
@@ -12,6 +15,7 @@
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
 #include "media/scramble.h"
+#include "platform/desktop/frame_widget.h"
 #include "platform/files.h"
 #include "support/engine_harness.h"
 
@@ -61,6 +65,41 @@ TEST_F(MainformTest, StartUpCreatesTheObjectsAndArmsTheLoop) {
                           "load true " + engine_.Native("system/true.wav"),
                           "load effect " + engine_.Native("system/true.wav"),
                           "load save " + engine_.Native("system/save.wav")));
+}
+
+// The window opens on the title, painted before the rest of start-up, and no tick runs before
+// the frame is on the screen: a scenario that turns a page at once still shows the title
+// first. Without a title the window shows after start-up, and the first tick (which reports
+// the missing picture) still waits for its first paint.
+TEST_F(MainformTest, TheWindowOpensOnTheTitleAndTheFirstTickWaitsForItsPaint) {
+  for (const bool title : {true, false}) {
+    SCOPED_TRACE(title ? "with a title" : "without one");
+    test::EngineHarness engine;
+    if (!title) engine.RemoveProgramFile("system/title.bmp");
+    TMainform& form = engine.Create();
+    const auto& frame = static_cast<const platform::FrameWidget&>(*form.centralWidget());
+    ASSERT_TRUE(form.isVisible());
+    if (title) {
+      EXPECT_TRUE(frame.Painted());
+      bool same = true;
+      for (int y = 0; y < 480; ++y) {
+        same = same && std::memcmp(frame.Shown().constScanLine(y),
+                                   std::as_const(*form.ScreenBitmap).Row(y), 640 * 3) == 0;
+      }
+      EXPECT_TRUE(same) << "the frame painted first is the title";
+      EXPECT_NE(std::as_const(*form.ScreenBitmap).Row(240)[960], 0) << "the title is no black";
+    } else {
+      engine.Tick();
+      EXPECT_TRUE(engine.boxes.shown.empty()) << "a tick before the first paint";
+      QCoreApplication::processEvents();
+    }
+    engine.Tick();
+    if (title) {
+      EXPECT_NE(form.Phase, TMainform::kPhaseScreenSettings) << "the first tick ran";
+    } else {
+      EXPECT_EQ(engine.boxes.shown.size(), 1u) << "the first tick reported the missing title";
+    }
+  }
 }
 
 TEST_F(MainformTest, FirstTickRunsTheStartScriptToItsEnd) {

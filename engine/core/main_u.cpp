@@ -149,8 +149,8 @@ void TMainform::FormCreate() {
     fontSheetMissing_ = true;
     Terminate();
   }
-  ScreenBitmap = std::make_unique<Picture24>(kScreenWidth, kScreenHeight);
   if (!terminateRequested_) ShowTitleFrame();
+  if (!ScreenBitmap) ScreenBitmap = std::make_unique<Picture24>(kScreenWidth, kScreenHeight);
   MidiPlayer = std::make_unique<TMidiStream>(platform_.Midi);
   BuildMidiMenu();
   BuildFontMenu();
@@ -251,7 +251,7 @@ void TMainform::CompleteWindow() {
 void TMainform::ShowTitleFrame() {
   std::optional<Picture24> title = title_.get();
   if (!title) return;
-  *ScreenBitmap = std::move(*title);
+  ScreenBitmap = std::make_unique<Picture24>(std::move(*title));
   FormPaint();
   show();
   // Up to the first paint only: what the window shows until then is not ours.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ./dev.sh run   install what is missing, build, lay out the game and start the engine
-# ./dev.sh test  install what is missing, build the release with warnings as errors, build with
-#                sanitizers and run every test
+# ./dev.sh test  install what is missing, build the release with warnings as errors and run its
+#                picture, kernel and golden-frame tests, build with sanitizers and run every test
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -33,6 +33,16 @@ register_sample_game() {
   mv "$config/registry.ini.new" "$config/registry.ini"
 }
 
+# Optimisation changes which paths the picture kernels take: the picture, kernel and
+# golden-frame tests run on the Release build too, as the program ships.
+release_checks() {
+  local tests=$1
+  QT_QPA_PLATFORM=offscreen "$tests/media_tests" --gtest_brief=1
+  QT_QPA_PLATFORM=offscreen "$tests/engine_display_tests" --gtest_brief=1
+  QT_QPA_PLATFORM=offscreen "$tests/engine_core_tests" --gtest_brief=1 \
+    --gtest_filter='ChoiceFramesTest.*'
+}
+
 case "${1:-}" in
   run)
     scripts/install-deps.sh
@@ -44,6 +54,7 @@ case "${1:-}" in
     scripts/install-deps.sh
     configure_and_build build/release-check -DCMAKE_BUILD_TYPE=Release -DMUREK_WERROR=ON \
       -DMUREK_FUZZ=OFF
+    release_checks build/release-check/tests
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=Debug -DMUREK_SANITIZE=ON -DMUREK_BENCH=OFF
     ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;

@@ -10,7 +10,7 @@
 #include "media/scramble.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "support/engine_harness.h"
+#include "support/script_text.h"
 #include "support/test_support.h"
 
 namespace murek {

@@ -1,4 +1,4 @@
-// PNG pictures, plain and scrambled, read into new 24-bit pictures. As with the other
+// QmUtG: PNG pictures, plain and scrambled, read into new 24-bit pictures. As with the other
 // picture loaders, the caller's picture is replaced only on success; otherwise the answer
 // is false and `reason` says why.
 #pragma once

@@ -1,4 +1,4 @@
-// Flag assignments and the integer and text expressions of both script languages.
+// TENZAN: flag assignments and the integer and text expressions of both script languages.
 //
 // Positions count bytes from 1; a position past the end of the text means nothing is left.
 // Every operation that can fail returns -1 and leaves its message in ErrorText.

@@ -1,5 +1,5 @@
-// The script flags as the expression evaluator and the conditions see them: references to
-// the main window's arrays, so those two need nothing else of the window.
+// FlagStore: the script flags as the expression evaluator and the conditions see them: references
+// to the main window's arrays, so those two need nothing else of the window.
 #pragma once
 
 #include <array>

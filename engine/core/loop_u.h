@@ -1,4 +1,4 @@
-// Conditions and the stack of open IF, ELSE and WHILE blocks of the KELMO interpreter.
+// TLOOP: conditions and the stack of open IF, ELSE and WHILE blocks of the KELMO interpreter.
 #pragma once
 
 #include <array>

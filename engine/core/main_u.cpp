@@ -42,6 +42,13 @@ constexpr std::string_view kNoErrorText = "エラーの所載が設定されて�
 constexpr std::string_view kApplicationTitle = "murek";
 constexpr std::string_view kFontSheet = "font\\font.bmp";
 
+// The seen mark, a 20x20 cell: in the bottom-right corner, or centred at the bottom while
+// skipping to the next choice.
+constexpr int kSeenMarkX = 614;
+constexpr int kSeenMarkSkipX = 309;
+constexpr int kSeenMarkY = 454;
+constexpr int kSeenMarkSize = 20;
+
 // Creates an engine object and points its global variable at it.
 template <typename T, typename... Args>
 std::unique_ptr<T> Create(T*& global, Args&&... args) {
@@ -341,13 +348,13 @@ void TMainform::RunPasses() {
 // One pass of the tick; false when the tick ended without the closing steps (an open
 // choice) or after them (an item that goes straight to them).
 bool TMainform::RunPass() {
-  if (SELECTY->State >= 1) {
-    if (SELECTY->State == 2) {
+  if (SELECTY->State > TSELECTY::kStateIdle) {
+    if (SELECTY->State == TSELECTY::kStateWaiting) {
       DrawChoiceCursor();
       PollChoiceInput();
     }
     if (SELECTY->Step() == -1) {
-      SELECTY->State = 0;
+      SELECTY->State = TSELECTY::kStateIdle;
       ErrorCode = 1;
       ErrorText = SELECTY->ErrorText;
       ClosingSteps();
@@ -362,7 +369,7 @@ bool TMainform::RunPass() {
     return false;
   };
   if (ErrorCode >= 1) return close();
-  if (KOTO->WaitState >= 1) {
+  if (KOTO->WaitState > TKOTO::kWaitNone) {
     StepWindowFade();
     if (!CheckAdvance()) return close();
     EndMessageWait();
@@ -370,9 +377,9 @@ bool TMainform::RunPass() {
     FrameCharCount = -1000;
   }
   if (ZDR->WaitFrames > 0) {
-    if (ZDR->WaitMode == 1) {
+    if (ZDR->WaitMode == TZDR::kWaitUntilAdvance) {
       ZDR->WaitFrames = CheckAdvance() ? 1 : 2;
-    } else if (ZDR->WaitMode == 2 && CheckAdvance()) {
+    } else if (ZDR->WaitMode == TZDR::kWaitTimedOrAdvance && CheckAdvance()) {
       ZDR->WaitFrames = 1;
     }
     --ZDR->WaitFrames;
@@ -450,11 +457,11 @@ bool TMainform::RunPhase() {
 void TMainform::EndMessageWait() {
   ShowMessageWindow();
   KOTO->EraseWaitIcon();
-  if (KOTO->WaitState == 2) {
+  if (KOTO->WaitState == TKOTO::kWaitPage) {
     JFM->RestoreScreen();
     KOTO->HomeCursor();
   }
-  KOTO->WaitState = 0;
+  KOTO->WaitState = TKOTO::kWaitNone;
 }
 
 void TMainform::AppendHistory(std::string_view text) {
@@ -476,7 +483,7 @@ void TMainform::ClosingSteps() {
     FrameDelayPending = 0;
     return;
   }
-  if (WindowHideMode == 0 && KOTO->WaitState >= 1) KOTO->AnimateWaitIcon();
+  if (WindowHideMode == 0 && KOTO->WaitState > TKOTO::kWaitNone) KOTO->AnimateWaitIcon();
   if (QSN->SeenState >= 0 && WindowHideMode == 0) AnimateSeenMark();
   if (SaveMarkVisible) DrawSaveMark();
   if (ErrorCode >= 1) ReportError();
@@ -522,20 +529,6 @@ void TMainform::FormPaint() {
   DXDraw->Present(std::as_const(*ScreenBitmap).Bits(), first, last);
 }
 
-void TMainform::CloseChoiceInput() {
-  if (!trueinp->isVisible()) return;
-  trueinp->clear();
-  dummy->show();
-  dummy->setFocus();
-  // Closing the input method: a box that loses the focus with hints off has none open.
-  trueinp->setAttribute(Qt::WA_InputMethodEnabled, false);
-  trueinp->setFocus();
-  dummy->hide();
-  trueinp->hide();
-  trueinp->setAttribute(Qt::WA_InputMethodEnabled, true);
-  KeepFocusVisible();
-}
-
 void TMainform::KeepFocusVisible() {
   const QWidget* focus = focusWidget();
   if (focus == nullptr || !focus->isVisibleTo(this)) setFocus(Qt::OtherFocusReason);
@@ -544,7 +537,7 @@ void TMainform::KeepFocusVisible() {
 void TMainform::ResetGame() {
   ReloadSystemSounds();
   nmtugisentaku.SetEnabled(false);
-  nmtugisentaku.Tag = 0;
+  nmtugisentaku.Tag = kSkipToChoiceOff;
   SeenMarkFrame = 0;
   QSN->SeenState = -1;
   HistoryIndex = 1;
@@ -627,21 +620,24 @@ void TMainform::DrawSaveMark() {
 }
 
 void TMainform::DrawSeenMark(int X) {
-  constexpr int kCell = 20;
   const int cell = SeenMarkFrame / 10;
-  JFM->DrawToScreen(X, 454, Rect{cell * kCell, 0, cell * kCell + kCell, kCell}, ZDR->SeenMark,
-                    false);
+  JFM->DrawToScreen(
+      X, kSeenMarkY,
+      Rect{cell * kSeenMarkSize, 0, cell * kSeenMarkSize + kSeenMarkSize, kSeenMarkSize},
+      ZDR->SeenMark, false);
 }
 
 void TMainform::ClearSeenMarks() {
-  for (const int x : {309, 614}) {
-    JFM->DrawToScreen(x, 454, Rect{x, 454, x + 20, 474}, ZDR->WindowScreen, false);
+  for (const int x : {kSeenMarkSkipX, kSeenMarkX}) {
+    JFM->DrawToScreen(x, kSeenMarkY,
+                      Rect{x, kSeenMarkY, x + kSeenMarkSize, kSeenMarkY + kSeenMarkSize},
+                      ZDR->WindowScreen, false);
   }
 }
 
 void TMainform::AnimateSeenMark() {
   if (++SeenMarkFrame > 79) SeenMarkFrame = 0;
-  DrawSeenMark(nmtugisentaku.Tag != 0 ? 309 : 614);
+  DrawSeenMark(nmtugisentaku.Tag != kSkipToChoiceOff ? kSeenMarkSkipX : kSeenMarkX);
 }
 
 void TMainform::LoadScript(const std::string& path, int target) {

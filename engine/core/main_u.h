@@ -85,6 +85,9 @@ class TMainform : public QMainWindow {
   static constexpr int kHistoryCount = 100;
   static constexpr int kSaveMarkTicksPerSave = 176;
   static constexpr int kChoiceInputBytes = 50;
+  // nmtugisentaku.Tag: whether advances are made until the next choice.
+  static constexpr int kSkipToChoiceOff = 0;
+  static constexpr int kSkipToChoiceOn = 1;
   // States of the main loop's phase machine (Phase), in the system's numbering.
   static constexpr int kPhaseNotStarted = 0;
   static constexpr int kPhaseScreenSettings = 100;  // reads screen.ini
@@ -100,6 +103,7 @@ class TMainform : public QMainWindow {
   explicit TMainform(EnginePlatform platform);
   ~TMainform() override;
 
+  // ---- The window, start-up, the main loop and the marks (engine/core/main_u.cpp) ----
   // Start-up and shut-down (the form's creation and destruction events).
   void FormCreate();
   void FormDestroy();
@@ -109,31 +113,58 @@ class TMainform : public QMainWindow {
   void CloseOnSignal();
   // One call of the idle handler: at most one tick. Sets Done to false, always.
   void AppIdle(bool& Done);
+  // Milliseconds until AppIdle has work again (for the idle driver).
+  int MillisecondsToNextTick();
   void FormPaint();
   void ResetGame();
   void RunFontMaker();
   void ForceForeground();
+  // False on a first start, when FormCreate runs the font maker.
+  bool FontSheetInPlace() const;
+  // The start-up asked the application to end.
+  bool TerminateRequested() const { return terminateRequested_; }
+  // The class library's default error box for an exception that left a handler.
+  void ShowException(const std::exception* exception);
   void DrawSaveMark();
   void DrawSeenMark(int X);
   void ClearSeenMarks();
   void AnimateSeenMark();
-
   // Script readers: fill TQSN::Lines (target 0) or TZDR::Lines (target 1).
   void LoadScript(const std::string& path, int target);
   void LoadScrambledScript(const std::string& path, int target);
   // Reads the KELMO (target 0) or PELOR (target 1) file `path` with the reader its
   // extension asks for: the scrambled one for ".qsx" or ".zdx", without regard to case.
   void LoadScriptFile(const std::string& path, int target);
+  // Script files: inside the program folder only.
+  bool GameFileExists(const std::string& path) const;
+  // The player's advance of a message wait: the icon erased, after a page wait the text
+  // too, with the cursor home.
+  void EndMessageWait();
+  // The history ring: text added to the current line; the next line, emptied.
+  void AppendHistory(std::string_view text);
+  void NewHistoryLine();
+  // The title of the game; the window caption follows it.
+  void SetGameTitle(const std::string& title);
+  // Offers (or withdraws) the source-view commands.
+  void OfferSourceView(bool offered);
+  // The resume point's date and time, "yyyy/MM/dd H:mm:ss", whatever the locale.
+  std::string DateTimeText() const;
+  void InputToFlags(int Up, int Down, int Left, int Right, int Button1, int Button2);
+  static bool IsFlagIndex(int number) { return FlagStore::IsFlagIndex(number); }
+  static bool IsMessageFlagIndex(int number) { return FlagStore::IsMessageFlagIndex(number); }
+  // A scenario that never yields still lets the window live: after this many script lines
+  // a tick ends, and the next goes on where it stopped.
+  static constexpr int kLinesPerTick = 100000;
+  // Plays a named sound without waiting.
+  void PlaySound(std::string_view name) { platform_.Waves.Play(name); }
+  ErrorChannel Errors() { return {ErrorCode, ErrorText}; }
+  // The flags that TENZAN and TLOOP read and write.
+  FlagStore Flags() { return {MessageFlags, NumberFlags, StringFlags}; }
+  const platform::PathResolver& Files() const { return files_; }
+  const EnginePlatform& Platform() const { return platform_; }
+  const std::string& ApplicationTitle() const { return applicationTitle_; }
 
-  // Operations of the player services that the loop calls.
-  void LoadScreenSettings();
-  void LoadSettings();
-  // Writes the options, the seen flags and the memo; the system paths of those that could
-  // not be written.
-  std::vector<std::string> SaveSettings();
-  void BuildMidiMenu();
-  void BuildFontMenu();
-  void LoadFontBitmap();
+  // ---- Choices and the pointer (engine/core/main_u_choice.cpp) ----
   void DrawChoiceCursor();
   void PollChoiceInput();
   // The entry box's key-down (Qt key code) and key-press (character; Enter is 13, which the
@@ -145,17 +176,20 @@ class TMainform : public QMainWindow {
   void OpenChoiceInput(bool openInputMethod);
   // The entry box emptied and hidden when the choice ends, the keyboard back to the window.
   void CloseChoiceInput();
-  // The window's pointer events, in 640x480 frame pixels.
-  void FormMouseDown(Qt::MouseButton Button, int X, int Y);
+  // The window's pointer moves, in 640x480 frame pixels.
   void FormMouseMove(int X, int Y);
+  void mn_MouseLookClick(platform::MenuItem& Sender);
+  // Frees the pointer if it is confined.
+  void ReleasePointer();
+
+  // ---- Keys, buttons, waits and skips (engine/services/main_u_input.cpp) ----
+  // The window's pointer presses, in 640x480 frame pixels.
+  void FormMouseDown(Qt::MouseButton Button, int X, int Y);
   // Key-downs of the window itself (Qt key code, modifiers), not of its edit boxes.
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
-  void mn_MouseLookClick(platform::MenuItem& Sender);
   void mn_MousehoverClick(platform::MenuItem& Sender);
   // Skip-to-choice mode on or off, while the message window is shown.
   void nmtugisentakuClick(platform::MenuItem& Sender);
-  // Frees the pointer if it is confined.
-  void ReleasePointer();
   bool CheckAdvance();
   void StepWindowFade();
   void ShowMessageWindow();
@@ -167,16 +201,9 @@ class TMainform : public QMainWindow {
   // Poll, Button1, Button2 and Right consumed, poll again: a key still held from a choice
   // does not act on what follows.
   void FlushInput();
-  void StepBgmFade();
-  // The player's advance of a message wait: the icon erased, after a page wait the text
-  // too, with the cursor home.
-  void EndMessageWait();
 
-  // The history ring: text added to the current line; the next line, emptied.
-  void AppendHistory(std::string_view text);
-  void NewHistoryLine();
-
-  // Sounds and music; the Boolean ones set the error code and text when they answer false.
+  // ---- Sounds and music (engine/services/main_u_sound.cpp); the Boolean ones set the error
+  // code and text when they answer false ----
   bool LoadSystemEffect(std::string_view name, std::string_view file);
   bool PlaySystemEffect(std::string_view name);
   bool LoadEffect(std::string_view file);
@@ -185,17 +212,13 @@ class TMainform : public QMainWindow {
   bool FadeInBgm();
   bool FadeOutBgm();
   bool StopBgm();
+  void StepBgmFade();
   void MCINotify(platform::MediaEnd end);
 
-  // Script files: inside the program folder only.
-  bool GameFileExists(const std::string& path) const;
-  // The title of the game; the window caption follows it.
-  void SetGameTitle(const std::string& title);
-  // Offers (or withdraws) the source-view commands.
-  void OfferSourceView(bool offered);
-  // The resume point's date and time, "yyyy/MM/dd H:mm:ss", whatever the locale.
-  std::string DateTimeText() const;
+  // ---- Saves and loads (engine/services/main_u_save.cpp) ----
   void ShowSaveDialog();
+  // The save command (mn_Save, and the pop-up's セーブ).
+  void mn_SaveClick(platform::MenuItem& Sender);
   // The load command (mn_load, and the pop-up's ロード): resumes the game from a slot the
   // load dialog chose.
   void mn_loadClick();
@@ -203,32 +226,20 @@ class TMainform : public QMainWindow {
   // regular file, a field is missing or out of range, or its script would leave the game
   // folder.
   std::optional<TSaveRecord> ReadSaveFile(const std::string& Path) const;
+
+  // ---- The player's settings and files, the MIDI and font menus
+  // (engine/services/main_u_settings.cpp); their menu items below ----
+  void LoadScreenSettings();
+  void LoadSettings();
+  // Writes the options, the seen flags and the memo; the system paths of those that could
+  // not be written.
+  std::vector<std::string> SaveSettings();
+  void BuildMidiMenu();
+  void BuildFontMenu();
+  void LoadFontBitmap();
   std::string SaveFolder() const;
-  const std::string& ApplicationTitle() const { return applicationTitle_; }
-  void InputToFlags(int Up, int Down, int Left, int Right, int Button1, int Button2);
-  static bool IsFlagIndex(int number) { return FlagStore::IsFlagIndex(number); }
-  static bool IsMessageFlagIndex(int number) { return FlagStore::IsMessageFlagIndex(number); }
-  // A scenario that never yields still lets the window live: after this many script lines
-  // a tick ends, and the next goes on where it stopped.
-  static constexpr int kLinesPerTick = 100000;
 
-  // Plays a named sound without waiting.
-  void PlaySound(std::string_view name) { platform_.Waves.Play(name); }
-  ErrorChannel Errors() { return {ErrorCode, ErrorText}; }
-  // The flags that TENZAN and TLOOP read and write.
-  FlagStore Flags() { return {MessageFlags, NumberFlags, StringFlags}; }
-  const platform::PathResolver& Files() const { return files_; }
-  const EnginePlatform& Platform() const { return platform_; }
-  // Milliseconds until AppIdle has work again (for the idle driver).
-  int MillisecondsToNextTick();
-  // The class library's default error box for an exception that left a handler.
-  void ShowException(const std::exception* exception);
-  // The start-up asked the application to end.
-  bool TerminateRequested() const { return terminateRequested_; }
-  // False on a first start, when FormCreate runs the font maker.
-  bool FontSheetInPlace() const;
-
-  // Fields, in the system's order.
+  // ---- Fields, in the system's order ----
   int LastMouseX = 0;
   int LastMouseY = 0;
   int SeenMarkFrame = 0;
@@ -290,7 +301,8 @@ class TMainform : public QMainWindow {
   platform::MenuItem MN_TAGJUMP;
   platform::MenuItem Source_HR;
   platform::MenuItem mn_source_view;
-  // Options and player files: the options live as these items' check marks.
+  // ---- The options' menu items, whose check marks are the options, and their clicks
+  // (engine/services/main_u_settings.cpp) ----
   platform::MenuItem mn_DrawNomal;
   platform::MenuItem nm_fast;
   platform::MenuItem pop_seenfast;
@@ -325,7 +337,7 @@ class TMainform : public QMainWindow {
   void mn_keymurekClick(platform::MenuItem& Sender);
   void mn_keyMIRSKClick(platform::MenuItem& Sender);
 
-  // The menu bar and the pop-up menu (main_u_menus.cpp).
+  // ---- The menu bar and the pop-up menu (engine/services/main_u_menus.cpp) ----
   QMenuBar* MainMenu = nullptr;
   platform::MenuItem G1;
   platform::MenuItem mn_title;
@@ -354,12 +366,11 @@ class TMainform : public QMainWindow {
   platform::MenuItem pop_mainmenu;
   platform::MenuItem pop_kaizoudo;
   platform::MenuItem pop_gameend;
-  void mn_SaveClick(platform::MenuItem& Sender);
   void mn_titleClick(platform::MenuItem& Sender);
   void mn_exitClick(platform::MenuItem& Sender);
   void nm_fastClick(platform::MenuItem& Sender);
   void nm_resIMEONClick(platform::MenuItem& Sender);
-  // The memo panel and the history beside it (main_u_memo.cpp).
+  // ---- The memo panel and the history beside it (engine/services/main_u_memo.cpp) ----
   void FillHistoryList();
   // A line the engine adds to the memo (a script's, the smart response's), whole: the memo's
   // byte limit is on typing.
@@ -370,7 +381,8 @@ class TMainform : public QMainWindow {
   void mn_memocloseClick(platform::MenuItem& Sender);
   void nm_Memo_UpClick(platform::MenuItem& Sender);
   void nm_Memo_DounClick(platform::MenuItem& Sender);
-  // Manuals, documents, the script sources and the about box (main_u_help.cpp).
+  // ---- Manuals, documents, the script sources and the about box
+  // (engine/services/main_u_help.cpp) ----
   // Hands a web or mail address to the desktop, out of full screen first.
   void OpenDocument(const std::string& target);
   void murek1Click(platform::MenuItem& Sender);
@@ -378,7 +390,8 @@ class TMainform : public QMainWindow {
   void MN_SOURCEClick(platform::MenuItem& Sender);
   void MN_TAGJUMPClick(platform::MenuItem& Sender);
   void about1Click(platform::MenuItem& Sender);
-  // The display mode (main_u_display.cpp): window or full screen, each call switching.
+  // ---- The display mode (engine/services/main_u_display.cpp) ----
+  // Window or full screen, each call switching.
   void MN_KAIZOUDOClick(platform::MenuItem& Sender);
   // The display's modes enable the depth items; none is ever disabled again.
   void DXDrawInitialize();

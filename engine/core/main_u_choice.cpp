@@ -110,12 +110,12 @@ void TMainform::trueinpKeyPress(char& Key) {
     if (entry.Shown()) {
       PlaySound("ok");
       JFM->ChoiceY = selecty.EntryRow(n);
-      selecty.State = 3;
+      selecty.State = TSELECTY::kStateChosenEntry;
     } else {
       PlaySound("true");
       MessageFlags[static_cast<std::size_t>(entry.SeenFlag)] = 1;
       NumberFlags[static_cast<std::size_t>(selecty.ResultFlag)] = entry.Value;
-      selecty.State = 4;
+      selecty.State = TSELECTY::kStateChosenHidden;
     }
   }
   if (!accepted && TSELECTY::IsAllDoubleByte(text)) {
@@ -125,7 +125,7 @@ void TMainform::trueinpKeyPress(char& Key) {
       if (entry.MaxChars < characters) continue;
       PlaySound("true");
       StringFlags[static_cast<std::size_t>(entry.Value)] = text;
-      selecty.State = 4;
+      selecty.State = TSELECTY::kStateChosenHidden;
       accepted = true;
     }
   }
@@ -181,7 +181,7 @@ void TMainform::FormMouseMove(int X, int Y) {
   }
   AttachMenuAt(Y);
   TSELECTY& selecty = *SELECTY;
-  if (selecty.State != 2 || selecty.NumberedCount == 0) return;
+  if (selecty.State != TSELECTY::kStateWaiting || selecty.NumberedCount == 0) return;
   TJFM& jfm = *JFM;
   const int top = selecty.NumberRow(1);
   const int bottom = selecty.NumberRow(selecty.NumberedCount) + 20;
@@ -224,7 +224,7 @@ void TMainform::ChoiceMouseDown(Qt::MouseButton Button, int X, int Y) {
 void TMainform::mn_MouseLookClick(platform::MenuItem&) {
   PlaySound("beep");
   mn_MouseLook.SetChecked(!mn_MouseLook.Checked());
-  if (SELECTY->State == 2 && !mn_MouseLook.Checked()) ReleasePointer();
+  if (SELECTY->State == TSELECTY::kStateWaiting && !mn_MouseLook.Checked()) ReleasePointer();
 }
 
 void TMainform::ReleasePointer() {
@@ -268,6 +268,20 @@ bool TMainform::eventFilter(QObject* watched, QEvent* event) {
   char enter = '\r';
   platform::Guarded([&] { trueinpKeyPress(enter); });
   return true;
+}
+
+void TMainform::CloseChoiceInput() {
+  if (!trueinp->isVisible()) return;
+  trueinp->clear();
+  dummy->show();
+  dummy->setFocus();
+  // Closing the input method: a box that loses the focus with hints off has none open.
+  trueinp->setAttribute(Qt::WA_InputMethodEnabled, false);
+  trueinp->setFocus();
+  dummy->hide();
+  trueinp->hide();
+  trueinp->setAttribute(Qt::WA_InputMethodEnabled, true);
+  KeepFocusVisible();
 }
 
 }  // namespace murek

@@ -128,7 +128,7 @@ void TQSN::EnterPelor() {
   } else {
     SeenState = -1;
     form.nmtugisentaku.SetEnabled(false);
-    form.nmtugisentaku.Tag = 0;
+    form.nmtugisentaku.Tag = TMainform::kSkipToChoiceOff;
     form.ClearSeenMarks();
   }
   ReadMarkFlag = mark == "*" || mark == "-" ? -1 : markNumber;
@@ -137,14 +137,14 @@ void TQSN::EnterPelor() {
 void TQSN::StartChoice() {
   TMainform& form = *Mainform;
   form.nmtugisentaku.SetEnabled(false);
-  form.nmtugisentaku.Tag = 0;
+  form.nmtugisentaku.Tag = TMainform::kSkipToChoiceOff;
   form.ClearSeenMarks();
   const int number = ReadNumber(1, 0);
   if (!TMainform::IsFlagIndex(number)) {
     Fail(1, "代入先数字フラグが範囲を超えています( SELECT ).");
     return;
   }
-  SELECTY->State = 1;
+  SELECTY->State = TSELECTY::kStateReadBlock;
   SELECTY->ResultFlag = number;
   if (!KeywordEquals(Tokens[2], "NOSOUND")) form.PlaySound("select");
   form.unsetCursor();

@@ -1,4 +1,4 @@
-// The KELMO interpreter: the loaded scenario script, the line being run and the seen state
+// TQSN, the KELMO interpreter: the loaded scenario script, the line being run and the seen state
 // of the PELOR section it entered last. One instance, made and freed by the main window.
 #pragma once
 

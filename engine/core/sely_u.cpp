@@ -59,7 +59,7 @@ void TSELECTY::LoadKeywordFile(const std::string& path) {
 }
 
 void TSELECTY::Reset() {
-  State = 0;
+  State = kStateIdle;
   WantIme = 0;
   Chosen = 0;
   Entries.fill(TChoiceEntry{});
@@ -217,7 +217,7 @@ void TSELECTY::AnimateOpen() {
     }
   }
   OpenStep += 2;
-  if (OpenStep > 15) State = 11;
+  if (OpenStep > 15) State = kStateDrawBox;
 }
 
 void TSELECTY::DrawBox() {
@@ -278,16 +278,16 @@ int TSELECTY::Step() {
   TJFM& jfm = *JFM;
   TZDR& zdr = *ZDR;
   const bool instant = form.mn_DrawDot.Checked() || zdr.SeenAndFast();
-  if (State == 1) {
+  if (State == kStateReadBlock) {
     Reset();
     if (ParseBlock() == -1) return -1;
     form.ClearSeenMarks();
     jfm.CopyScreenTo(jfm.WorkBitmap);
     OpenStep = 0;
-    State = instant ? 11 : 10;
+    State = instant ? kStateDrawBox : kStateOpening;
   }
   const Rect band{0, 0, 320, 20};
-  if (State == 3) {
+  if (State == kStateChosenEntry) {
     form.ReleasePointer();
     jfm.CopyFromScreen(0, 0, Rect{160, jfm.ChoiceY, 480, jfm.ChoiceY + 20}, jfm.WorkBitmap, false);
     jfm.CopyToScreen(zdr.WindowScreen);
@@ -296,9 +296,9 @@ int TSELECTY::Step() {
     jfm.ChoiceFade = 1;
     form.NumberFlags[static_cast<std::size_t>(ResultFlag)] =
         Entries[static_cast<std::size_t>(Chosen)].Value;
-    State = 5;
+    State = kStateClosing;
   }
-  if (State == 4) {
+  if (State == kStateChosenHidden) {
     form.ReleasePointer();
     jfm.ChoiceY = 290;
     for (const int x : {0, 160}) {
@@ -308,9 +308,9 @@ int TSELECTY::Step() {
     jfm.BlendRectToScreen(TJFM::BasePicture(zdr.WindowScreen), 160, jfm.ChoiceY, band,
                           TJFM::OverlayPicture(jfm.WorkBitmap), 16);
     jfm.ChoiceFade = 1;
-    State = 5;
+    State = kStateClosing;
   }
-  if (State == 5) {
+  if (State == kStateClosing) {
     if (instant) jfm.ChoiceFade = 99;
     ++jfm.ChoiceFade;
     if (jfm.ChoiceFade > 25) {
@@ -319,7 +319,7 @@ int TSELECTY::Step() {
       KOTO->HomeCursor();
       form.YieldNow = 1;
       jfm.ChoiceFade = 0;
-      State = 0;
+      State = kStateIdle;
       form.FlushInput();
     } else {
       if (jfm.ChoiceFade >= 9) {
@@ -329,8 +329,8 @@ int TSELECTY::Step() {
       form.YieldNow = 1;
     }
   }
-  if (State == 10) AnimateOpen();
-  if (State == 11) {
+  if (State == kStateOpening) AnimateOpen();
+  if (State == kStateDrawBox) {
     // The screen would first take the work picture, which the box's background then
     // replaces whole: only that second copy is made. The work picture then takes the
     // finished box: the screen differs from it only from the background's top down, where
@@ -342,7 +342,7 @@ int TSELECTY::Step() {
     Cursor = 0;
     NumberedCount = NumberCount - 1;
     form.OpenChoiceInput(WantIme == 1);
-    State = 2;
+    State = kStateWaiting;
   }
   return 1;
 }

@@ -1,5 +1,5 @@
-// Choices: the parsed choice block, the state of the choice box and the keyword list that
-// hidden entries take their keywords from. One instance, made and freed by the main window.
+// TSELECTY, the choices: the parsed choice block, the state of the choice box and the keyword list
+// that hidden entries take their keywords from. One instance, made and freed by the main window.
 #pragma once
 
 #include <array>
@@ -75,13 +75,22 @@ class TSELECTY {
   void LoadKeywordFile(const std::string& path);
 
   static constexpr int kEntryCount = 9;
+  // Steps of an open choice (State), in the system's numbering.
+  static constexpr int kStateIdle = 0;          // no choice open
+  static constexpr int kStateReadBlock = 1;     // a SELECT line opened one; its block is read next
+  static constexpr int kStateOpening = 10;      // the box's frame animates open
+  static constexpr int kStateDrawBox = 11;      // the box and its entries are drawn next
+  static constexpr int kStateWaiting = 2;       // waits for the player's answer
+  static constexpr int kStateChosenEntry = 3;   // a shown entry was chosen; its row fades
+  static constexpr int kStateChosenHidden = 4;  // a hidden keyword or a free text was accepted
+  static constexpr int kStateClosing = 5;       // the chosen row fades out
 
   LineList KeywordLines;
   int OpenStep = 0;     // opening animation, +2 a tick
   int WantIme = 0;      // 1 = open the input method on the entry box
   int EntryCount = 1;   // next entry to fill while parsing, 1-10
   int NumberCount = 1;  // next display number while parsing
-  int State = 0;  // 0 none, 1 read the block, 10 opening, 11 draw, 2 wait, 3/4 chosen, 5 closing
+  int State = kStateIdle;
   int ResultFlag = 0;       // numeric flag 1-256 that receives the chosen value
   std::string KeywordFile;  // full path of the keyword list
   std::string ErrorText;    // of the last choice-block error

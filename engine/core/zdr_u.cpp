@@ -101,7 +101,7 @@ void TZDR::Reset() {
 
 void TZDR::ClearWaits() {
   WaitFrames = 0;
-  WaitMode = 0;
+  WaitMode = kWaitTimed;
   TimerWaitActive = 0;
   TimerWaitStart = 0;
   TimerWaitLength = 0;
@@ -223,8 +223,8 @@ void TZDR::StartMessage() {
 void TZDR::StartWait() {
   if (!SeenAndFast()) {
     WaitFrames = platform::ParseInteger(Tokens[1]).value_or(10);
-    WaitMode = 0;
-    if (Tokens.size() > 2) WaitMode = Tokens[2] == "*" ? 1 : 2;
+    WaitMode = kWaitTimed;
+    if (Tokens.size() > 2) WaitMode = Tokens[2] == "*" ? kWaitUntilAdvance : kWaitTimedOrAdvance;
   }
   ++LineIndex;
 }
@@ -309,7 +309,8 @@ void TZDR::OpenWindowFading() {
   JFM->StepWait = 0;
   JFM->WaitCount = 0;
   Mainform->Phase = TMainform::kPhaseTransition;
-  JFM->Effect = Mainform->mn_DrawNomal.Checked() ? 2 : 27;
+  JFM->Effect =
+      Mainform->mn_DrawNomal.Checked() ? TJFM::kEffectWindowFadeIn : TJFM::kEffectWindowDissolveIn;
   JFM->ComposeWindowOnly(FrontPage());
   JFM->Step = 0;
   JFM->TransitionStep();
@@ -322,7 +323,8 @@ void TZDR::CloseWindowFading() {
     JFM->StepWait = 0;
     JFM->WaitCount = 0;
     Mainform->Phase = TMainform::kPhaseTransition;
-    JFM->Effect = Mainform->mn_DrawNomal.Checked() ? 3 : 28;
+    JFM->Effect = Mainform->mn_DrawNomal.Checked() ? TJFM::kEffectWindowFadeOut
+                                                   : TJFM::kEffectWindowDissolveOut;
     JFM->Step = 0;
     JFM->TransitionStep();
   }
@@ -398,7 +400,9 @@ void TZDR::EffectWavLoad() {
 }
 void TZDR::EffectWavPlay() {
   const TMainform& form = *Mainform;
-  if (form.nmtugisentaku.Tag != 1 && form.SkipActive != 1) Mainform->PlaySound("effect");
+  if (form.nmtugisentaku.Tag != TMainform::kSkipToChoiceOn && form.SkipActive != 1) {
+    Mainform->PlaySound("effect");
+  }
   ++LineIndex;
 }
 void TZDR::EffectSystemPlay() {

@@ -1,4 +1,4 @@
-// The PELOR interpreter and the owner of the display state the drawing units share: the
+// TZDR, the PELOR interpreter and the owner of the display state the drawing units share: the
 // screen pages, the message window, its text area, the system pictures and the two script
 // waits. One instance, made and freed by the main window.
 #pragma once
@@ -58,6 +58,10 @@ class TZDR {
   static constexpr int kFontSheetWidth = fontmaker::kSheetWidth;
   static constexpr int kFontSheetHeight = fontmaker::kSheetHeight;
   static constexpr int kGaijiSheetSide = 200;
+  // How a @WAIT ends (WaitMode).
+  static constexpr int kWaitTimed = 0;           // after its ticks only
+  static constexpr int kWaitUntilAdvance = 1;    // "*": at an advance only
+  static constexpr int kWaitTimedOrAdvance = 2;  // after its ticks or at an advance
   // The message of a font sheet that is missing or cannot be read; its path follows.
   static constexpr std::string_view kFontFileMissing =
       "ファイルが見つかりません .\n\r\n\r"
@@ -85,9 +89,9 @@ class TZDR {
   Picture24 WindowGraphic;  // message window: colour left half, mask right half
   Picture24 StockPage;      // spare page
   int WaitFrames = 0;       // ticks left of a @WAIT; active while above 0
-  int WaitMode = 0;         // 0 timed, 1 until advance, 2 timed and an advance ends it
-  int LinesModified = 0;    // 1 once the message renderer rewrote a line of Lines
-  int WindowX = 0;          // text area, screen pixels
+  int WaitMode = kWaitTimed;
+  int LinesModified = 0;  // 1 once the message renderer rewrote a line of Lines
+  int WindowX = 0;        // text area, screen pixels
   int WindowY = 0;
   int WindowWidth = 100;
   int WindowHeight = 100;

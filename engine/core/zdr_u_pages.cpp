@@ -42,10 +42,14 @@ struct TransitionRun {
 };
 
 constexpr TransitionRun kTransitionRuns[] = {
-    {34, 34, Timing::kAlpha, 1, 26},  {37, 40, Timing::kSpeed, 4, 4},
-    {41, 41, Timing::kSpeed, 8, 26},  {45, 52, Timing::kSpeed, 9, 9},
-    {54, 55, Timing::kSpeed, 17, 17}, {58, 61, Timing::kBlind, 19, 29},
-    {62, 64, Timing::kSpeed, 23, 23}, {66, 66, Timing::kFlipBook, 33, 33},
+    {34, 34, Timing::kAlpha, TJFM::kEffectCrossFade, TJFM::kEffectDissolve},
+    {37, 40, Timing::kSpeed, TJFM::kEffectSlideFromTop, TJFM::kEffectSlideFromTop},
+    {41, 41, Timing::kSpeed, TJFM::kEffectQuartersFromCorners, TJFM::kEffectDissolve},
+    {45, 52, Timing::kSpeed, TJFM::kEffectPushFromTop, TJFM::kEffectPushFromTop},
+    {54, 55, Timing::kSpeed, TJFM::kEffectWipeCenterToEdges, TJFM::kEffectWipeCenterToEdges},
+    {58, 61, Timing::kBlind, TJFM::kEffectSoftBlindFromTop, TJFM::kEffectDissolveBlindFromTop},
+    {62, 64, Timing::kSpeed, TJFM::kEffectShakeVertical, TJFM::kEffectShakeVertical},
+    {66, 66, Timing::kFlipBook, TJFM::kEffectFlipBook, TJFM::kEffectFlipBook},
 };
 
 const TransitionRun& RunOf(int command) {

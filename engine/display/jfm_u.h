@@ -1,4 +1,4 @@
-// The graphics object: picture loading and placing, the pixel engines and the screen
+// TJFM, the graphics object: picture loading and placing, the pixel engines and the screen
 // transitions. One instance, made and freed by the main window.
 #pragma once
 
@@ -67,12 +67,12 @@ class TJFM {
   void StepCrossFade();
   void StepWindowFadeIn();
   void StepWindowFadeOut();
-  void StepSlideIn(int Variant);  // 1 up, 2 down, 3 right, 4 left
+  void StepSlideIn(int Variant);  // 1-4: from the top, bottom, right, left
   void StepQuarters();
   void StepPush(int Variant);        // as the slides
   void StepCenterWipe(int Variant);  // 1-6
-  void StepSoftBlind(int Variant);   // 1 up, 2 down, 3 right, 4 left
-  void StepShake(int Variant);       // 1 vertical, 2 horizontal, 3 both
+  void StepSoftBlind(int Variant);   // as the slides
+  void StepShake(int Variant);       // 1 vertical, 2 horizontal, 3 diagonal
   void StepDissolve();
   void StepWindowDissolveIn();
   void StepWindowDissolveOut();
@@ -125,6 +125,43 @@ class TJFM {
   void FlipCellToBack(Picture24& Sheet, int Cell);
   // End of blend, dissolve and flip-book engines
 
+  // The screen transitions (Effect), in the system's numbering. A slide, push or blind
+  // named "from" an edge brings the back page in from that edge.
+  static constexpr int kEffectNone = 0;
+  static constexpr int kEffectCrossFade = 1;
+  static constexpr int kEffectWindowFadeIn = 2;
+  static constexpr int kEffectWindowFadeOut = 3;
+  static constexpr int kEffectSlideFromTop = 4;
+  static constexpr int kEffectSlideFromBottom = 5;
+  static constexpr int kEffectSlideFromRight = 6;
+  static constexpr int kEffectSlideFromLeft = 7;
+  static constexpr int kEffectQuartersFromCorners = 8;  // each quarter slides in from its corner
+  static constexpr int kEffectPushFromTop = 9;          // the front page is pushed out ahead
+  static constexpr int kEffectPushFromBottom = 10;
+  static constexpr int kEffectPushFromRight = 11;
+  static constexpr int kEffectPushFromLeft = 12;
+  static constexpr int kEffectWipeCenterToSides = 13;
+  static constexpr int kEffectWipeSidesToCenter = 14;
+  static constexpr int kEffectWipeCenterToTopAndBottom = 15;
+  static constexpr int kEffectWipeTopAndBottomToCenter = 16;
+  static constexpr int kEffectWipeCenterToEdges = 17;  // a growing rectangle
+  static constexpr int kEffectWipeEdgesToCenter = 18;  // a frame closing in
+  static constexpr int kEffectSoftBlindFromTop = 19;   // a soft-edged band sweeps across
+  static constexpr int kEffectSoftBlindFromBottom = 20;
+  static constexpr int kEffectSoftBlindFromRight = 21;
+  static constexpr int kEffectSoftBlindFromLeft = 22;
+  static constexpr int kEffectShakeVertical = 23;  // the back page shakes into place
+  static constexpr int kEffectShakeHorizontal = 24;
+  static constexpr int kEffectShakeDiagonal = 25;
+  static constexpr int kEffectDissolve = 26;
+  static constexpr int kEffectWindowDissolveIn = 27;
+  static constexpr int kEffectWindowDissolveOut = 28;
+  static constexpr int kEffectDissolveBlindFromTop = 29;  // a dissolving band sweeps across
+  static constexpr int kEffectDissolveBlindFromBottom = 30;
+  static constexpr int kEffectDissolveBlindFromRight = 31;
+  static constexpr int kEffectDissolveBlindFromLeft = 32;
+  static constexpr int kEffectFlipBook = 33;  // the back page's 5x5 sheet of cells, enlarged
+
   static constexpr int kSelAlphaWidth = 280;
   static constexpr int kSelAlphaHeight = 40;
 
@@ -134,7 +171,7 @@ class TJFM {
   std::string LoadedName = "NASI";  // full path LoadBuffer came from; "NASI" = nothing valid
   Picture24 WorkBitmap;             // scratch; every user fills it before reading it
   // The running screen transition.
-  int Effect = 0;      // 1-33
+  int Effect = kEffectNone;
   int Step = 0;        // 0 start step next, 1.. step to draw next, 999 finish at the next call
   int StepWait = 0;    // ticks between two steps
   int WaitCount = 0;   // ticks counted since the last drawing step

@@ -74,52 +74,52 @@ int SineOf(const TJFM& jfm, int size) {
 void TJFM::TransitionStep() {
   if (QSN->SeenState >= 0 && Mainform->nm_fast.Checked()) Step = 999;
   switch (Effect) {
-    case 1:
+    case kEffectCrossFade:
       return StepCrossFade();
-    case 2:
+    case kEffectWindowFadeIn:
       return StepWindowFadeIn();
-    case 3:
+    case kEffectWindowFadeOut:
       return StepWindowFadeOut();
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-      return StepSlideIn(Effect - 3);
-    case 8:
+    case kEffectSlideFromTop:
+    case kEffectSlideFromBottom:
+    case kEffectSlideFromRight:
+    case kEffectSlideFromLeft:
+      return StepSlideIn(Effect - kEffectSlideFromTop + 1);
+    case kEffectQuartersFromCorners:
       return StepQuarters();
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-      return StepPush(Effect - 8);
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18:
-      return StepCenterWipe(Effect - 12);
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-      return StepSoftBlind(Effect - 18);
-    case 23:
-    case 24:
-    case 25:
-      return StepShake(Effect - 22);
-    case 26:
+    case kEffectPushFromTop:
+    case kEffectPushFromBottom:
+    case kEffectPushFromRight:
+    case kEffectPushFromLeft:
+      return StepPush(Effect - kEffectPushFromTop + 1);
+    case kEffectWipeCenterToSides:
+    case kEffectWipeSidesToCenter:
+    case kEffectWipeCenterToTopAndBottom:
+    case kEffectWipeTopAndBottomToCenter:
+    case kEffectWipeCenterToEdges:
+    case kEffectWipeEdgesToCenter:
+      return StepCenterWipe(Effect - kEffectWipeCenterToSides + 1);
+    case kEffectSoftBlindFromTop:
+    case kEffectSoftBlindFromBottom:
+    case kEffectSoftBlindFromRight:
+    case kEffectSoftBlindFromLeft:
+      return StepSoftBlind(Effect - kEffectSoftBlindFromTop + 1);
+    case kEffectShakeVertical:
+    case kEffectShakeHorizontal:
+    case kEffectShakeDiagonal:
+      return StepShake(Effect - kEffectShakeVertical + 1);
+    case kEffectDissolve:
       return StepDissolve();
-    case 27:
+    case kEffectWindowDissolveIn:
       return StepWindowDissolveIn();
-    case 28:
+    case kEffectWindowDissolveOut:
       return StepWindowDissolveOut();
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-      return StepDissolveBlind(Effect - 28);
-    case 33:
+    case kEffectDissolveBlindFromTop:
+    case kEffectDissolveBlindFromBottom:
+    case kEffectDissolveBlindFromRight:
+    case kEffectDissolveBlindFromLeft:
+      return StepDissolveBlind(Effect - kEffectDissolveBlindFromTop + 1);
+    case kEffectFlipBook:
       return StepFlipCells();
     default:
       return;

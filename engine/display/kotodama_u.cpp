@@ -57,7 +57,7 @@ void TKOTO::Reset() {
   Mainform->FrameCharCount = 0;
   CharPos = 0;
   LineActive = 0;
-  WaitState = 0;
+  WaitState = kWaitNone;
   ColorR = ColorG = ColorB = 255;
   ZDR->LinesModified = 0;
 }
@@ -65,7 +65,7 @@ void TKOTO::Reset() {
 void TKOTO::HomeCursor() {
   CursorX = Clamped(ZDR->WindowX + 20LL);
   CursorY = Clamped(ZDR->WindowY + 20LL);
-  HangState = 0;
+  HangState = kHangNone;
   ZDR->Indent = 0;
   Mainform->FrameCharCount = 0;
 }
@@ -135,9 +135,9 @@ void TKOTO::TypeCharacter(std::string_view line) {
   const auto character = static_cast<std::uint16_t>(lead << 8 | trail);
   const long long right = RightEdge(zdr);
   if (CursorX + 20LL >= right - 20) {
-    if (HangState == 0 && Contains(kNoStart, character)) HangState = 2;
-    if (HangState == 0 || HangState == 1) StartNewLine();
-    if (HangState == 2) HangState = 1;
+    if (HangState == kHangNone && Contains(kNoStart, character)) HangState = kHangPending;
+    if (HangState == kHangNone || HangState == kHangDone) StartNewLine();
+    if (HangState == kHangPending) HangState = kHangDone;
   } else if (CursorX + 20LL >= right - 40 && Contains(kNoEnd, character)) {
     StartNewLine();
   }
@@ -169,7 +169,7 @@ void TKOTO::YieldAfterCharacter() {
 
 void TKOTO::TestPageFull() {
   if (CursorY >= static_cast<long long>(ZDR->WindowY) + ZDR->WindowHeight - 20) {
-    StartWait(2);
+    StartWait(kWaitPage);
     Mainform->NewHistoryLine();
   }
 }
@@ -177,7 +177,7 @@ void TKOTO::TestPageFull() {
 void TKOTO::StartNewLine() {
   CursorX = Clamped(static_cast<long long>(ZDR->WindowX) + ZDR->Indent + 20);
   CursorY = Clamped(CursorY + static_cast<long long>(kLineHeight));
-  HangState = 0;
+  HangState = kHangNone;
 }
 
 void TKOTO::StartWait(int kind) {
@@ -199,11 +199,11 @@ bool TKOTO::RunCode(char code, std::string_view line) {
       form.NewHistoryLine();
       return true;
     case '#':
-      StartWait(2);
+      StartWait(kWaitPage);
       form.NewHistoryLine();
       return true;
     case '>':
-      StartWait(1);
+      StartWait(kWaitClick);
       return true;
     case '&': {
       zdr.LinesModified = 1;
@@ -366,7 +366,7 @@ void TKOTO::AnimateWaitIcon() {
     DrawCafeIcon();
     return;
   }
-  if (WaitState == 1) {
+  if (WaitState == kWaitClick) {
     if (++IconFrame >= 32) IconFrame = 0;
     DrawNextIcon();
   } else {

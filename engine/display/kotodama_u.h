@@ -1,4 +1,4 @@
-// The message text renderer: types the lines of a message block into the message window
+// TKOTO, the message text renderer: types the lines of a message block into the message window
 // with the bitmap font and runs its waits. One instance, made and freed by the main window.
 #pragma once
 
@@ -33,6 +33,10 @@ class TKOTO {
   void EraseWaitIcon();
 
   static constexpr int kCafeAfterTicks = 1800;
+  // The wait the typed text stopped at (WaitState).
+  static constexpr int kWaitNone = 0;
+  static constexpr int kWaitClick = 1;  // ">": the text goes on after it
+  static constexpr int kWaitPage = 2;   // "#" or a full window: the text is erased at its end
   // Flag text inserted into one line: a string flag holding its own code would grow the
   // line for ever.
   static constexpr int kInsertionLimit = 1000;
@@ -43,12 +47,16 @@ class TKOTO {
   int CharPos = 0;     // byte index of the next byte to handle in the current line
   int LineActive = 0;  // 1 while the current line is typed; 0 fetch the next one
   TokenList Tokens;    // of the fetched line, only to classify it
-  int WaitState = 0;   // 0 none, 1 click wait, 2 page wait
+  int WaitState = kWaitNone;
   int IconFrame = 0;   // wait icon animation counter
   int IdleFrames = 0;  // ticks spent in the current wait
   int CursorX = 20;    // screen position of the next character cell
   int CursorY = 0;
-  int HangState = 0;  // 0 normal, 2 a character hangs past the right edge, 1 one has hung
+  // A line-start character past the right edge hangs there instead of starting a line.
+  static constexpr int kHangNone = 0;
+  static constexpr int kHangDone = 1;     // one has hung: the next character starts a line
+  static constexpr int kHangPending = 2;  // one hangs past the right edge now
+  int HangState = kHangNone;
   int Speed = 0;      // ticks between characters; 0 a batch a tick; negative all at once
   int TickCount = 0;  // calls since the last character was drawn
 

@@ -23,7 +23,7 @@ bool TMainform::FadeAtOnce() const {
 }
 
 bool TMainform::CheckAdvance() {
-  bool advance = nmtugisentaku.Tag == 1;
+  bool advance = nmtugisentaku.Tag == kSkipToChoiceOn;
   DXInput.Update();
   SkipActive = 0;
   if (DXInput.CtrlHeld() && mn_keyMIRSK.Checked() && SectionSeen()) {
@@ -38,7 +38,9 @@ bool TMainform::CheckAdvance() {
     SkipActive = 1;
   }
   if (DXInput.Has(InputState::Left)) {
-    if (ZDR->WaitFrames > 0 || ZDR->TimerWaitActive > 0 || nmtugisentaku.Tag == 1) return false;
+    if (ZDR->WaitFrames > 0 || ZDR->TimerWaitActive > 0 || nmtugisentaku.Tag == kSkipToChoiceOn) {
+      return false;
+    }
     ToggleMessageWindow();
   }
   // Both buttons go, whichever answers.
@@ -152,12 +154,14 @@ void TMainform::FormKeyDown(int Key, Qt::KeyboardModifiers Shift) {
 }
 
 void TMainform::FormMouseDown(Qt::MouseButton Button, int X, int Y) {
-  if (nmtugisentaku.Tag == 1 || (X > 600 && Y > 440)) {
+  if (nmtugisentaku.Tag == kSkipToChoiceOn || (X > 600 && Y > 440)) {
     nmtugisentaku.Click();
     return;
   }
   if (ZDR->WaitFrames > 0) {
-    if (ZDR->WaitMode == 1 || ZDR->WaitMode == 2) ZDR->WaitFrames = 0;
+    if (ZDR->WaitMode == TZDR::kWaitUntilAdvance || ZDR->WaitMode == TZDR::kWaitTimedOrAdvance) {
+      ZDR->WaitFrames = 0;
+    }
     return;
   }
   if (ZDR->TimerWaitActive > 0) {
@@ -179,7 +183,7 @@ void TMainform::FormMouseDown(Qt::MouseButton Button, int X, int Y) {
       return;
     }
   }
-  if (KOTO->WaitState >= 1) {
+  if (KOTO->WaitState > TKOTO::kWaitNone) {
     if (Button == Qt::MiddleButton || (Button == Qt::LeftButton && X < 40 && Y > 440)) {
       ToggleMessageWindow();
     } else if (Button == Qt::LeftButton) {
@@ -191,13 +195,13 @@ void TMainform::FormMouseDown(Qt::MouseButton Button, int X, int Y) {
     if (Button != Qt::RightButton && mn_DrawDot.Checked()) FrameCharCount = -1000;
     return;
   }
-  if (SELECTY->State == 2) ChoiceMouseDown(Button, X, Y);
+  if (SELECTY->State == TSELECTY::kStateWaiting) ChoiceMouseDown(Button, X, Y);
 }
 
 void TMainform::nmtugisentakuClick(platform::MenuItem&) {
   if (WindowHideMode != 0) return;
   PlaySound("beep");
-  nmtugisentaku.Tag = nmtugisentaku.Tag == 1 ? 0 : 1;
+  nmtugisentaku.Tag = nmtugisentaku.Tag == kSkipToChoiceOn ? kSkipToChoiceOff : kSkipToChoiceOn;
   ClearSeenMarks();
 }
 

@@ -78,10 +78,12 @@ void TMainform::AppendSmartResponse() {
 }
 
 bool TMainform::OpenMemoPanel() {
-  if (SELECTY->State == 10 || SELECTY->State == 5 || MemoShown()) return false;
+  if (SELECTY->State == TSELECTY::kStateOpening || SELECTY->State == TSELECTY::kStateClosing ||
+      MemoShown())
+    return false;
   PlaySound("beep");
   // With a choice waiting the loop runs on, and the choice keeps the keyboard.
-  if (SELECTY->State == 0) Running = false;
+  if (SELECTY->State == TSELECTY::kStateIdle) Running = false;
   FillHistoryList();
   return true;
 }
@@ -90,7 +92,7 @@ void TMainform::mn_memoopenClick(platform::MenuItem&) {
   if (!OpenMemoPanel()) return;
   histlist->show();
   UMEMO->show();
-  if (SELECTY->State == 0) UMEMO->setFocus();
+  if (SELECTY->State == TSELECTY::kStateIdle) UMEMO->setFocus();
   ScrollToCaret(*histlist);
 }
 
@@ -100,7 +102,7 @@ void TMainform::mn_smartClick(platform::MenuItem&) {
   histlist->show();
   UMEMO->show();
   histlist->setFocus();
-  if (SELECTY->State == 0) {
+  if (SELECTY->State == TSELECTY::kStateIdle) {
     UMEMO->setFocus();
     // Unchecked, the item leaves the input method as the player had it.
     if (nm_resIMEON.Checked()) SetInputMethod(*UMEMO, true);
@@ -120,7 +122,7 @@ void TMainform::mn_memocloseClick(platform::MenuItem&) {
   UMEMO->hide();
   // Typing opens the input method again in a box shown anew.
   for (QPlainTextEdit* box : {UMEMO, histlist}) box->setAttribute(Qt::WA_InputMethodEnabled, true);
-  if (SELECTY->State != 0) {
+  if (SELECTY->State != TSELECTY::kStateIdle) {
     trueinp->setFocus();
     KeepFocusVisible();
     return;

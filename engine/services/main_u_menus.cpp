@@ -182,8 +182,6 @@ bool TMainform::IsMenuShortcut(const QKeyEvent& key) const {
 
 void TMainform::contextMenuEvent(QContextMenuEvent* event) { PopupMenu->popup(event->globalPos()); }
 
-void TMainform::mn_SaveClick(platform::MenuItem&) { ShowSaveDialog(); }
-
 void TMainform::nm_fastClick(platform::MenuItem&) {
   PlaySound("beep");
   nm_fast.SetChecked(!nm_fast.Checked());

@@ -56,6 +56,8 @@ void TMainform::ApplySaveRecord(const TSaveRecord& record) {
   SavedStringFlags = StringFlags;
 }
 
+void TMainform::mn_SaveClick(platform::MenuItem&) { ShowSaveDialog(); }
+
 void TMainform::mn_loadClick() {
   mn_memoclose.Click();
   if (Phase < kPhaseLoadScenario) return;

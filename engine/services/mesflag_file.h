@@ -1,5 +1,5 @@
-// mesflag.mfg, the seen-message flags: unsigned 16-bit little-endian run lengths with no
-// header, alternating set (first, possibly 0) and clear runs over flags 1, 2, ...
+// mesflag_file: mesflag.mfg, the seen-message flags: unsigned 16-bit little-endian run lengths with
+// no header, alternating set (first, possibly 0) and clear runs over flags 1, 2, ...
 #pragma once
 
 #include <array>

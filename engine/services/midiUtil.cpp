@@ -119,7 +119,7 @@ void TMidiStream::Cue() {
   {
     const std::lock_guard lock(Lock);
     Track.Cue();
-    State = 0;
+    State = kStateCued;
   }
   SetStreamTempo();
   SetStreamTimeDiv();
@@ -151,7 +151,7 @@ platform::MidiError TMidiStream::FillBuffer() {
 
 void TMidiStream::MidiStreamCallback(std::uint64_t buffer) {
   const std::lock_guard lock(Lock);
-  if (State == 3 || buffer != QueuedBuffer) return;
+  if (State == kStateClosing || buffer != QueuedBuffer) return;
   QueuedBuffer = 0;
   // The filler writes only what the stream takes; the error channel is the GUI thread's.
   FillBuffer();
@@ -164,7 +164,7 @@ void TMidiStream::Play() {
   }
   {
     const std::lock_guard lock(Lock);
-    State = 1;
+    State = kStatePlaying;
   }
   stream_->Restart();
   Playing = true;
@@ -174,7 +174,7 @@ void TMidiStream::Pause() {
   if (!Loaded || !Playing) return;
   {
     const std::lock_guard lock(Lock);
-    State = 2;
+    State = kStatePaused;
   }
   stream_->Pause();
 }
@@ -204,7 +204,7 @@ void TMidiStream::Close() {
 void TMidiStream::CloseStream() {
   {
     const std::lock_guard lock(Lock);
-    State = 3;
+    State = kStateClosing;
   }
   // Without the lock: closing waits for a refill under way, which takes it.
   stream_.reset();

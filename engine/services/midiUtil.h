@@ -1,5 +1,5 @@
-// The MIDI player, of which the main window owns one (TMainform::MidiPlayer): one format-0
-// Standard MIDI File looped as background music on a stream of the platform's MIDI port.
+// TMidiStream, the MIDI player, of which the main window owns one (TMainform::MidiPlayer): one
+// format-0 Standard MIDI File looped as background music on a stream of the platform's MIDI port.
 // GUI thread, but for the refill of the buffer when the stream has played it, which runs on
 // the port's pacer thread; Lock keeps the two apart.
 #pragma once
@@ -64,7 +64,12 @@ class TMidiStream {
   bool StreamOpen = false;  // opened and not yet closed
   bool Loaded = false;      // a checked file is in memory and cued
   bool Playing = false;     // started successfully and not reset since
-  int State = 0;            // 0 cued, 1 playing, 2 paused, 3 closing (the refill stops)
+  // Where the player stands, for the refill on the stream's thread.
+  static constexpr int kStateCued = 0;
+  static constexpr int kStatePlaying = 1;
+  static constexpr int kStatePaused = 2;
+  static constexpr int kStateClosing = 3;  // the refill stops
+  int State = kStateCued;
 
  private:
   bool OpenStream();

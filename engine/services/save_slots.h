@@ -1,4 +1,4 @@
-// The save folder's slots as both dialogs list them: the search, the rows with their
+// save_slots: the save folder's slots as both dialogs list them: the search, the rows with their
 // game.ini comments, and the number of a new slot.
 #pragma once
 

@@ -1,5 +1,5 @@
-// What the save and load dialogs share: the slot list box and its rows, keys seen by the
-// form before its controls, and closing that asks the form first.
+// TSlotDialog: what the save and load dialogs share: the slot list box and its rows, keys seen by
+// the form before its controls, and closing that asks the form first.
 #pragma once
 
 #include <QDialog>

@@ -48,7 +48,7 @@ class ChoiceTest : public testing::Test {
     form.activateWindow();
     test::WaitFor([&form] { return form.isActiveWindow(); });
     ticks_ = 0;
-    while (SELECTY->State != 2 && ticks_ < 20) Tick();
+    while (SELECTY->State != TSELECTY::kStateWaiting && ticks_ < 20) Tick();
     engine_->waves.events.clear();
     EXPECT_EQ(form.ErrorCode, 0) << form.ErrorText;
     return form;
@@ -113,36 +113,36 @@ TEST_F(ChoiceTest, Answers) {
     int seen5;
   };
   const Case cases[] = {
-      {"2", {"ok"}, 3, 20, "NASI", 0},
-      {"２", {"ok"}, 3, 20, "NASI", 0},
-      {"1", {"ok"}, 3, 10, "NASI", 0},
-      {"Secret", {"true"}, 4, 30, "NASI", 1},
-      {"ひみつ", {"true"}, 4, 30, "NASI", 1},
-      {"secret", {"ng"}, 2, 0, "NASI", 0},
-      {"NASI", {"ng"}, 2, 0, "NASI", 0},
-      {"3", {"ng"}, 2, 0, "NASI", 0},
-      {"ことわざ", {"true"}, 4, 0, "ことわざ", 0},
-      {"ことわざだ", {"true"}, 4, 0, "ことわざだ", 0},
-      {"ことわざです", {"ng"}, 2, 0, "NASI", 0},
-      {"こと1", {"ng"}, 2, 0, "NASI", 0},
-      {"", {}, 2, 0, "NASI", 0},
+      {"2", {"ok"}, TSELECTY::kStateChosenEntry, 20, "NASI", 0},
+      {"２", {"ok"}, TSELECTY::kStateChosenEntry, 20, "NASI", 0},
+      {"1", {"ok"}, TSELECTY::kStateChosenEntry, 10, "NASI", 0},
+      {"Secret", {"true"}, TSELECTY::kStateChosenHidden, 30, "NASI", 1},
+      {"ひみつ", {"true"}, TSELECTY::kStateChosenHidden, 30, "NASI", 1},
+      {"secret", {"ng"}, TSELECTY::kStateWaiting, 0, "NASI", 0},
+      {"NASI", {"ng"}, TSELECTY::kStateWaiting, 0, "NASI", 0},
+      {"3", {"ng"}, TSELECTY::kStateWaiting, 0, "NASI", 0},
+      {"ことわざ", {"true"}, TSELECTY::kStateChosenHidden, 0, "ことわざ", 0},
+      {"ことわざだ", {"true"}, TSELECTY::kStateChosenHidden, 0, "ことわざだ", 0},
+      {"ことわざです", {"ng"}, TSELECTY::kStateWaiting, 0, "NASI", 0},
+      {"こと1", {"ng"}, TSELECTY::kStateWaiting, 0, "NASI", 0},
+      {"", {}, TSELECTY::kStateWaiting, 0, "NASI", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     TMainform& form = Open(kBlock);
-    ASSERT_EQ(SELECTY->State, 2);
+    ASSERT_EQ(SELECTY->State, TSELECTY::kStateWaiting);
     ASSERT_TRUE(form.trueinp->isVisible());
     Type(Qt(c.typed));
     Enter();
     EXPECT_EQ(Sounds(), c.sounds);
     EXPECT_EQ(SELECTY->State, c.state);
-    if (c.state == 4) {
+    if (c.state == TSELECTY::kStateChosenHidden) {
       EXPECT_EQ(form.NumberFlags[1], c.result);
     }
     EXPECT_EQ(form.StringFlags[7], c.flag7);
     EXPECT_EQ(form.MessageFlags[5], c.seen5);
-    EXPECT_EQ(form.trueinp->isVisible(), c.state == 2);
-    if (c.state == 2) continue;
+    EXPECT_EQ(form.trueinp->isVisible(), c.state == TSELECTY::kStateWaiting);
+    if (c.state == TSELECTY::kStateWaiting) continue;
     Tick();  // the answer's first step stores a shown entry's value
     EXPECT_EQ(form.NumberFlags[1], c.result);
   }
@@ -166,7 +166,7 @@ TEST_F(ChoiceTest, ARefusedTextIsSelectedAndTheNextEnterEmptiesTheBoxSilently) {
   Enter();
   EXPECT_EQ(form.trueinp->text(), "");
   EXPECT_THAT(Sounds(), ElementsAre("ng"));
-  EXPECT_EQ(SELECTY->State, 2);
+  EXPECT_EQ(SELECTY->State, TSELECTY::kStateWaiting);
 }
 
 TEST_F(ChoiceTest, TheBoxTakesAtMost50Cp932Bytes) {
@@ -212,10 +212,10 @@ TEST_F(ChoiceTest, TheJoystickActsOnceATickAndOnlyOnItsPresses) {
   stick.button2 = true;
   Tick();  // down and button 2 pressed together: only down acts
   EXPECT_EQ(SELECTY->Cursor, 1);
-  EXPECT_EQ(SELECTY->State, 2);
+  EXPECT_EQ(SELECTY->State, TSELECTY::kStateWaiting);
   stick.button2 = false;
   Tick();  // button 2 was let go before it acted: it is out of the set now
-  EXPECT_EQ(SELECTY->State, 2);
+  EXPECT_EQ(SELECTY->State, TSELECTY::kStateWaiting);
   Tick();  // down held: no second move
   EXPECT_EQ(SELECTY->Cursor, 1);
   stick.y = 0;
@@ -251,7 +251,8 @@ TEST_F(ChoiceTest, TheBoxOpensOverEightTicksAndIsGoneOnThe25thAfterTheAnswer) {
     const int last = simple ? 1 : 25;
     for (int tick = 1; tick <= last; ++tick) {
       Tick();
-      EXPECT_EQ(SELECTY->State, tick == last ? 0 : 5) << tick;
+      EXPECT_EQ(SELECTY->State, tick == last ? TSELECTY::kStateIdle : TSELECTY::kStateClosing)
+          << tick;
       EXPECT_EQ(JFM->ChoiceFade, tick == last ? 0 : tick + 1) << tick;
       EXPECT_EQ(form.ErrorCode, 0) << tick;
     }
@@ -270,7 +271,7 @@ TEST_F(ChoiceTest, AHiddenEntryFoundIsShownNumberedTheNextTime) {
   Type("Secret");
   Enter();
   EXPECT_EQ(form.NumberFlags[1], 30);
-  while (SELECTY->State != 2 || SELECTY->ResultFlag != 2) Tick();
+  while (SELECTY->State != TSELECTY::kStateWaiting || SELECTY->ResultFlag != 2) Tick();
   EXPECT_EQ(SELECTY->Entries[1].Caption, "１◇秘密");
   EXPECT_EQ(SELECTY->NumberedCount, 2);
   Type("Secret");
@@ -301,7 +302,8 @@ TEST_F(ChoiceTest, ClicksChooseTheNumberedRowUnderThePointer) {
               c.number == 0 ? std::vector<std::string>{} : std::vector<std::string>{"beep"});
     EXPECT_TRUE(form.trueinp->hasFocus());
     Click(c.x, c.y);
-    EXPECT_EQ(SELECTY->State, c.number == 0 ? 2 : 3);
+    EXPECT_EQ(SELECTY->State,
+              c.number == 0 ? TSELECTY::kStateWaiting : TSELECTY::kStateChosenEntry);
     if (c.number == 0) continue;
     Tick();
     EXPECT_EQ(form.NumberFlags[1], c.number * 10);
@@ -320,7 +322,7 @@ TEST_F(ChoiceTest, HoverSelectsSoThatOneClickChooses) {
   EXPECT_EQ(form.centralWidget()->cursor().shape(), Qt::ArrowCursor);
   Click(300, 270);
   EXPECT_THAT(Sounds(), ElementsAre("beep", "ok"));
-  EXPECT_EQ(SELECTY->State, 3);
+  EXPECT_EQ(SELECTY->State, TSELECTY::kStateChosenEntry);
 }
 
 // A free-text entry drawn between numbered ones: the rows are those drawn.

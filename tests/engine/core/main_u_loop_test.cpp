@@ -96,16 +96,16 @@ TEST_F(MainLoopTest, TimedWaitEndsStrictlyAfterItsLength) {
 
 TEST_F(MainLoopTest, FrameWaits) {
   ZDR->WaitFrames = 3;
-  ZDR->WaitMode = 0;
+  ZDR->WaitMode = TZDR::kWaitTimed;
   form_.Phase = TMainform::kPhaseFindSection;  // would look for a label once the wait is over
   for (int left = 2; left >= 0; --left) {
     engine_.Tick();
     EXPECT_EQ(ZDR->WaitFrames, left);
     EXPECT_EQ(form_.Phase, TMainform::kPhaseFindSection);
   }
-  // Mode 1 never runs out without the player.
+  // A wait until an advance never runs out without the player.
   ZDR->WaitFrames = 5;
-  ZDR->WaitMode = 1;
+  ZDR->WaitMode = TZDR::kWaitUntilAdvance;
   for (int tick = 0; tick < 10; ++tick) engine_.Tick();
   EXPECT_EQ(ZDR->WaitFrames, 1);
   EXPECT_EQ(form_.Phase, TMainform::kPhaseFindSection);
@@ -155,7 +155,7 @@ TEST_F(MainLoopTest, SeenMarkChangesEveryTenTicksAndMovesInSkipMode) {
     engine_.Tick();
     EXPECT_EQ(CellAt(614, 454), tick / 10) << tick;
   }
-  form_.nmtugisentaku.Tag = 1;
+  form_.nmtugisentaku.Tag = TMainform::kSkipToChoiceOn;
   engine_.Tick();
   EXPECT_EQ(CellAt(309, 454), 2);
   EXPECT_EQ(CellAt(633, 473), 2) << "the last place keeps its cell";

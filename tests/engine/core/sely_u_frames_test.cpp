@@ -38,8 +38,8 @@ const std::vector<std::string_view> kBlock = {"# 10 はい", "# 20 いいえ", "
 
 // Ticks until the box waits; the opening's frames are left to the test that wants them.
 void Open(test::EngineHarness& engine, const TMainform& form) {
-  for (int tick = 0; tick < 20 && SELECTY->State != 2; ++tick) engine.Tick();
-  ASSERT_EQ(SELECTY->State, 2) << form.ErrorText;
+  for (int tick = 0; tick < 20 && SELECTY->State != TSELECTY::kStateWaiting; ++tick) engine.Tick();
+  ASSERT_EQ(SELECTY->State, TSELECTY::kStateWaiting) << form.ErrorText;
 }
 
 TEST(ChoiceFramesTest, TheOpeningAtStep4) {

@@ -256,10 +256,10 @@ TEST_F(ChoiceBlockTest, KeywordSlotsEndAt31) {
 
 TEST_F(ChoiceBlockTest, ResetEmptiesTheEntriesButKeepsTheList) {
   ASSERT_EQ(Parse({"! 1 a 5", "}"}, {"L", "}"}), 1);
-  SELECTY->State = 2;
+  SELECTY->State = TSELECTY::kStateWaiting;
   SELECTY->Chosen = 1;
   SELECTY->Reset();
-  EXPECT_EQ(SELECTY->State, 0);
+  EXPECT_EQ(SELECTY->State, TSELECTY::kStateIdle);
   EXPECT_EQ(SELECTY->WantIme, 0);
   EXPECT_EQ(SELECTY->Chosen, 0);
   EXPECT_EQ(Entry(1).Caption, "NASI");

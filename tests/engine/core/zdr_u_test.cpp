@@ -415,8 +415,10 @@ TEST_F(PelorTest, WaitArguments) {
     int mode;
   };
   Ready();
-  for (const Case c : {Case{"@WAIT 30 x", 30, 2}, Case{"@WAIT 0 *", 0, 1}, Case{"@WAIT x", 10, 0},
-                       Case{"@WAIT -3", -3, 0}}) {
+  for (const Case c :
+       {Case{"@WAIT 30 x", 30, TZDR::kWaitTimedOrAdvance},
+        Case{"@WAIT 0 *", 0, TZDR::kWaitUntilAdvance}, Case{"@WAIT x", 10, TZDR::kWaitTimed},
+        Case{"@WAIT -3", -3, TZDR::kWaitTimed}}) {
     SCOPED_TRACE(c.line);
     Execute(c.line);
     EXPECT_EQ(ZDR->WaitFrames, c.frames);

@@ -122,7 +122,8 @@ class MessageTest : public testing::Test {
     TMainform& form = *Mainform;
     std::vector<Drawn> drawn;
     for (int steps = 0; steps < 100000; ++steps) {
-      if (form.Phase != TMainform::kPhaseMessage || KOTO->WaitState != 0 || form.ErrorCode != 0) {
+      if (form.Phase != TMainform::kPhaseMessage || KOTO->WaitState != TKOTO::kWaitNone ||
+          form.ErrorCode != 0) {
         break;
       }
       const int index = form.HistoryIndex;
@@ -382,10 +383,10 @@ TEST_F(MessageTest, StringFlagsAreInsertedAndTypedWithTheirCodes) {
     int cursorY;
   };
   const Case cases[] = {
-      {"", "あい", 0, 40},  // unset: "NASI", whose letters type nothing
-      {"<", "い", 0, 70},   // a new line and a new history line
-      {"#", "", 2, 40},     // a page wait, after which the next history line is empty
-      {"*FF0000*う", "あうい", 0, 40},
+      {"", "あい", TKOTO::kWaitNone, 40},  // unset: "NASI", whose letters type nothing
+      {"<", "い", TKOTO::kWaitNone, 70},   // a new line and a new history line
+      {"#", "", TKOTO::kWaitPage, 40},  // a page wait, after which the next history line is empty
+      {"*FF0000*う", "あうい", TKOTO::kWaitNone, 40},
   };
   TMainform& form = Ready();
   for (const Case& c : cases) {
@@ -398,7 +399,7 @@ TEST_F(MessageTest, StringFlagsAreInsertedAndTypedWithTheirCodes) {
     EXPECT_EQ(KOTO->CursorY, c.cursorY);
     EXPECT_EQ(ZDR->Lines[1], "あ$7$" + form.StringFlags[7] + "い");
     EXPECT_EQ(form.ErrorCode, 0) << form.ErrorText;
-    KOTO->WaitState = 0;
+    KOTO->WaitState = TKOTO::kWaitNone;
   }
   EXPECT_EQ(KOTO->ColorG, 0) << "the inserted colour code ran";
 }
@@ -463,7 +464,7 @@ TEST_F(MessageTest, OnlyTheCodesThatMayRewriteMarkTheLines) {
   for (const std::string_view line : {"あ", "あ<", "あ!", "あ+", "あ>"}) {
     Type({line});
     EXPECT_EQ(ZDR->LinesModified, 0) << line;
-    KOTO->WaitState = 0;
+    KOTO->WaitState = TKOTO::kWaitNone;
     ZDR->Indent = 0;
   }
   for (const std::string_view line : {"*FF0000*", "@1@", "_0_", "&1&", "$1$"}) {
@@ -566,7 +567,7 @@ bool SameSquare(const Picture24& a, const Picture24& b, int x, int y) {
 TEST_F(MessageTest, APageWaitsRightAfterTheFirstCharacterOfTheLastRow) {
   TMainform& form = Open({"あ" + Repeat("<", 12) + "いう"}, {"@MOZI_SPEED -1"});
   engine_.Tick();
-  ASSERT_EQ(KOTO->WaitState, 2) << form.ErrorText;
+  ASSERT_EQ(KOTO->WaitState, TKOTO::kWaitPage) << form.ErrorText;
   EXPECT_EQ(KOTO->CursorX, 140);
   EXPECT_EQ(KOTO->CursorY, 400);
   EXPECT_EQ(form.HistoryLines[form.HistoryIndex - 1], "い");
@@ -584,7 +585,7 @@ TEST_F(MessageTest, APageWaitsRightAfterTheFirstCharacterOfTheLastRow) {
   // The advance clears the page and sends the cursor home; typing goes on there.
   form.EndMessageWait();
   EXPECT_TRUE(*form.ScreenBitmap == ZDR->WindowScreen);
-  EXPECT_EQ(KOTO->WaitState, 0);
+  EXPECT_EQ(KOTO->WaitState, TKOTO::kWaitNone);
   EXPECT_EQ(KOTO->CursorX, 120);
   EXPECT_EQ(KOTO->CursorY, 40);
   engine_.Tick();
@@ -595,7 +596,7 @@ TEST_F(MessageTest, APageWaitsRightAfterTheFirstCharacterOfTheLastRow) {
 TEST_F(MessageTest, AClickWaitAnimatesItsIconThenTheCafeIconFromTick1801) {
   TMainform& form = Open({"あ>い"}, {"@MOZI_SPEED -1"});
   engine_.Tick();
-  ASSERT_EQ(KOTO->WaitState, 1) << form.ErrorText;
+  ASSERT_EQ(KOTO->WaitState, TKOTO::kWaitClick) << form.ErrorText;
   const Picture24 typed = *form.ScreenBitmap;
   for (int tick = 2; tick <= TKOTO::kCafeAfterTicks; ++tick) {
     engine_.Tick();
@@ -626,7 +627,7 @@ TEST_F(MessageTest, ACustomGlyphOnTheLastRowFillsThePage) {
   const std::vector<Drawn> drawn = Type({Repeat("<", 12) + "@3@あ"});
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0], (Drawn{120, 400, "(外字3)"}));
-  EXPECT_EQ(KOTO->WaitState, 2);
+  EXPECT_EQ(KOTO->WaitState, TKOTO::kWaitPage);
   EXPECT_EQ(form.HistoryLines[form.HistoryIndex], "");
 }
 
@@ -668,7 +669,7 @@ TEST_F(MessageTest, HistoryLines) {
   EXPECT_EQ(form.HistoryLines[first + 1], "い");
   EXPECT_EQ(form.HistoryLines[first + 2], "");
   EXPECT_EQ(form.HistoryIndex, first + 2);
-  KOTO->WaitState = 0;
+  KOTO->WaitState = TKOTO::kWaitNone;
   Steps();
   EXPECT_EQ(form.HistoryIndex, first + 2);
 }

@@ -374,7 +374,7 @@ TEST_F(InputTest, SkipPollsTakeTheirKeyAndEndTheTransitionOrTheWait) {
 class FadeTest : public InputTest {
  protected:
   FadeTest() {
-    KOTO->WaitState = 1;
+    KOTO->WaitState = TKOTO::kWaitClick;
     Paint(*form_.ScreenBitmap, kWindow);
     Paint(ZDR->FrontPage(), kPage);
   }
@@ -459,14 +459,14 @@ TEST_F(FadeTest, AnAdvanceWhileHiddenShowsTheSavedScreenAtOnceAndSilently) {
   engine_.waves.events.clear();
   Press(Qt::Key_Z);
   engine_.Tick();
-  EXPECT_EQ(KOTO->WaitState, 0);
+  EXPECT_EQ(KOTO->WaitState, TKOTO::kWaitNone);
   EXPECT_EQ(Grey(), kWindow);
   EXPECT_EQ(form_.WindowHideMode, 0);
   EXPECT_EQ(form_.WindowFadeStep, 0);
   EXPECT_THAT(Sounds(), IsEmpty());
   // The next hide saves the screen as it is then.
   Release(Qt::Key_Z);
-  KOTO->WaitState = 1;
+  KOTO->WaitState = TKOTO::kWaitClick;
   Paint(*form_.ScreenBitmap, 90);
   Toggle();
   form_.ShowMessageWindow();
@@ -755,7 +755,8 @@ TEST_F(InputTest, ClicksTakeTheFirstCheckThatApplies) {
     SCOPED_TRACE(c.name);
     const State& in = c.state;
     form_.nmtugisentaku.SetEnabled(in.skipToChoice >= 0);
-    form_.nmtugisentaku.Tag = in.skipToChoice == 1 ? 1 : 0;
+    form_.nmtugisentaku.Tag =
+        in.skipToChoice == 1 ? TMainform::kSkipToChoiceOn : TMainform::kSkipToChoiceOff;
     ZDR->WaitFrames = in.waitFrames;
     ZDR->WaitMode = in.waitMode;
     ZDR->TimerWaitActive = in.timer > 0 ? 1 : 0;
@@ -788,13 +789,13 @@ TEST_F(InputTest, SkipToChoiceModeTogglesOnlyWhileTheWindowIsShown) {
   form_.nmtugisentaku.SetEnabled(true);
   form_.WindowHideMode = 1;
   form_.nmtugisentaku.Click();
-  EXPECT_EQ(form_.nmtugisentaku.Tag, 0);
+  EXPECT_EQ(form_.nmtugisentaku.Tag, TMainform::kSkipToChoiceOff);
   EXPECT_THAT(Sounds(), IsEmpty());
   form_.WindowHideMode = 0;
   form_.nmtugisentaku.Click();
-  EXPECT_EQ(form_.nmtugisentaku.Tag, 1);
+  EXPECT_EQ(form_.nmtugisentaku.Tag, TMainform::kSkipToChoiceOn);
   form_.nmtugisentaku.Click();
-  EXPECT_EQ(form_.nmtugisentaku.Tag, 0);
+  EXPECT_EQ(form_.nmtugisentaku.Tag, TMainform::kSkipToChoiceOff);
   const bool hover = form_.mn_Mousehover.Checked();
   form_.mn_Mousehover.Click();
   EXPECT_NE(form_.mn_Mousehover.Checked(), hover);

@@ -131,7 +131,10 @@ TEST_F(MemoTest, OpeningStopsTheLoopOnlyWithoutAChoiceAndClosingRestartsIt) {
     int choiceState;
     bool opens;
     bool stopsLoop;
-  } cases[] = {{0, true, true}, {2, true, false}, {10, false, false}, {5, false, false}};
+  } cases[] = {{TSELECTY::kStateIdle, true, true},
+               {TSELECTY::kStateWaiting, true, false},
+               {TSELECTY::kStateOpening, false, false},
+               {TSELECTY::kStateClosing, false, false}};
   for (platform::MenuItem* command : {&form_.mn_memoopen, &form_.mn_smart}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.choiceState);
@@ -142,7 +145,7 @@ TEST_F(MemoTest, OpeningStopsTheLoopOnlyWithoutAChoiceAndClosingRestartsIt) {
       EXPECT_EQ(form_.UMEMO->isVisible(), c.opens);
       EXPECT_EQ(form_.histlist->isVisible(), c.opens);
       EXPECT_EQ(form_.Running, !c.stopsLoop);
-      if (c.opens && c.choiceState == 0) {
+      if (c.opens && c.choiceState == TSELECTY::kStateIdle) {
         EXPECT_EQ(form_.focusWidget(), static_cast<QWidget*>(form_.UMEMO));
       }
       // Asked again while open: refused.
@@ -157,17 +160,17 @@ TEST_F(MemoTest, OpeningStopsTheLoopOnlyWithoutAChoiceAndClosingRestartsIt) {
       EXPECT_EQ(engine_.waves.events.size(), c.opens ? 2u : 0u);
     }
   }
-  SELECTY->State = 0;
+  SELECTY->State = TSELECTY::kStateIdle;
 }
 
 TEST_F(MemoTest, ClosingWithAChoiceWaitingGivesItsEntryBoxTheKeyboard) {
   form_.OpenChoiceInput(false);
-  SELECTY->State = 2;
+  SELECTY->State = TSELECTY::kStateWaiting;
   form_.mn_memoopen.Click();
   EXPECT_NE(form_.focusWidget(), static_cast<QWidget*>(form_.UMEMO));
   form_.mn_memoclose.Click();
   EXPECT_EQ(form_.focusWidget(), static_cast<QWidget*>(form_.trueinp));
-  SELECTY->State = 0;
+  SELECTY->State = TSELECTY::kStateIdle;
 }
 
 // A hidden box that kept the focus would take every key the player typed afterwards, and the

@@ -174,7 +174,7 @@ TEST_F(SoundTest, TicksStepTheFadeButChoiceTicksDoNot) {
   EXPECT_EQ(form_.BgmVolume, -3986);
   QSN->Lines = LineList{"SELECT 1", "# 1 a", "}"};
   QSN->LineIndex = 0;
-  SELECTY->State = 1;
+  SELECTY->State = TSELECTY::kStateReadBlock;
   engine_.Tick();
   EXPECT_EQ(form_.BgmVolume, -3986);
 }

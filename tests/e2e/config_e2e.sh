@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Starts the configuration tool for real on a copy of the laid-out sample game, installed by
-# a registry file of its own, on a private Xvfb display: its window shows with the game's
-# title, a second copy and the engine only say that it runs, and an option the player
-# changes with the keyboard is in game.ini once the window is closed.
-# usage: config_e2e.sh GAME_DIR
+# a registry file of its own, on a private Xvfb display. Each part stands alone:
+# options  its window shows with the game's title, a second copy and the engine only say that
+#          it runs, and an option the player changes with the keyboard is in game.ini once
+#          the window is closed;
+# slots    a save deleted by keys while another's comment holds a value game.ini cannot take
+#          back: every save keeps its comment.
+# usage: config_e2e.sh GAME_DIR SHOTS_DIR PART
 set -euo pipefail
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 GAME_DIR" >&2
+if [ $# -ne 3 ]; then
+  echo "usage: $0 GAME_DIR SHOTS_DIR options|slots" >&2
   exit 2
 fi
 gameSource=$1
-waitLimitSeconds=${E2E_WAIT_SECONDS:-60}
+part=$3
 readonly title='murek Config [ murek sample ]'
 
 # shellcheck source=tests/e2e/e2e_common.sh
@@ -24,13 +27,13 @@ WindowOf() {
   [ -n "$id" ] && echo "$id"
 }
 Gone() { ! Alive "$1"; }
-Player() { xdotool "$@" 2>>"$tmp/xdotool.log" || Fail "xdotool $* failed"; }
+Player() { Bounded xdotool "$@" 2>>"$tmp/xdotool.log" || Fail "xdotool $* failed"; }
 
+E2eBegin "config_e2e_$part" "$2"
 for file in murekconfig.bin murekconfig.ini murek.bin; do
   [ -e "$gameSource/$file" ] || Fail "$gameSource/$file is missing: build the sample_game target"
 done
 
-MakeTemp config-e2e
 mkdir -p "$tmp/config/murek"
 cp -R "$gameSource" "$tmp/game"
 mkdir -p "$tmp/game/murek/save"
@@ -39,79 +42,94 @@ printf '[SYSTEM]\r\nMITAFAST=0\r\n[MENU]\r\nLIST=1\r\n' >"$tmp/game/murek/save/g
 printf '[Software\\murek\\sample]\r\nPath=%s/game/\r\n' "$tmp" >"$tmp/config/murek/registry.ini"
 StartXvfb
 export XDG_CONFIG_HOME=$tmp/config
-
-Start "$tmp/game" ./murekconfig.bin config
-configPid=$lastPid
 ConfigWindow() { configWindow=$(WindowOf "$title" "$configPid"); }
-WaitFor "a window \"$title\"" ConfigWindow
-Pass "(1) the window \"$title\""
+save=$tmp/game/murek/save
 
-# A second copy and the engine find the mutex taken: a box, and they end once it is closed.
-for program in murekconfig.bin murek.bin; do
-  Start "$tmp/game" "./$program" "second-$program"
-  secondPid=$lastPid
-  Box() { box=$(WindowOf "${boxTitle}" "$secondPid"); }
-  boxTitle='murek Config'
-  [ "$program" = murekconfig.bin ] || boxTitle=murek
-  WaitFor "$program shows a box" Box
-  Player windowfocus --sync "$box" key Return
-  WaitFor "$program ends" Gone "$secondPid"
-  Pass "(2) $program only says that the tool runs"
-done
+Options() {
+  Start "$tmp/game" ./murekconfig.bin config
+  configPid=$lastPid
+  WaitFor "a window \"$title\"" ConfigWindow
+  Pass "(1) the window \"$title\""
 
-# The tab bar has the focus: Right twice shows the page of the options, Tab reaches the
-# first check box and Space ticks it.
-Player windowfocus --sync "$configWindow"
-Player key --delay 100 Right Right Tab space
-sleep 0.5
-# The close button's place is fixed: 449, 332 of the 500 x 350 window.
-Player mousemove --window "$configWindow" 449 332 click 1
-WaitFor "the tool ends" Gone "$configPid"
-grep -q $'MITAFAST=1\r' "$tmp/game/murek/save/game.ini" ||
-  Fail "MITAFAST not set: $(cat -A "$tmp/game/murek/save/game.ini")"
-grep -q 'LIST' "$tmp/game/murek/save/game.ini" && Fail "the MENU entry LIST is still there"
-[ -e "$tmp/game/murek/save/usermemo.txt" ] || Fail "no usermemo.txt written"
-Pass "(3) the changed option is in game.ini"
+  # A second copy and the engine find the mutex taken: a box, and they end once it is closed.
+  for program in murekconfig.bin murek.bin; do
+    Start "$tmp/game" "./$program" "second-$program"
+    secondPid=$lastPid
+    Box() { box=$(WindowOf "${boxTitle}" "$secondPid"); }
+    boxTitle='murek Config'
+    [ "$program" = murekconfig.bin ] || boxTitle=murek
+    WaitFor "$program shows a box" Box
+    Player windowfocus --sync "$box" key Return
+    WaitFor "$program ends" Gone "$secondPid"
+    Pass "(2) $program only says that the tool runs"
+  done
+
+  # The tab bar has the focus: Right twice shows the page of the options, Tab reaches the
+  # first check box and Space ticks it.
+  Player windowfocus --sync "$configWindow"
+  Player key --delay 100 Right Right Tab space
+  sleep 0.5
+  # The close button's place is fixed: 449, 332 of the 500 x 350 window.
+  Player mousemove --window "$configWindow" 449 332 click 1
+  WaitFor "the tool ends" Gone "$configPid"
+  grep -q $'MITAFAST=1\r' "$tmp/game/murek/save/game.ini" ||
+    Fail "MITAFAST not set: $(cat -A "$tmp/game/murek/save/game.ini")"
+  grep -q 'LIST' "$tmp/game/murek/save/game.ini" && Fail "the MENU entry LIST is still there"
+  [ -e "$tmp/game/murek/save/usermemo.txt" ] || Fail "no usermemo.txt written"
+  Pass "(3) the changed option is in game.ini"
+}
 
 # ---- (4) A value game.ini cannot take back does not turn the list stale ----------------------
 
-# Slots 001 to 005 hold the saves #L1 to #L5; the comment of 004 has a lone CR inside, which a
-# profile line cannot hold. Deleting 003 shifts it onto 003: the deletion must keep every
-# other save with its comment, and the list must show the disk afterwards.
-save=$tmp/game/murek/save
-ini=$'[SYSTEM]\r\nMITAFAST=1\r\n[COMMENT]\r\n'
-for n in 1 2 3 4 5; do
-  SaveRecord START "#L$n" "c$n" 0 >"$save/00$n.sav"
-  comment="com$n"
-  [ $n != 4 ] || comment=$'co\rm4'
-  ini+="00$n=\"▼2024/01/0$n 10:00:0$n : $comment\""$'\r\n'
-done
-printf '%s' "$ini" | iconv -f UTF-8 -t CP932 >"$save/game.ini"
-Start "$tmp/game" ./murekconfig.bin slots
-configPid=$lastPid
-WaitFor "the window \"$title\" again" ConfigWindow
-# From the tab bar, Tab reaches the list; Home and Down twice select its third row, 003 (the
-# highest number stands first); Tab three times reaches 削除, and Enter answers Yes.
-Player windowfocus --sync "$configWindow"
-Player key --delay 100 Tab Home Down Down Tab Tab Tab space
-Question() { Windows "$title" | awk -v pid="$configPid" '$4 == pid && $5 != "-" { found = 1 } END { exit !found }'; }
-WaitFor "the question before the deletion" Question
-Player key Return
-QuestionGone() { ! Question; }
-WaitFor "the question closes" QuestionGone
-sleep 0.5
-# Nothing else came up: no box of a failure.
-QuestionGone || Fail "a box came up after the deletion"
-Player mousemove --window "$configWindow" 449 332 click 1
-WaitFor "the tool ends" Gone "$configPid"
-for n in 1 2 3 4; do
-  label=$n
-  [ $n -lt 3 ] || label=$((n + 1))
-  grep -qaF "#L$label" "$save/00$n.sav" || Fail "00$n.sav does not hold the save #L$label"
-done
-[ ! -e "$save/005.sav" ] || Fail "005.sav is still there"
-comments=$(iconv -f CP932 -t UTF-8 "$save/game.ini" | tr -d '\r' | grep '^00')
-wanted=$(printf '%s\n' '001="▼2024/01/01 10:00:01 : com1"' '002="▼2024/01/02 10:00:02 : com2"' \
-  '003="▼2024/01/04 10:00:04 : com4"' '004="▼2024/01/05 10:00:05 : com5"')
-[ "$comments" = "$wanted" ] || Fail "the comments after the deletion: $(echo "$comments" | tr '\n' ' ')"
-Pass "(4) 003 deleted by keys: #L1, #L2, #L4, #L5 remain, each with its comment"
+Slots() {
+  # Slots 001 to 005 hold the saves #L1 to #L5; the comment of 004 has a lone CR inside, which a
+  # profile line cannot hold. Deleting 003 shifts it onto 003: the deletion must keep every
+  # other save with its comment, and the list must show the disk afterwards.
+  ini=$'[SYSTEM]\r\nMITAFAST=1\r\n[COMMENT]\r\n'
+  for n in 1 2 3 4 5; do
+    SaveRecord START "#L$n" "c$n" 0 >"$save/00$n.sav"
+    comment="com$n"
+    [ $n != 4 ] || comment=$'co\rm4'
+    ini+="00$n=\"▼2024/01/0$n 10:00:0$n : $comment\""$'\r\n'
+  done
+  printf '%s' "$ini" | ToCp932 >"$save/game.ini"
+  Start "$tmp/game" ./murekconfig.bin slots
+  configPid=$lastPid
+  WaitFor "the window \"$title\" again" ConfigWindow
+  # From the tab bar, Tab reaches the list; Home and Down twice select its third row, 003 (the
+  # highest number stands first); Tab three times reaches 削除, and Enter answers Yes.
+  Player windowfocus --sync "$configWindow"
+  Player key --delay 100 Tab Home Down Down Tab Tab Tab space
+  Question() {
+    Windows "$title" | awk -v pid="$configPid" '$4 == pid && $5 != "-" { found = 1 }
+      END { exit !found }'
+  }
+  WaitFor "the question before the deletion" Question
+  Player key Return
+  QuestionGone() { ! Question; }
+  WaitFor "the question closes" QuestionGone
+  # Nothing else comes up: a box of a failure would keep the tool from closing.
+  Player mousemove --window "$configWindow" 449 332 click 1
+  EndsWithoutBox() {
+    ! Question || Fail "a box came up after the deletion"
+    Gone "$configPid"
+  }
+  WaitFor "the tool ends, no box after the deletion" EndsWithoutBox
+  for n in 1 2 3 4; do
+    label=$n
+    [ $n -lt 3 ] || label=$((n + 1))
+    grep -qaF "#L$label" "$save/00$n.sav" || Fail "00$n.sav does not hold the save #L$label"
+  done
+  [ ! -e "$save/005.sav" ] || Fail "005.sav is still there"
+  comments=$(FromCp932 "$save/game.ini" | tr -d '\r' | grep '^00')
+  wanted=$(printf '%s\n' '001="▼2024/01/01 10:00:01 : com1"' '002="▼2024/01/02 10:00:02 : com2"' \
+    '003="▼2024/01/04 10:00:04 : com4"' '004="▼2024/01/05 10:00:05 : com5"')
+  [ "$comments" = "$wanted" ] || Fail "the comments after the deletion: $(echo "$comments" | tr '\n' ' ')"
+  Pass "(4) 003 deleted by keys: #L1, #L2, #L4, #L5 remain, each with its comment"
+}
+
+case $part in
+  options) Options ;;
+  slots) Slots ;;
+  *) Fail "no part $part" ;;
+esac

@@ -1,8 +1,12 @@
 // The end-to-end test's eye and hand on the X display.
-//   grab_window WINDOW_ID OUT.png        saves what the window's frame shows (its bottom
-//                                        640x480, under the menu bar); prints its size "WxH"
-//   grab_window --pixel PNG X Y [X Y]... prints "r g b" of each pixel, one line each
-//   grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM [R G B]...
+//   grab_window WINDOW_ID OUT.png [QUERY]
+//                                        saves what the window's frame shows (its bottom
+//                                        640x480, under the menu bar); prints its size "WxH",
+//                                        then the query's answer on what it grabbed: one
+//                                        process a look, as the tests look many times
+//   grab_window QUERY on a PNG file, one of
+//     --pixel PNG X Y [X Y]...           prints "r g b" of each pixel, one line each
+//     --count PNG R G B LEFT TOP RIGHT BOTTOM [R G B]...
 //                                        prints how many pixels of the rectangle have each
 //                                        colour, one line each
 //   grab_window --close WINDOW_ID        asks the window to close, as a window manager would
@@ -28,7 +32,7 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: grab_window WINDOW_ID OUT.png\n"
+      "usage: grab_window WINDOW_ID OUT.png [--pixel X Y [X Y]... | --count R G B ...]\n"
       "       grab_window --pixel PNG X Y [X Y]...\n"
       "       grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM [R G B]...\n"
       "       grab_window --close WINDOW_ID\n"
@@ -37,14 +41,10 @@ int Usage() {
   return 2;
 }
 
-int PrintPixels(int argc, char** argv) {
-  if (argc < 5 || (argc - 3) % 2 != 0) return Usage();
-  const QImage image(QString::fromLocal8Bit(argv[2]));
-  if (image.isNull()) {
-    std::fprintf(stderr, "grab_window: cannot read %s\n", argv[2]);
-    return 1;
-  }
-  for (int i = 3; i + 1 < argc; i += 2) {
+// Each query takes the words after its picture: argv[first] up to argv[argc - 1].
+int PrintPixels(const QImage& image, int first, int argc, char** argv) {
+  if (argc - first < 2 || (argc - first) % 2 != 0) return Usage();
+  for (int i = first; i + 1 < argc; i += 2) {
     bool xOk = false;
     bool yOk = false;
     const int x = QString::fromLocal8Bit(argv[i]).toInt(&xOk);
@@ -61,15 +61,10 @@ int PrintPixels(int argc, char** argv) {
   return 0;
 }
 
-int CountColours(int argc, char** argv) {
-  if (argc < 10 || (argc - 10) % 3 != 0) return Usage();
-  const QImage image(QString::fromLocal8Bit(argv[2]));
-  if (image.isNull()) {
-    std::fprintf(stderr, "grab_window: cannot read %s\n", argv[2]);
-    return 1;
-  }
+int CountColours(const QImage& image, int first, int argc, char** argv) {
+  if (argc - first < 7 || (argc - first - 7) % 3 != 0) return Usage();
   std::vector<int> values;
-  for (int i = 3; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     bool ok = false;
     values.push_back(QString::fromLocal8Bit(argv[i]).toInt(&ok));
     if (!ok) return Usage();
@@ -93,12 +88,28 @@ int CountColours(int argc, char** argv) {
   return 0;
 }
 
+// The query `name` on the picture, its words from argv[first] on.
+int Query(const QImage& image, const char* name, int first, int argc, char** argv) {
+  if (std::strcmp(name, "--pixel") == 0) return PrintPixels(image, first, argc, argv);
+  if (std::strcmp(name, "--count") == 0) return CountColours(image, first, argc, argv);
+  return Usage();
+}
+
+int QueryFile(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const QImage image(QString::fromLocal8Bit(argv[2]));
+  if (image.isNull()) {
+    std::fprintf(stderr, "grab_window: cannot read %s\n", argv[2]);
+    return 1;
+  }
+  return Query(image, argv[1], 3, argc, argv);
+}
+
 // Runs `act` on the window whose id (hex, as xwininfo prints it) is argv[idIndex], inside
 // an application on the X display: the window belongs to another program, so only xcb can
 // reach it.
 template <typename Act>
-int OnWindow(int& argc, char** argv, int idIndex, Act act, int arguments = 3) {
-  if (argc != arguments) return Usage();
+int OnWindow(int& argc, char** argv, int idIndex, Act act) {
   bool ok = false;
   const auto window =
       static_cast<xcb_window_t>(QString::fromLocal8Bit(argv[idIndex]).toUInt(&ok, 16));
@@ -108,7 +119,9 @@ int OnWindow(int& argc, char** argv, int idIndex, Act act, int arguments = 3) {
   return act(application, window);
 }
 
-int Grab(const char* out, xcb_window_t window) {
+// The grab, then the query that may follow OUT.png.
+int Grab(int argc, char** argv, xcb_window_t window) {
+  const char* const out = argv[2];
   QScreen* const screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) {
     std::fputs("grab_window: no screen\n", stderr);
@@ -126,7 +139,7 @@ int Grab(const char* out, xcb_window_t window) {
     return 1;
   }
   std::printf("%dx%d\n", picture.width(), picture.height());
-  return 0;
+  return argc > 3 ? Query(picture.toImage(), argv[3], 4, argc, argv) : 0;
 }
 
 xcb_connection_t* Connection(const QGuiApplication& application) {
@@ -219,24 +232,22 @@ int Close(const QGuiApplication& application, xcb_window_t window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--pixel")) {
-    return PrintPixels(argc, argv);
+  const QString mode = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+  if (mode == QStringLiteral("--pixel") || mode == QStringLiteral("--count")) {
+    return QueryFile(argc, argv);
   }
-  if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--count")) {
-    return CountColours(argc, argv);
-  }
-  if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--close")) {
+  if (mode == QStringLiteral("--close")) {
+    if (argc != 3) return Usage();
     return OnWindow(argc, argv, 2, Close);
   }
-  if (argc >= 2 && QString::fromLocal8Bit(argv[1]) == QStringLiteral("--key")) {
-    return OnWindow(
-        argc, argv, 2,
-        [argv](const QGuiApplication& application, xcb_window_t window) {
-          return Key(application, window, argv[3]);
-        },
-        4);
+  if (mode == QStringLiteral("--key")) {
+    if (argc != 4) return Usage();
+    return OnWindow(argc, argv, 2, [argv](const QGuiApplication& application, xcb_window_t window) {
+      return Key(application, window, argv[3]);
+    });
   }
-  return OnWindow(argc, argv, 1, [argv](const QGuiApplication&, xcb_window_t window) {
-    return Grab(argv[2], window);
+  if (argc < 3) return Usage();
+  return OnWindow(argc, argv, 1, [argc, argv](const QGuiApplication&, xcb_window_t window) {
+    return Grab(argc, argv, window);
   });
 }

@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Starts the update tool for real from copies of the laid-out sample update, on a private
 # Xvfb display, against a stand-in of the installed sample game found through a registry of
-# its own. Without its list the tool only says so and ends. With it, the window opens, the
-# update button asks, the update's files are copied into the game (one replaced, one in a
-# folder the game lacked), and Yes to the question that follows starts the installed engine
-# (a stand-in that notes the folder it runs in) and ends the tool.
-# usage: update_e2e.sh UPDATE_DIR GRAB_WINDOW
+# its own. Each part stands alone:
+# listless  without its list the tool only says so and ends;
+# update    the window opens, the update button asks, the update's files are copied into the
+#           game (one replaced, one in a folder the game lacked), and Yes to the question that
+#           follows starts the installed engine (a stand-in that notes the folder it runs in)
+#           and ends the tool.
+# usage: update_e2e.sh UPDATE_DIR GRAB_WINDOW SHOTS_DIR PART
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 UPDATE_DIR GRAB_WINDOW" >&2
+if [ $# -ne 4 ]; then
+  echo "usage: $0 UPDATE_DIR GRAB_WINDOW SHOTS_DIR listless|update" >&2
   exit 2
 fi
 updateSource=$1
 grab=$2
-waitLimitSeconds=${E2E_WAIT_SECONDS:-60}
+part=$4
 readonly title='murek update'
 
 # shellcheck source=tests/e2e/e2e_common.sh
@@ -29,9 +31,9 @@ FindWindow() {
   [ -n "$found" ]
 }
 
-Gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+Gone() { ! Bounded xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 Ended() { ! Alive "$toolPid"; }
-Press() { "$grab" --key "$1" "$2" 2>>"$tmp/grab.log" || Fail "cannot press $2 in $1"; }
+Press() { Bounded "$grab" --key "$1" "$2" 2>>"$tmp/grab.log" || Fail "cannot press $2 in $1"; }
 
 # From elsewhere: the tool finds its folder by itself.
 StartTool() { # folder, log name
@@ -50,12 +52,11 @@ EndOfTool() {
 
 # ---- Set-up -------------------------------------------------------------------------------
 
+E2eBegin "update_e2e_$part" "$3"
 for file in murekupdate.bin data/update.lst data/update.ini update/murek/omake/omake.txt; do
   [ -e "$updateSource/$file" ] || Fail "$updateSource/$file is missing: build sample_update"
 done
 [ -x "$grab" ] || Fail "$grab is missing: build the grab_window target"
-
-MakeTemp update-e2e
 mkdir -p "$tmp/config/murek" "$tmp/game/murek/save"
 cp -R "$updateSource" "$tmp/update"
 cp -R "$updateSource" "$tmp/listless"
@@ -70,38 +71,48 @@ export XDG_CONFIG_HOME=$tmp/config
 
 # ---- (1) Without its list the tool says so and ends ---------------------------------------
 
-StartTool "$tmp/listless" listless
-WaitFor "the notice of the missing list" FindWindow "" "" ""
-Press "$found" Return
-EndOfTool "without the list"
-Pass "(1) without data/update.lst: a notice, then the end"
+Listless() {
+  StartTool "$tmp/listless" listless
+  WaitFor "the notice of the missing list" FindWindow "" "" ""
+  Press "$found" Return
+  EndOfTool "without the list"
+  Pass "(1) without data/update.lst: a notice, then the end"
+}
 
 # ---- (2) The update copied into the game --------------------------------------------------
 
-StartTool "$tmp/update" update
-WaitFor "a 434x200 window \"$title\"" FindWindow 434 200 ""
-window=$found
-Pass "(2) the window: $window"
-# "アップデート", second in the column of buttons at the right.
-xdotool mousemove --window "$window" 381 56 click 1 2>>"$tmp/xdotool.log" ||
-  Fail "cannot click the update button"
-WaitFor "the update question" FindWindow "" "" "$window"
-question=$found
-Press "$question" Return
-WaitFor "the question closes" Gone "$question"
-Copied() {
-  cmp -s "$tmp/update/update/murek/words.kwl" "$tmp/game/murek/words.kwl" &&
-    cmp -s "$tmp/update/update/murek/omake/omake.txt" "$tmp/game/murek/omake/omake.txt"
-}
-WaitFor "the update's files in the game" Copied
-cmp -s <(printf 'slot\r\n') "$tmp/game/murek/save/001.sav" || Fail "the save file changed"
-leftovers=$(find "$tmp/game" -name '.murek-write:*')
-[ -z "$leftovers" ] || Fail "temporary files left: $leftovers"
-Pass "(2) the files copied, the new folder made, nothing else touched"
+Update() {
+  StartTool "$tmp/update" update
+  WaitFor "a 434x200 window \"$title\"" FindWindow 434 200 ""
+  window=$found
+  Pass "(2) the window: $window"
+  # "アップデート", second in the column of buttons at the right.
+  Bounded xdotool mousemove --window "$window" 381 56 click 1 2>>"$tmp/xdotool.log" ||
+    Fail "cannot click the update button"
+  WaitFor "the update question" FindWindow "" "" "$window"
+  question=$found
+  Press "$question" Return
+  WaitFor "the question closes" Gone "$question"
+  Copied() {
+    cmp -s "$tmp/update/update/murek/words.kwl" "$tmp/game/murek/words.kwl" &&
+      cmp -s "$tmp/update/update/murek/omake/omake.txt" "$tmp/game/murek/omake/omake.txt"
+  }
+  WaitFor "the update's files in the game" Copied
+  cmp -s <(printf 'slot\r\n') "$tmp/game/murek/save/001.sav" || Fail "the save file changed"
+  leftovers=$(find "$tmp/game" -name '.murek-write:*')
+  [ -z "$leftovers" ] || Fail "temporary files left: $leftovers"
+  Pass "(2) the files copied, the new folder made, nothing else touched"
 
-WaitFor "the question to start the game" FindWindow "" "" "$window"
-Press "$found" Return
-WaitFor "the installed engine starts" test -s "$tmp/game/started.txt"
-[ "$(cat "$tmp/game/started.txt")" = "$tmp/game" ] || Fail "the engine ran in $(cat "$tmp/game/started.txt")"
-EndOfTool "after the update"
-Pass "(2) Yes started the installed engine in its folder and ended the tool"
+  WaitFor "the question to start the game" FindWindow "" "" "$window"
+  Press "$found" Return
+  WaitFor "the installed engine starts" test -s "$tmp/game/started.txt"
+  [ "$(cat "$tmp/game/started.txt")" = "$tmp/game" ] || Fail "the engine ran in $(cat "$tmp/game/started.txt")"
+  EndOfTool "after the update"
+  Pass "(2) Yes started the installed engine in its folder and ended the tool"
+}
+
+case $part in
+  listless) Listless ;;
+  update) Update ;;
+  *) Fail "no part $part" ;;
+esac

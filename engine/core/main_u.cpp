@@ -134,7 +134,8 @@ void TMainform::FormCreate() {
   if (!files_.FileExists(fontMaker)) {
     platform_.Boxes.Beep(platform::BoxIcon::Error);
     platform_.Boxes.Show(applicationTitle_,
-                         fontMaker + "\n\rフォント作成プログラムが見つかりません.\n\r" +
+                         files_.Shown(fontMaker) +
+                             "\n\rフォント作成プログラムが見つかりません.\n\r" +
                              "ゲームが正しくインストールされていない可能性があります .",
                          platform::BoxIcon::Error, platform::BoxButtons::Ok);
     Terminate();
@@ -149,7 +150,7 @@ void TMainform::FormCreate() {
     platform_.Boxes.Beep(platform::BoxIcon::Error);
     platform_.Boxes.Show(
         applicationTitle_,
-        fontSheet + "\n\rファイルが見つかりません .\n\r\n\r" +
+        files_.Shown(fontSheet) + "\n\rファイルが見つかりません .\n\r\n\r" +
             "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r" +
             "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .",
         platform::BoxIcon::Warning, platform::BoxButtons::Ok);
@@ -224,7 +225,7 @@ void TMainform::CloseOnSignal() {
 
 void TMainform::ShowUnsaved(const std::vector<std::string>& unsaved) {
   std::string text = "次のファイルを保存できませんでした.\n\r\n\r";
-  for (const std::string& path : unsaved) text += path + "\n\r";
+  for (const std::string& path : unsaved) text += files_.Shown(path) + "\n\r";
   text += "\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
   // Nobody is left to answer a box: the session is ending, or the player asked from a shell.
   if (closingOnSignal_) {

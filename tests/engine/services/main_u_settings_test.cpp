@@ -438,7 +438,7 @@ TEST(SettingsEndTest, FilesThatCannotBeWrittenAreNamedInOneWarningAndLeftWhole) 
     for (const auto& file : files) {
       SCOPED_TRACE(file.name);
       EXPECT_THAT(
-          text, testing::HasSubstr(lineEnd + engine.System("murek\\save\\") + file.name + lineEnd));
+          text, testing::HasSubstr(lineEnd + engine.Native("murek/save/") + file.name + lineEnd));
       EXPECT_EQ(test::ReadFile(engine.Native("murek/save/" + std::string(file.name))), file.bytes);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(engine.Native("murek/save")),

@@ -255,7 +255,7 @@ void TMainForm::RefreshSaveList() {
         std::fprintf(stderr, "murekconfig: %s\n", error.what());
         if (stamp && damagedTold_[number] != *stamp) {
           damagedTold_[number] = *stamp;
-          damaged.push_back(SaveFolder() + SlotName(number));
+          damaged.push_back(files_.Shown(SaveFolder() + SlotName(number)));
         }
       }
     }

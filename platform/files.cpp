@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/memory.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 
 namespace murek::platform {
@@ -151,7 +152,7 @@ std::string PlayerText(const std::exception& error) {
   if (file == nullptr) return error.what();
   constexpr std::string_view kBreak = "\n\r";
   std::string text = DoneText(file->Action());
-  if (!file->Path().empty()) text.append(kBreak).append(Utf8ToCp932(file->Path()).bytes);
+  if (!file->Path().empty()) text.append(kBreak).append(ShownPath(file->Path()));
   text.append(kBreak).append("理由 : ");
   if (file->ErrorNumber() != 0) {
     text += ReasonOf(file->ErrorNumber());

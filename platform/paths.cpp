@@ -177,6 +177,8 @@ std::string LinuxProgramName(std::string_view windowsName) {
   return name;
 }
 
+std::string ShownPath(std::string_view nativePath) { return Utf8ToCp932(nativePath).bytes; }
+
 std::string PathResolver::Resolve(std::string_view systemPath) const {
   std::string path;
   if (systemPath.starts_with(folder_.system)) {

@@ -25,6 +25,11 @@ ProgramFolder CurrentProgramFolder();
 // The folder for the native path `native` ('/' added when missing).
 ProgramFolder MakeProgramFolder(std::string native);
 
+// The native path `nativePath` as the player reads it in a box, a caption or on standard
+// error: in CP932, '?' for each character CP932 cannot hold. Every path the programs show
+// goes through here, so none shows the Windows separators that the system builds with.
+std::string ShownPath(std::string_view nativePath);
+
 // The Linux executable for a Windows program name: "X.exe" (any ASCII case of ".exe") is
 // "X.bin" in the same place; other names are returned unchanged.
 std::string LinuxProgramName(std::string_view windowsName);
@@ -51,6 +56,9 @@ class PathResolver {
   // separator is kept. Other paths start at "/" when they start with a separator, else at
   // the current folder.
   std::string Resolve(std::string_view systemPath) const;
+
+  // The system path `systemPath` as the player reads it: ShownPath of its Resolve.
+  std::string Shown(std::string_view systemPath) const { return ShownPath(Resolve(systemPath)); }
 
   // Resolves a system path that must lie inside the program folder: nothing for a path
   // outside it, or one whose ".." climbs out (ResolveInside from the program folder).

@@ -111,9 +111,10 @@ void Tmurekup::FormCreate() {
   std::string bytes;
   if (platform::ReadWholeFile(toolFiles_.Resolve(listPath), bytes) != platform::ReadStatus::Ok) {
     platform_.Boxes.Beep(BoxIcon::Error);
-    platform_.Boxes.Show(kCaption,
-                         listPath + std::string(kLineBreak) + "ファイルが参照できません。",
-                         BoxIcon::Warning, BoxButtons::Ok);
+    platform_.Boxes.Show(
+        kCaption,
+        toolFiles_.Shown(listPath) + std::string(kLineBreak) + "ファイルが参照できません。",
+        BoxIcon::Warning, BoxButtons::Ok);
     terminateRequested_ = true;
     return;
   }

@@ -134,7 +134,8 @@ void TMainform::FormCreate() {
   if (!files_.FileExists(fontMaker)) {
     platform_.Boxes.Beep(platform::BoxIcon::Error);
     platform_.Boxes.Show(applicationTitle_,
-                         fontMaker + "\n\rフォント作成プログラムが見つかりません.\n\r" +
+                         files_.Shown(fontMaker) +
+                             "\n\rフォント作成プログラムが見つかりません.\n\r" +
                              "ゲームが正しくインストールされていない可能性があります .",
                          platform::BoxIcon::Error, platform::BoxButtons::Ok);
     Terminate();
@@ -149,7 +150,7 @@ void TMainform::FormCreate() {
     platform_.Boxes.Beep(platform::BoxIcon::Error);
     platform_.Boxes.Show(
         applicationTitle_,
-        fontSheet + "\n\rファイルが見つかりません .\n\r\n\r" +
+        files_.Shown(fontSheet) + "\n\rファイルが見つかりません .\n\r\n\r" +
             "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r" +
             "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .",
         platform::BoxIcon::Warning, platform::BoxButtons::Ok);
@@ -191,8 +192,8 @@ void TMainform::FormDestroy() {
   idle_.Stop();
   if (mn_MouseLook.Checked()) ReleasePointer();
   if (Phase > kPhaseLoadScenario) {
-    std::vector<std::string> unsaved = SaveSettings();
-    for (std::string& path : SaveScreenSettings()) unsaved.push_back(std::move(path));
+    std::vector<UnsavedFile> unsaved = SaveSettings();
+    for (UnsavedFile& file : SaveScreenSettings()) unsaved.push_back(std::move(file));
     // The reasons went to stderr, which the player does not see.
     if (!unsaved.empty()) ShowUnsaved(unsaved);
   }
@@ -222,10 +223,24 @@ void TMainform::CloseOnSignal() {
   close();
 }
 
-void TMainform::ShowUnsaved(const std::vector<std::string>& unsaved) {
-  std::string text = "次のファイルを保存できませんでした.\n\r\n\r";
-  for (const std::string& path : unsaved) text += path + "\n\r";
-  text += "\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
+void TMainform::ShowUnsaved(const std::vector<UnsavedFile>& unsaved) {
+  // Each path on a line of its own.
+  std::string failed;
+  std::string tooLarge;
+  for (const UnsavedFile& file : unsaved) {
+    (file.TooLarge ? tooLarge : failed) += "\n\r" + files_.Shown(file.Path);
+  }
+  std::string text;
+  if (!failed.empty()) {
+    text = "次のファイルを保存できませんでした.\n\r" + failed +
+           "\n\r\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
+  }
+  // Neither the permissions nor the disk would help here: the file is as the player left it.
+  if (!tooLarge.empty()) {
+    if (!text.empty()) text += "\n\r\n\r";
+    text += "次のファイルは murek が読み込める大きさを超えているため、そのまま残しました .\n\r" +
+            tooLarge;
+  }
   // Nobody is left to answer a box: the session is ending, or the player asked from a shell.
   if (closingOnSignal_) {
     std::string said = platform::Cp932ToUtf8(text);

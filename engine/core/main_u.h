@@ -231,9 +231,16 @@ class TMainform : public QMainWindow {
   // (engine/services/main_u_settings.cpp); their menu items below ----
   void LoadScreenSettings();
   void LoadSettings();
-  // Writes the options, the seen flags and the memo; the system paths of those that could
-  // not be written.
-  std::vector<std::string> SaveSettings();
+  // A player file left as it was on disk, by its system path: one larger than the engine
+  // reads, kept unread; or one that could not be written, or could not be read and was kept
+  // so that its data is not lost.
+  struct UnsavedFile {
+    std::string Path;
+    bool TooLarge = false;
+    bool operator==(const UnsavedFile&) const = default;
+  };
+  // Writes the options, the seen flags and the memo; those that were not written.
+  std::vector<UnsavedFile> SaveSettings();
   void BuildMidiMenu();
   void BuildFontMenu();
   void LoadFontBitmap();
@@ -440,6 +447,9 @@ class TMainform : public QMainWindow {
   std::string screenIniReadError_;
   std::string mesflagReadError_;
   std::string memoReadError_;
+  // Refused at their last load for their length alone.
+  bool mesflagTooLarge_ = false;
+  bool memoTooLarge_ = false;
   std::string memoBytes_;  // the memo as read, written back while unedited
   QString memoText_;       // what the memo showed of it
   bool limitingMemo_ = false;
@@ -475,8 +485,8 @@ class TMainform : public QMainWindow {
   bool SoundError(int code, std::string_view message);
   void ReplaceSlot(std::string_view name, const std::string& path);
   void StartBgm();
-  std::vector<std::string> SaveScreenSettings();
-  void ShowUnsaved(const std::vector<std::string>& unsaved);
+  std::vector<UnsavedFile> SaveScreenSettings();
+  void ShowUnsaved(const std::vector<UnsavedFile>& unsaved);
   // Shows the frame and makes the hidden boxes, which the window need not wait for to map.
   void CompleteWindow();
   // Shows the window with the title in its frame and waits for its first paint, so that the

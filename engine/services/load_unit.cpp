@@ -94,7 +94,7 @@ void TLoad_dlg::FormResize() {
 void TLoad_dlg::FilelistClick() {
   const SaveSlot* slot = SelectedSlot();
   if (slot == nullptr) return;
-  SetStatus(*comment, slot->Path);
+  SetStatus(*comment, form_.Files().Shown(slot->Path));
   comment->setToolTip(platform::Cp932ToQString(SelectedRow()));
 }
 
@@ -133,8 +133,8 @@ void TLoad_dlg::FilelistDblClick() {
     form_.PlaySound("ng");
     return;
   }
-  if (!Ask(slot->Path + "\n\n" + SelectedRow() + "\n\n" + " ( ファイルロード )" + "\n\n" +
-           "セーブデータを読み込みます. よいでしょうか ?")) {
+  if (!Ask(form_.Files().Shown(slot->Path) + "\n\n" + SelectedRow() + "\n\n" +
+           " ( ファイルロード )" + "\n\n" + "セーブデータを読み込みます. よいでしょうか ?")) {
     return;
   }
   if (Choose() && !Chk_Kakunin->isChecked()) close();

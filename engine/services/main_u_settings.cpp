@@ -197,10 +197,10 @@ void TMainform::LoadScreenSettings() {
   if (ReadBool(ini, "SCREEN", false)) MN_KAIZOUDOClick(MN_KAIZOUDO);
 }
 
-std::vector<std::string> TMainform::SaveScreenSettings() {
+std::vector<TMainform::UnsavedFile> TMainform::SaveScreenSettings() {
   const std::string name = SaveFolder() + "screen.ini";
   const std::string path = files_.Resolve(name);
-  if (!MayReplace(path, screenIniReadError_)) return {name};
+  if (!MayReplace(path, screenIniReadError_)) return {{name}};
   try {
     platform::MakeFolder(files_.Resolve(SaveFolder()));
     platform::IniFile ini(path);
@@ -211,7 +211,7 @@ std::vector<std::string> TMainform::SaveScreenSettings() {
     ini.Save();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "murek: screen settings not saved: %s\n", error.what());
-    return {name};
+    return {{name}};
   }
   return {};
 }
@@ -250,6 +250,7 @@ void TMainform::LoadSettings() {
 // there when it is missing.
 void TMainform::LoadMessageFlags(const std::string& path) {
   mesflagReadError_.clear();
+  mesflagTooLarge_ = false;
   std::string bytes;
   switch (platform::ReadWholeFile(path, bytes, &mesflagReadError_, kMaxMesFlagFileBytes)) {
     case platform::ReadStatus::Missing:
@@ -257,7 +258,8 @@ void TMainform::LoadMessageFlags(const std::string& path) {
       return;
     case platform::ReadStatus::Unreadable:
       // A regular file too long for its runs is damaged, and kept as one that cannot be read.
-      if (platform::IsFileLongerThan(path, kMaxMesFlagFileBytes)) MesFlagError();
+      mesflagTooLarge_ = platform::IsFileLongerThan(path, kMaxMesFlagFileBytes);
+      if (mesflagTooLarge_) MesFlagError();
       return;
     case platform::ReadStatus::Ok:
       break;
@@ -279,6 +281,8 @@ void TMainform::LoadMemo(const std::string& path) {
   const platform::ReadStatus status =
       platform::ReadWholeFile(path, memoBytes_, &memoReadError_, kMaxMemoFileBytes);
   if (status != platform::ReadStatus::Ok) memoBytes_.clear();
+  memoTooLarge_ = status == platform::ReadStatus::Unreadable &&
+                  platform::IsFileLongerThan(path, kMaxMemoFileBytes);
   if (status == platform::ReadStatus::Missing) WriteKept(path, {}, {});
   memoText_ = platform::Cp932ToQString(MemoLines(memoBytes_));
   limitingMemo_ = true;
@@ -319,21 +323,21 @@ void TMainform::LimitMemo(int position, int added) {
   limitingMemo_ = false;
 }
 
-std::vector<std::string> TMainform::SaveSettings() {
+std::vector<TMainform::UnsavedFile> TMainform::SaveSettings() {
   if (Phase <= kPhaseLoadScenario) return {};
   const std::string folder = SaveFolder();
   MakeFolder(files_.Resolve(folder));
-  std::vector<std::string> unsaved;
+  std::vector<UnsavedFile> unsaved;
   if (!WriteKept(files_.Resolve(folder + "mesflag.mfg"), mesflagReadError_,
                  EncodeMesFlags(MessageFlags))) {
-    unsaved.push_back(folder + "mesflag.mfg");
+    unsaved.push_back({folder + "mesflag.mfg", mesflagTooLarge_});
   }
   if (!SaveMemo(files_.Resolve(folder + "usermemo.txt"))) {
-    unsaved.push_back(folder + "usermemo.txt");
+    unsaved.push_back({folder + "usermemo.txt", memoTooLarge_});
   }
   const std::string iniPath = files_.Resolve(folder + "game.ini");
   if (!MayReplace(iniPath, gameIniReadError_)) {
-    unsaved.push_back(folder + "game.ini");
+    unsaved.push_back({folder + "game.ini"});
     return unsaved;
   }
   try {
@@ -349,7 +353,7 @@ std::vector<std::string> TMainform::SaveSettings() {
     ini.Save();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "murek: options not saved: %s\n", error.what());
-    unsaved.push_back(folder + "game.ini");
+    unsaved.push_back({folder + "game.ini"});
   }
   return unsaved;
 }

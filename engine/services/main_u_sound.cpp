@@ -50,10 +50,12 @@ bool TMainform::SoundError(int code, std::string_view message) {
 }
 
 void TMainform::ReplaceSlot(std::string_view name, const std::string& path) {
-  if (platform_.Waves.Load(name, files_.Resolve(path))) return;
+  const std::string native = files_.Resolve(path);
+  if (platform_.Waves.Load(name, native)) return;
   // The slot was replaced before the wave was read, so it is left empty.
   platform_.Waves.Clear(name);
-  throw platform::FileError("Not a wave file: " + path);
+  throw platform::FileError("Not a wave file: " + native, 0, platform::FileAction::Read, native,
+                            "WAVE ファイルとして読み込めません。");
 }
 
 bool TMainform::LoadSystemEffect(std::string_view name, std::string_view file) {

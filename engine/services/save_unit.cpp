@@ -220,9 +220,10 @@ void Tsave_dlg::sinkiClick() {
   const std::string number = SlotNumberText(NewSlotNumber(SlotPaths));
   const std::string path = form_.SaveFolder() + number + ".sav";
   if (!SaveToSlot(path)) return;
-  form_.Platform().Boxes.Show(form_.ApplicationTitle(),
-                              path + "\n\n" + "新規にファイルを作製し , 保存を行いました .",
-                              platform::BoxIcon::Information, platform::BoxButtons::Ok);
+  form_.Platform().Boxes.Show(
+      form_.ApplicationTitle(),
+      form_.Files().Shown(path) + "\n\n" + "新規にファイルを作製し , 保存を行いました .",
+      platform::BoxIcon::Information, platform::BoxButtons::Ok);
   if (EnteredByKey == 1) kanryou->setFocus();
   SetStatus(*oldcomment, " [ " + number + ".sav ] ... < 新規にファイルを作成 > 保存完了しました.");
   Saved = 1;
@@ -240,8 +241,8 @@ void Tsave_dlg::Overwrite(bool fromList) {
   const std::string path = slot->Path;
   const std::string base = slot->Base;
   if (kakunin->isChecked() &&
-      !Ask(path + "\n\n" + SelectedRow() + "\n\n" + "↑ ( 上書き )" + "\n\n" + "NEW " +
-           CommentText() + "\n\n" + "上書き保存します. よいでしょうか ?")) {
+      !Ask(form_.Files().Shown(path) + "\n\n" + SelectedRow() + "\n\n" + "↑ ( 上書き )" + "\n\n" +
+           "NEW " + CommentText() + "\n\n" + "上書き保存します. よいでしょうか ?")) {
     return;
   }
   if (fromList) EnteredByKey = 0;

@@ -108,7 +108,8 @@ std::string TSlotDialog::GameIniPath() const {
 }
 
 void TSlotDialog::SetCaption(std::string_view mark) {
-  setWindowTitle(platform::Cp932ToQString(std::string(mark) + form_.SaveFolder()));
+  setWindowTitle(
+      platform::Cp932ToQString(std::string(mark) + form_.Files().Shown(form_.SaveFolder())));
 }
 
 }  // namespace murek

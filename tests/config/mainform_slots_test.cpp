@@ -492,7 +492,7 @@ TEST_F(SlotTest, ADamagedSlotIsNamedOnceAndCanBeDeleted) {
   Start();
   ASSERT_EQ(boxes_.shown.size(), 1u);
   EXPECT_EQ(boxes_.shown[0].icon, BoxIcon::Warning);
-  EXPECT_THAT(boxes_.shown[0].text, HasSubstr(game_.Path() + "murek\\save\\002.sav"));
+  EXPECT_THAT(boxes_.shown[0].text, HasSubstr(game_.Path() + "murek/save/002.sav"));
   EXPECT_TRUE(form_->PageControl->isEnabled());
   EXPECT_THAT(Rows(), ElementsAre("003|▼2024/01/03 10:00:03|com3", "002|▼2024/01/02 10:00:02|",
                                   "001|▼2024/01/01 10:00:01|com1"));

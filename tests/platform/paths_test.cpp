@@ -114,6 +114,33 @@ TEST_F(PathsResolver, ResolvesUnderTheProgramFolder) {
   }
 }
 
+TEST_F(PathsResolver, ShowsTheResolvedPathInCp932) {
+  const struct {
+    std::string_view system;
+    std::string_view shown;
+  } cases[] = {
+      {"murek\\BG\\BG01.PNG", "murek/bg/bg01.png"},         {"murek\\Save\\", "murek/save/"},
+      {"MUREK/save\\001.SAV", "murek/save/001.sav"},        {"murek\\ソ\\X.TXT", "murek/ソ/x.txt"},
+      {"murek\\Missing\\New.txt", "murek/Missing/New.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    EXPECT_EQ(resolver_.Shown(System(c.system)), dir_.Path() + std::string(c.shown));
+  }
+}
+
+// The program folder is shown as it is named, a backslash in its name too; what CP932
+// cannot spell is a '?'.
+TEST(PathsShown, TheProgramFolderIsShownAsItIsNamed) {
+  const TempDir dir;
+  const std::string native = dir / Utf8(u8"a\\b ソ \u1E9E/");
+  WriteFile(native + "murek/save/001.sav", "sav");
+  const PathResolver resolver(MakeProgramFolder(native));
+  EXPECT_EQ(resolver.Shown(resolver.Folder().system + "MUREK\\SAVE\\001.sav"),
+            dir.Path() + "a\\b ソ ?/murek/save/001.sav");
+  EXPECT_EQ(ShownPath(Utf8(u8"/g/\u00FC/ソ.txt")), "/g/?/ソ.txt");
+}
+
 TEST_F(PathsResolver, ResolvesOtherPathsFromTheRootOrTheCurrentFolder) {
   const PathResolver elsewhere(MakeProgramFolder("/nonexistent-murek-folder/"));
   std::string windows = dir_.Path();

@@ -142,7 +142,7 @@ TEST_F(MurekupTest, MissingListEndsTheProgramWithANotice) {
   EXPECT_TRUE(form->TerminateRequested());
   EXPECT_EQ(boxes_.beeps, std::vector<BoxIcon>{BoxIcon::Error});
   ASSERT_EQ(boxes_.shown.size(), 1u);
-  EXPECT_EQ(boxes_.shown[0].text, tool_.Path() + "data\\update.lst\n\rファイルが参照できません。");
+  EXPECT_EQ(boxes_.shown[0].text, tool_.Path() + "data/update.lst\n\rファイルが参照できません。");
   EXPECT_EQ(boxes_.shown[0].icon, BoxIcon::Warning);
   EXPECT_EQ(boxes_.shown[0].buttons, BoxButtons::Ok);
 }

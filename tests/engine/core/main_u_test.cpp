@@ -156,7 +156,7 @@ TEST_F(MainformTest, MissingFontMakerEndsTheProgram) {
   engine_.RemoveProgramFile("font/tovanik.bin");
   TMainform& form = engine_.Start();
   ASSERT_EQ(engine_.boxes.shown.size(), 1u);
-  EXPECT_EQ(LastBox().text, engine_.System("font\\tovanik.bin") +
+  EXPECT_EQ(LastBox().text, engine_.Native("font/tovanik.bin") +
                                 "\n\rフォント作成プログラムが見つかりません.\n\r" +
                                 "ゲームが正しくインストールされていない可能性があります .");
   EXPECT_EQ(LastBox().icon, BoxIcon::Error);
@@ -184,7 +184,7 @@ TEST_F(MainformTest, FontSheetStillMissingEndsTheProgram) {
   TMainform& form = engine_.Start();
   ASSERT_EQ(engine_.boxes.shown.size(), 1u);
   EXPECT_EQ(LastBox().text,
-            engine_.System("font\\font.bmp") + "\n\rファイルが見つかりません .\n\r\n\r" +
+            engine_.Native("font/font.bmp") + "\n\rファイルが見つかりません .\n\r\n\r" +
                 "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r" +
                 "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .");
   EXPECT_EQ(LastBox().icon, BoxIcon::Warning);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,13 +39,10 @@ Report NotRegular(const char* file) {
   };
 }
 
-// The warning at the end of the run, naming the one player file that could not be written:
-// `file` as the program folder spells it.
+// The warning at the end of the run, naming the one player file that could not be written.
 Report Unsaved(const char* file) {
   return [file](const EngineHarness& engine) {
-    std::string system = file;
-    std::replace(system.begin(), system.end(), '/', '\\');
-    return "次のファイルを保存できませんでした.\n\r\n\r" + engine.System(system) +
+    return "次のファイルを保存できませんでした.\n\r\n\r" + engine.Native(file) +
            "\n\r\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
   };
 }

@@ -73,6 +73,8 @@ class LoadTest : public testing::Test {
   std::string SlotPath(std::string_view name) const {
     return engine_.System("murek\\save\\") + std::string(name);
   }
+  // The slot's path as the dialog shows it.
+  std::string ShownSlot(std::string_view name) const { return SaveFile(name); }
   // The load command as its menu item gives it, with `drive` working the dialog while it is
   // open.
   void Load(const std::function<void(TLoad_dlg&)>& drive) {
@@ -101,7 +103,7 @@ TEST_F(LoadTest, ALoadResumesTheSavedGameAtItsLabel) {
   Load([&](TLoad_dlg& dialog) {
     EXPECT_FALSE(form_.Running);
     dialog.Filelist->setCurrentRow(0);
-    EXPECT_EQ(Status(dialog), SlotPath("001.sav"));
+    EXPECT_EQ(Status(dialog), ShownSlot("001.sav"));
     EXPECT_EQ(Text(dialog.comment->toolTip()), "001 NO COMMENT.");
     test::PressKey(dialog, Qt::Key_Return);
     status = Status(dialog);
@@ -371,7 +373,7 @@ TEST_F(LoadTest, ADoubleClickAsksFirst) {
     });
     ASSERT_EQ(engine_.boxes.shown.size(), 1u);
     EXPECT_EQ(engine_.boxes.shown[0].text,
-              SlotPath("001.sav") +
+              ShownSlot("001.sav") +
                   "\n\n001 ▼2026/12/14 9:05:07 : 城の前\n\n ( ファイルロード )\n\n"
                   "セーブデータを読み込みます. よいでしょうか ?");
     EXPECT_EQ(engine_.boxes.shown[0].icon, BoxIcon::Question);
@@ -415,7 +417,7 @@ TEST_F(LoadTest, TheDialogKeepsItsSizeWithinLimits) {
       EXPECT_EQ(dialog.comment->width(), c.width - 20);
       dialog.resize(2000, 10);
     });
-    EXPECT_EQ(caption, "▽ロード◇" + engine_.System("murek\\save\\"));
+    EXPECT_EQ(caption, "▽ロード◇" + engine_.Native("murek/save/"));
     EXPECT_EQ(loadLeft, c.width / 2 - 115);
     const platform::IniFile ini(SaveFile("game.ini"));
     EXPECT_EQ(ini.ReadInteger("MENU", "LOAD_WIDTH", 0), 600);

@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/core/main_u.h"
 #include "engine/core/zdr_u.h"
+#include "engine/services/mesflag_file.h"
 #include "engine/services/midiUtil.h"
 #include "media/picture_writers.h"
 #include "platform/text.h"
@@ -352,12 +355,14 @@ TEST_F(SettingsTest, PlayerFilesLongerThanTheirFormatAreKeptUnread) {
       }
       form_.Phase = TMainform::kPhaseTitleReturn;
       testing::internal::CaptureStderr();
-      const std::vector<std::string> unsaved = form_.SaveSettings();
+      const std::vector<TMainform::UnsavedFile> unsaved = form_.SaveSettings();
       testing::internal::GetCapturedStderr();
-      EXPECT_EQ(unsaved.size(), tooLong ? 1u : 0u);
       if (tooLong) {
-        EXPECT_EQ(unsaved[0], form_.DataDir + "save\\" + file.name);
+        EXPECT_THAT(unsaved, ElementsAre(TMainform::UnsavedFile{
+                                 form_.DataDir + "save\\" + file.name, true}));
         EXPECT_EQ(std::filesystem::file_size(SaveFile(file.name)), size) << "kept as it is";
+      } else {
+        EXPECT_THAT(unsaved, IsEmpty());
       }
       std::filesystem::remove(SaveFile(file.name));
       form_.LoadSettings();
@@ -437,13 +442,72 @@ TEST(SettingsEndTest, FilesThatCannotBeWrittenAreNamedInOneWarningAndLeftWhole) 
     const std::string lineEnd = signal ? "\n" : "\n\r";
     for (const auto& file : files) {
       SCOPED_TRACE(file.name);
-      EXPECT_THAT(
-          text, testing::HasSubstr(lineEnd + engine.System("murek\\save\\") + file.name + lineEnd));
+      EXPECT_THAT(text,
+                  testing::HasSubstr(lineEnd + engine.Native("murek/save/") + file.name + lineEnd));
       EXPECT_EQ(test::ReadFile(engine.Native("murek/save/" + std::string(file.name))), file.bytes);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(engine.Native("murek/save")),
                             std::filesystem::directory_iterator()),
               std::ssize(files));
+  }
+}
+
+// A file kept because it is larger than the engine reads is no fault of the folder or the
+// disk: the warning says so apart from the files that could not be written.
+TEST(SettingsEndTest, FilesTooLargeToReadAreNamedAsKeptAsTheyAre) {
+  const std::string notSaved = "次のファイルを保存できませんでした.\n\r\n\r";
+  const std::string advice =
+      "\n\r\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
+  const std::string kept =
+      "次のファイルは murek が読み込める大きさを超えているため、そのまま残しました .\n\r\n\r";
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, std::size_t>> tooLarge;  // a file and its limit
+    bool gameIniUnreadable;
+    std::function<std::string(const test::EngineHarness&)> text;
+  } cases[] = {
+      {"a memo too large",
+       {{"usermemo.txt", std::size_t{1} << 20}},
+       false,
+       [&](const test::EngineHarness& engine) {
+         return kept + engine.Native("murek/save/usermemo.txt");
+       }},
+      {"seen flags and a memo too large, game.ini unreadable",
+       {{"mesflag.mfg", kMaxMesFlagFileBytes}, {"usermemo.txt", std::size_t{1} << 20}},
+       true,
+       [&](const test::EngineHarness& engine) {
+         return notSaved + engine.Native("murek/save/game.ini") + advice + "\n\r\n\r" + kept +
+                engine.Native("murek/save/mesflag.mfg") + "\n\r" +
+                engine.Native("murek/save/usermemo.txt");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::EngineHarness engine;
+    for (const auto& [name, limit] : c.tooLarge) {
+      const std::string path = engine.Native("murek/save/" + std::string(name));
+      test::WriteFile(path, "");
+      std::filesystem::resize_file(path, limit + 1);
+    }
+    if (c.gameIniUnreadable)
+      std::filesystem::create_directories(engine.Native("murek/save/game.ini"));
+    TMainform& form = engine.Start();
+    engine.Tick();  // screen.ini
+    engine.Tick();  // the options, the seen flags and the memo
+    form.UMEMO->setPlainText("typed");
+    form.Phase = TMainform::kPhaseTitleReturn;
+    engine.boxes.shown.clear();
+    testing::internal::CaptureStderr();
+    engine.Close();
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(engine.boxes.shown.size(), 1u);
+    EXPECT_EQ(engine.boxes.shown[0].text, c.text(engine));
+    EXPECT_EQ(engine.boxes.shown[0].icon, platform::BoxIcon::Warning);
+    for (const auto& [name, limit] : c.tooLarge) {
+      EXPECT_EQ(std::filesystem::file_size(engine.Native("murek/save/" + std::string(name))),
+                limit + 1)
+          << name << " kept as it is";
+    }
   }
 }
 

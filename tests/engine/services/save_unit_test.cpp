@@ -114,7 +114,7 @@ TEST_F(SaveDialogTest, TheSaveCommandStopsTheLoopAroundTheDialog) {
   });
   EXPECT_TRUE(shownVisible_);
   EXPECT_FALSE(runningMeanwhile);
-  EXPECT_EQ(caption, "▼セーブ◆" + engine_.System("murek\\save\\"));
+  EXPECT_EQ(caption, "▼セーブ◆" + engine_.Native("murek/save/"));
   EXPECT_TRUE(form_.Running);
   EXPECT_EQ(form_.LastTick, 777u);
   EXPECT_THAT(Events(), ElementsAre("play select"));
@@ -178,7 +178,7 @@ TEST_F(SaveDialogTest, ANewSaveTakesTheFirstFreeNumber) {
       selected = dialog.filelist->currentRow();
       EXPECT_EQ(dialog.Saved, 1);
     });
-    const std::string path = engine_.System("murek\\save\\") + c.made + ".sav";
+    const std::string path = engine_.Native("murek/save/") + c.made + ".sav";
     EXPECT_TRUE(closedByDialog_ == false);
     EXPECT_EQ(test::ReadFile(SaveFile(c.made + ".sav")), Record("門の前"));
     EXPECT_EQ(status, " [ " + c.made + ".sav ] ... < 新規にファイルを作成 > 保存完了しました.");
@@ -291,7 +291,7 @@ TEST_F(SaveDialogTest, OverwriteAsksWhileKakuninIsChecked) {
     if (c.kakunin) {
       sounds.push_back("play beep");
       ASSERT_EQ(Boxes().size(), 1u);
-      EXPECT_EQ(Boxes()[0].text, engine_.System("murek\\save\\001.sav") +
+      EXPECT_EQ(Boxes()[0].text, engine_.Native("murek/save/001.sav") +
                                      "\n\n001 old comment\n\n↑ ( 上書き )\n\nNEW "
                                      "new\n\n上書き保存します. よいでしょうか ?");
       EXPECT_EQ(Boxes()[0].icon, BoxIcon::Question);

@@ -1,0 +1,186 @@
+// Every path the engine shows the player, in a box, a dialog's caption or its status line, is
+// the Linux path of the file on disk: '/' between names, and each name as the disk spells it,
+// whatever separators and case the engine built the path with.
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/main_u.h"
+#include "engine/services/load_unit.h"
+#include "engine/services/save_unit.h"
+#include "platform/desktop/qt_text.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/engine_harness.h"
+
+namespace murek {
+namespace {
+
+using test::EngineHarness;
+
+// True when `text` holds a backslash of its own, not the second byte of a double-byte
+// character ("能" is 0x94 0x5C).
+bool HasBackslash(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); at += platform::CharLengthAt(text, at)) {
+    if (text[at] == '\\') return true;
+  }
+  return false;
+}
+
+std::string Text(const QString& text) { return platform::QStringToCp932(text).bytes; }
+
+// A scenario under way in the game folder, as the dialogs need it.
+TMainform& StartGame(EngineHarness& engine) {
+  TMainform& form = engine.Start();
+  form.DataDir = engine.System("murek\\");
+  form.Phase = TMainform::kPhaseKelmo;
+  return form;
+}
+
+// The text that `read` takes from the save dialog while it is open.
+std::string FromSaveDialog(EngineHarness& engine,
+                           const std::function<std::string(Tsave_dlg&)>& read) {
+  std::string text;
+  engine.whileDialogShown = [&](QDialog& dialog) {
+    auto& save = dynamic_cast<Tsave_dlg&>(dialog);
+    save.SetEnterItem(2);
+    text = read(save);
+  };
+  StartGame(engine).ShowSaveDialog();
+  return text;
+}
+
+std::string FromLoadDialog(EngineHarness& engine,
+                           const std::function<std::string(TLoad_dlg&)>& read) {
+  std::string text;
+  engine.whileDialogShown = [&](QDialog& dialog) { text = read(dynamic_cast<TLoad_dlg&>(dialog)); };
+  StartGame(engine).mn_load.Click();
+  return text;
+}
+
+// The box shown when the engine ends after a run whose player files were read at start.
+std::string BoxAtTheEnd(EngineHarness& engine) {
+  TMainform& form = engine.Start();
+  engine.Tick();  // screen.ini
+  engine.Tick();  // the options, the seen flags and the memo
+  form.Phase = TMainform::kPhaseTitleReturn;
+  engine.boxes.shown.clear();
+  testing::internal::CaptureStderr();
+  engine.Close();
+  testing::internal::GetCapturedStderr();
+  return engine.boxes.shown.at(0).text;
+}
+
+TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
+  struct Case {
+    const char* where;
+    const char* file;  // in the program folder, as on disk
+    std::function<std::string(EngineHarness&)> show;
+  };
+  const Case cases[] = {
+      {"missing font maker", "Font/tovanik.bin",
+       [](EngineHarness& engine) {
+         engine.RemoveProgramFile("Font/tovanik.bin");
+         engine.Start();
+         return engine.boxes.shown.at(0).text;
+       }},
+      {"font sheet still missing", "Font/font.bmp",
+       [](EngineHarness& engine) {
+         engine.RemoveProgramFile("Font/font.bmp");
+         engine.Start();
+         return engine.boxes.shown.at(0).text;
+       }},
+      {"save dialog's caption", "murek/Save/",
+       [](EngineHarness& engine) {
+         return FromSaveDialog(engine,
+                               [](Tsave_dlg& dialog) { return Text(dialog.windowTitle()); });
+       }},
+      {"new save's notice", "murek/Save/001.sav",
+       [](EngineHarness& engine) {
+         FromSaveDialog(engine, [](Tsave_dlg& dialog) {
+           dialog.sinkiClick();
+           return std::string();
+         });
+         return engine.boxes.shown.at(0).text;
+       }},
+      {"overwrite question", "murek/Save/001.sav",
+       [](EngineHarness& engine) {
+         engine.WriteProgramFile("murek/Save/001.sav", "slot");
+         engine.boxes.answers = {platform::BoxAnswer::No};
+         FromSaveDialog(engine, [](Tsave_dlg& dialog) {
+           dialog.filelist->setCurrentRow(0);
+           dialog.uwakakiClick();
+           return std::string();
+         });
+         return engine.boxes.shown.at(0).text;
+       }},
+      {"load dialog's caption", "murek/Save/",
+       [](EngineHarness& engine) {
+         return FromLoadDialog(engine,
+                               [](TLoad_dlg& dialog) { return Text(dialog.windowTitle()); });
+       }},
+      {"load dialog's status line", "murek/Save/001.sav",
+       [](EngineHarness& engine) {
+         engine.WriteProgramFile("murek/Save/001.sav", "slot");
+         return FromLoadDialog(engine, [](TLoad_dlg& dialog) {
+           dialog.Filelist->setCurrentRow(0);
+           return Text(dialog.comment->text());
+         });
+       }},
+      {"load question", "murek/Save/001.sav",
+       [](EngineHarness& engine) {
+         engine.WriteProgramFile("murek/Save/001.sav", "slot");
+         engine.boxes.answers = {platform::BoxAnswer::No};
+         FromLoadDialog(engine, [](TLoad_dlg& dialog) {
+           dialog.Filelist->setCurrentRow(0);
+           dialog.FilelistDblClick();
+           return std::string();
+         });
+         return engine.boxes.shown.at(0).text;
+       }},
+      {"files not saved", "murek/Save/game.ini",
+       [](EngineHarness& engine) {
+         // A folder in its place cannot be read, so it is kept and not written.
+         std::filesystem::create_directories(engine.Native("murek/Save/game.ini"));
+         return BoxAtTheEnd(engine);
+       }},
+      {"files too large to read", "murek/Save/usermemo.txt",
+       [](EngineHarness& engine) {
+         engine.WriteProgramFile("murek/Save/usermemo.txt", std::string((1 << 20) + 1, 'a'));
+         return BoxAtTheEnd(engine);
+       }},
+      {"a script's wave that is none", "murek/SE/door.wav",
+       [](EngineHarness& engine) {
+         engine.WriteProgramFile("murek/SE/door.wav", "no wave");
+         engine.waves.unreadable = {engine.Native("murek/SE/door.wav")};
+         try {
+           StartGame(engine).LoadEffect("se\\door.wav");
+         } catch (const platform::FileError& error) {
+           // What the class library's error box says of it.
+           return platform::PlayerText(error);
+         }
+         return std::string("no error");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    EngineHarness engine;
+    // Spelled otherwise than the engine spells them ("font\", "murek\save\").
+    std::filesystem::rename(engine.Native("font"), engine.Native("Font"));
+    std::filesystem::create_directories(engine.Native("murek/Save"));
+    const std::string shown = c.show(engine);
+    EXPECT_THAT(shown, testing::HasSubstr(platform::ShownPath(engine.Native(c.file))));
+    EXPECT_FALSE(HasBackslash(shown)) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace murek

@@ -36,7 +36,8 @@ void ForEachStep(const std::string& root, const std::string& path, Visit visit) 
   throw platform::FileError("Cannot copy \"" + path + "\". " + why, 0, action, path, reason);
 }
 
-// A listed file is a regular file of the update's own: a link in update\ may lead anywhere.
+// A listed file is a regular file of the update's own: a link in update\, or in its place,
+// may lead anywhere. `root` is the tool's folder, so the update's folder is looked at too.
 void CheckSource(const std::string& root, const std::string& source) {
   ForEachStep(root, source, [&](const std::string& step, bool last) {
     struct stat info {};
@@ -91,7 +92,7 @@ std::string UpdateFolders::InstallFile(std::string_view name) const {
 }
 
 void UpdateFolders::Copy(const FileCopy& paths) const {
-  CheckSource(tool_.Resolve(SourceDir()), paths.source);
+  CheckSource(tool_.Folder().native, paths.source);
   CheckDestination(install_.Folder().native, paths.destination);
   const std::string& destination = paths.destination;
   if (platform::KindOf(destination) != platform::PathKind::Folder) {

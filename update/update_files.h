@@ -36,8 +36,9 @@ class UpdateFolders {
 
   // Copies the source over the destination: the destination's missing folders are made
   // first, unless it names a folder itself; the file is replaced atomically and arrives
-  // writable (platform::CopyFileAtomic). A source that is a link or lies behind one, or a
-  // destination behind a link leading out of the install folder, is refused. Throws
+  // writable (platform::CopyFileAtomic). A source that is a link or lies behind one, the
+  // update's folder itself included, or a destination behind a link leading out of the
+  // install folder, is refused. Throws
   // platform::FileError.
   void Copy(const FileCopy& paths) const;
   // Removes what copies killed mid-write left in the install folder's folders that `lines`

@@ -182,6 +182,38 @@ TEST_F(UpdateFilesTest, LinksNeitherBringFilesInNorLeadCopiesOut) {
   EXPECT_FALSE(std::filesystem::exists(outside / "folder/x.txt"));
 }
 
+// The update's folder itself must be a folder of the update: a link in its place, wherever it
+// leads and however it is spelled, brings nothing in.
+TEST_F(UpdateFilesTest, ALinkInPlaceOfTheUpdateFolderBringsNothingIn) {
+  const TempDir outside;
+  WriteFile(outside / "murek/START.qsn", "outside");
+  WriteFile(tool_ / "elsewhere/murek/START.qsn", "beside the update");
+  const struct {
+    const char* what;
+    std::string target;
+    std::string_view name;
+  } cases[] = {
+      {"a folder outside", outside.Path(), "update"},
+      {"a folder beside it in the tool's folder", tool_ / "elsewhere", "update"},
+      {"a folder outside, spelled otherwise", outside.Path(), "UPDATE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(tool_ / "update");
+    std::filesystem::remove_all(tool_ / "UPDATE");
+    std::filesystem::create_directory_symlink(c.target, tool_ / std::string(c.name));
+    const std::optional<FileCopy> paths = folders_.Resolve("murek\\START.qsn");
+    ASSERT_TRUE(paths);
+    try {
+      folders_.Copy(*paths);
+      ADD_FAILURE() << "copied";
+    } catch (const platform::FileError& error) {
+      EXPECT_EQ(error.Reason(), "リンクはコピーできません。");
+    }
+    EXPECT_EQ(ReadFile(install_ / "murek/start.qsn"), "old start");
+  }
+}
+
 // A copy killed mid-write leaves its temporary file; the next start removes those of writers
 // gone, in every folder the list names, and leaves a running writer's alone.
 TEST_F(UpdateFilesTest, TheNextStartRemovesWhatKilledCopiesLeft) {

@@ -73,6 +73,31 @@ bool HasRefusedCharacter(std::string_view name) {
   return false;
 }
 
+// The name Windows gives the component `part` of a path, "." and ".." aside: the last
+// component loses its trailing dots and blanks, any other a single trailing dot ("a." but not
+// "a.."). Looked at character by character, as a trail byte is no dot.
+std::string_view WindowsName(std::string_view part, bool last) {
+  if (part == "." || part == "..") return part;
+  std::size_t kept = 0;       // the end of the last character that is no dot or blank
+  std::size_t finalDot = 0;   // where a dot that ends the component starts
+  std::size_t dotsAtEnd = 0;  // how many dots end it
+  for (std::size_t at = 0, length = 0; at < part.size(); at += length) {
+    length = CharLength(part, at);
+    const bool dot = length == 1 && part[at] == '.';
+    if (!dot && !(length == 1 && part[at] == ' ')) kept = at + length;
+    dotsAtEnd = dot ? dotsAtEnd + 1 : 0;
+    if (dot) finalDot = at;
+  }
+  if (last) return part.substr(0, kept);
+  return dotsAtEnd == 1 ? part.substr(0, finalDot) : part;
+}
+
+// Whether the component `part` of `path` (a view into it) is its last one: nothing, not
+// even a separator, follows it.
+bool IsLastComponent(std::string_view path, std::string_view part) {
+  return part.data() + part.size() == path.data() + path.size();
+}
+
 void AppendUtf8(std::string& out, std::string_view cp932) {
   bool ascii = true;
   for (const char c : cp932) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -188,6 +213,8 @@ std::string PathResolver::Resolve(std::string_view systemPath) const {
   const std::size_t fixed = path.size();
   bool trailing = false;
   ForEachComponent(systemPath, [&](std::string_view part) {
+    part = WindowsName(part, IsLastComponent(systemPath, part));
+    // A last name of dots and blanks alone names the folder before it.
     trailing = part.empty();
     if (part.empty()) return;
     if (!path.empty() && path.back() != '/') path += '/';
@@ -241,6 +268,11 @@ std::optional<std::string> PathResolver::FoldInside(std::string_view systemRoot,
       kept.pop_back();
     }
   });
+  // A last name of dots and blanks alone names the folder before it, as Resolve reads it.
+  if (!trailing && !kept.empty() && WindowsName(kept.back(), true).empty()) {
+    kept.pop_back();
+    trailing = true;
+  }
   if (escapes || kept.empty()) return std::nullopt;
   // Joined with '/', which always separates, so no component can merge with the next.
   std::string path(systemRoot);
@@ -260,7 +292,8 @@ bool PathResolver::IsPlainName(std::string_view name) {
   }
   bool plain = true;
   ForEachComponent(name, [&](std::string_view part) {
-    plain = plain && !part.empty() && part != "." && part != "..";
+    plain = plain && !WindowsName(part, IsLastComponent(name, part)).empty() && part != "." &&
+            part != "..";
   });
   return plain;
 }

@@ -43,8 +43,10 @@ class PathResolver {
 
   // The Linux path for `systemPath`. A leading program folder (its `system` spelling) is
   // replaced by the native folder as it is. The rest is split at "\" and "/" (not at a
-  // 0x5C that ends a double-byte character), doubled separators are dropped, and each
-  // component is converted to UTF-8 (kept as raw bytes when it is not CP932) and matched
+  // 0x5C that ends a double-byte character), doubled separators are dropped, each component
+  // is named as Windows names it (the last one without its trailing dots and blanks, so
+  // "a.txt. " is "a.txt" and "bg\..." the folder "bg\"; any other without a single trailing
+  // dot), converted to UTF-8 (kept as raw bytes when it is not CP932) and matched
   // against the folder without regard to ASCII case, an exact match first, else the first
   // match in byte order. Components that do not exist are kept as converted, so a file
   // about to be written resolves too. "." and ".." are kept for the OS; a trailing
@@ -70,7 +72,8 @@ class PathResolver {
   // system path, or nothing when it would leave the folder.
   static std::optional<std::string> FoldInside(std::string_view systemRoot, std::string_view name);
   // True for a name that needs no folding at all: no leading separator, no ':' or NUL, and
-  // no empty, "." or ".." component; and one a game could hold: no control character and
+  // no empty, "." or ".." component, nor a last one that Windows empties (dots and blanks
+  // alone); and one a game could hold: no control character and
   // none of < > " | ? *, which Windows refuses. Lists that name files to write are held to this, so
   // a line means the file it spells and nothing that folding would make of it.
   static bool IsPlainName(std::string_view name);

@@ -114,6 +114,37 @@ TEST_F(PathsResolver, ResolvesUnderTheProgramFolder) {
   }
 }
 
+// Windows drops a last name's trailing dots and blanks, and a single trailing dot of any other
+// name; what a file's name cannot end in must not make another file of it.
+TEST_F(PathsResolver, NamesLoseWhatWindowsDropsFromThem) {
+  WriteFile(dir_ / "murek/bg../x", "two dots");
+  WriteFile(dir_ / "murek/bg /x", "a blank");
+  const struct {
+    std::string_view system;
+    std::u8string_view native;
+  } cases[] = {
+      {"murek\\a.txt ", u8"murek/a.txt"},
+      {"murek\\A.TXT.", u8"murek/A.TXT"},
+      {"murek\\BG\\BG01.PNG. . ", u8"murek/bg/bg01.png"},
+      {"murek\\ソ\\X.TXT  ", u8"murek/ソ/x.txt"},
+      {"murek\\ソ.", u8"murek/ソ"},
+      {"murek\\new.txt.", u8"murek/new.txt"},
+      {"murek.\\bg.\\bg01.png", u8"murek/bg/bg01.png"},
+      {"murek\\bg..\\x", u8"murek/bg../x"},
+      {"murek\\bg \\x", u8"murek/bg /x"},
+      {"murek\\bg\\...", u8"murek/bg/"},
+      {"murek\\bg\\ ", u8"murek/bg/"},
+      {"murek\\bg\\..", u8"murek/bg/.."},
+      {"murek\\bg\\.\\bg01.png", u8"murek/bg/./bg01.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    EXPECT_EQ(resolver_.Resolve(System(c.system)), dir_.Path() + Utf8(c.native));
+  }
+  EXPECT_TRUE(resolver_.FileExists(System("murek\\a.txt.")));
+  EXPECT_TRUE(resolver_.DirectoryExists(System("murek\\bg\\ ")));
+}
+
 TEST_F(PathsResolver, ResolvesOtherPathsFromTheRootOrTheCurrentFolder) {
   const PathResolver elsewhere(MakeProgramFolder("/nonexistent-murek-folder/"));
   std::string windows = dir_.Path();
@@ -206,7 +237,13 @@ TEST_F(PathsResolver, ResolveInsideStaysInsideTheRoot) {
       {"murek\\", "ソ", u8"murek/ソ"},
       {"murek\\", "ソ\\X.TXT", u8"murek/ソ/x.txt"},
       {"murek\\Save\\", ".hidden", u8"murek/save/.hidden"},
-      {"murek\\Save\\", "...", u8"murek/save/..."},
+      {"murek\\Save\\", "...\\001.sav", u8"murek/save/.../001.sav"},
+      {"murek\\", "BG\\BG01.PNG. ", u8"murek/bg/bg01.png"},
+      {"murek\\", "bg\\...", u8"murek/bg/"},
+      {"murek\\", "bg.\\bg01.png", u8"murek/bg/bg01.png"},
+      {"murek\\Save\\", "...", std::nullopt},
+      {"murek\\Save\\", " ", std::nullopt},
+      {"murek\\Save\\", "...\\.", std::nullopt},
       {"murek\\Save\\", "..\\bg\\bg01.png", std::nullopt},
       {"murek\\Save\\", "a\\..\\..\\bg\\bg01.png", std::nullopt},
       {"murek\\Save\\", "\\etc\\passwd", std::nullopt},
@@ -246,8 +283,13 @@ TEST(PathsPlainName, OnlyNamesThatNeedNoFolding) {
       {"murek\\BG\\bg01.png", true},
       {"murek/save/sub/001.sav", true},
       {".hidden", true},
-      {"...", true},
+      {"...\\b", true},
+      {"a.\\b", true},
+      {"a.txt. ", true},
       {"a b ", true},
+      {"...", false},
+      {" ", false},
+      {"a\\. .", false},
       {"ソ", true},
       {"ソ\\X.TXT", true},
       {"", false},

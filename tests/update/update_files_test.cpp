@@ -49,6 +49,12 @@ TEST_F(UpdateFilesTest, LinesResolveInsideBothFoldersWithoutRegardToCase) {
       {"MUREK\\bg\\sky.png", FileCopy{"update/murek/bg/sky.png", "murek/BG/sky.png"}},
       {"murek/new/ソ.txt", FileCopy{Utf8(u8"update/murek/new/ソ.txt"), Utf8(u8"murek/new/ソ.txt")}},
       {"readme.txt", FileCopy{"update/readme.txt", "readme.txt"}},
+      // Windows drops the dots and blanks a name ends in, and a folder's single last dot.
+      {"murek\\START.qsn ", FileCopy{"update/murek/START.qsn", "murek/start.qsn"}},
+      {"murek\\START.qsn. . ", FileCopy{"update/murek/START.qsn", "murek/start.qsn"}},
+      {"murek.\\bg.\\sky.png.", FileCopy{"update/murek/bg/sky.png", "murek/BG/sky.png"}},
+      {"murek\\...", std::nullopt},
+      {"murek\\ ", std::nullopt},
       {"", std::nullopt},
       {"murek\\", std::nullopt},
       {"..\\murek.bin", std::nullopt},
@@ -87,7 +93,9 @@ TEST_F(UpdateFilesTest, CopyMakesMissingFoldersAndReplacesFiles) {
       {"murek\\START.qsn", "new start"},
       {"murek\\bg\\sky.png", "new sky"},
       {"murek\\new\\deeper\\ソ.txt", "deep"},
+      {"murek\\new\\b.txt. ", "b"},
   };
+  WriteFile(tool_ / "update/murek/new/b.txt", "b");
   WriteFile(tool_ / Utf8(u8"update/murek/new/deeper/ソ.txt"), "deep");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line));
@@ -98,6 +106,7 @@ TEST_F(UpdateFilesTest, CopyMakesMissingFoldersAndReplacesFiles) {
   }
   EXPECT_FALSE(std::filesystem::exists(install_ / "murek/START.qsn")) << "replaced, not doubled";
   EXPECT_FALSE(std::filesystem::exists(install_ / "murek/bg")) << "the folder there is used";
+  EXPECT_EQ(ReadFile(install_ / "murek/new/b.txt"), "b") << "named as Windows names it";
 }
 
 TEST_F(UpdateFilesTest, ReadOnlySourceArrivesWritable) {

@@ -123,28 +123,65 @@ bool HasEntry(const std::string& path) {
 
 }  // namespace
 
-// The entry of `folder` equal to `name` without regard to ASCII case.
-std::optional<std::string> PathResolver::FindIgnoringCase(const std::string& folder,
-                                                          std::string_view name) const {
-  const std::string key = FoldCase(name);
-  if (const auto known = indexes_.find(folder); known != indexes_.end()) {
-    const auto match = known->second.find(key);
-    if (match != known->second.end() && HasEntry(folder + match->second)) return match->second;
-  }
-  // Missing, or gone since the folder was read: the folder may have changed.
+void PathResolver::NameIndex::Add(std::string name) {
+  names.push_back(std::move(name));
+  const std::string& added = names.back();
+  const auto [spelled, isNew] = byFoldedName.try_emplace(FoldCase(added), names.size() - 1);
+  if (!isNew && added < names[spelled->second]) spelled->second = names.size() - 1;
+}
+
+// The index of `folder`, read from the disk now.
+PathResolver::NameIndex& PathResolver::Read(const std::string& folder) const {
   NameIndex& index = indexes_[folder];
-  index.clear();
+  index = {};
   try {
     for (FolderEntry& entry : ListFolder(folder.empty() ? "." : folder)) {
-      const auto [spelled, added] = index.try_emplace(FoldCase(entry.name), entry.name);
-      if (!added && entry.name < spelled->second) spelled->second = std::move(entry.name);
+      index.Add(std::move(entry.name));
     }
   } catch (const FileError&) {
     // A folder that cannot be read matches nothing, as one that is not there.
   }
-  const auto match = index.find(key);
-  if (match == index.end()) return std::nullopt;
-  return match->second;
+  return index;
+}
+
+// The entry of `folder` equal to `name` without regard to ASCII case.
+std::optional<std::string> PathResolver::FindIgnoringCase(const std::string& folder,
+                                                          std::string_view name) const {
+  const std::string key = FoldCase(name);
+  const auto known = indexes_.find(folder);
+  if (known != indexes_.end()) {
+    const NameIndex& index = known->second;
+    const auto match = index.byFoldedName.find(key);
+    if (match != index.byFoldedName.end() && HasEntry(folder + index.names[match->second])) {
+      return index.names[match->second];
+    }
+    if (match == index.byFoldedName.end() && listing_ == Listing::ReadOnce) return std::nullopt;
+  }
+  // Missing, or gone since the folder was read: the folder may have changed.
+  const NameIndex& index = Read(folder);
+  const auto match = index.byFoldedName.find(key);
+  if (match == index.byFoldedName.end()) return std::nullopt;
+  return index.names[match->second];
+}
+
+std::vector<std::string> PathResolver::Entries(const std::string& folder) const {
+  const auto known = indexes_.find(folder);
+  return known != indexes_.end() ? known->second.names : Read(folder).names;
+}
+
+void PathResolver::Added(const std::string& path) const {
+  const std::size_t slash = path.rfind('/', path.size() - (path.ends_with('/') ? 2 : 1));
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = path.substr(folder.size());
+  if (name.ends_with('/')) name.pop_back();
+  const auto known = indexes_.find(folder);
+  // A folder not read yet will be read with the entry in it.
+  if (known == indexes_.end()) return;
+  NameIndex& index = known->second;
+  const auto match = index.byFoldedName.find(FoldCase(name));
+  if (match == index.byFoldedName.end() || index.names[match->second] != name) {
+    index.Add(std::move(name));
+  }
 }
 
 // Appends the entry of `folder` (a path ending in '/', or empty for the current folder)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace murek::platform {
 
@@ -30,14 +31,24 @@ ProgramFolder MakeProgramFolder(std::string native);
 std::string LinuxProgramName(std::string_view windowsName);
 
 // Turns system paths into Linux paths. Answers a name in another case as the players'
-// Windows file system does, from an index of each folder it had to search: a name the index
-// lacks has the folder read again, and a match is checked to be still there, so entries that
-// appear or vanish behind its back are seen. The engine writes only under names resolved
-// here, so its own new files and folders are such misses too. The index makes it a
-// one-thread object; the engine uses it on the GUI thread only.
+// Windows file system does, from an index of each folder it had to search. A match is checked
+// to be still there, so entries that vanish behind its back are seen; how entries that appear
+// are seen depends on the Listing. The index makes it a one-thread object; the engine uses it
+// on the GUI thread only.
 class PathResolver {
  public:
-  explicit PathResolver(ProgramFolder folder) : folder_(std::move(folder)) {}
+  enum class Listing {
+    // A name the index lacks has the folder read again, so whatever appears is seen. The
+    // engine writes only under names resolved here, so its own new files are such misses too.
+    ReadOnMiss,
+    // A folder is read once, until ReadFoldersAgain, and its owner tells of the entries it
+    // makes (Added): for a tool that looks up thousands of new names in folders no one else
+    // changes meanwhile, to which reading the folder again for each would cost its size.
+    ReadOnce,
+  };
+
+  explicit PathResolver(ProgramFolder folder, Listing listing = Listing::ReadOnMiss)
+      : folder_(std::move(folder)), listing_(listing) {}
 
   const ProgramFolder& Folder() const { return folder_; }
 
@@ -78,17 +89,32 @@ class PathResolver {
   // a line means the file it spells and nothing that folding would make of it.
   static bool IsPlainName(std::string_view name);
 
- private:
-  // Entries of a folder by their spelling with ASCII letters in lower case; of entries
-  // spelled alike, the first in byte order, so the answer does not depend on the disk's order.
-  using NameIndex = std::unordered_map<std::string, std::string>;
+  // The names in the folder at the native path `folder` (ending in '/'), as on disk, from its
+  // index, which reads the folder when it lacks it; none for a folder it cannot read.
+  std::vector<std::string> Entries(const std::string& folder) const;
+  // Every folder is read again at its next lookup (ReadOnce).
+  void ReadFoldersAgain() { indexes_.clear(); }
+  // Tells the index of an entry its owner made at the native path `path` (ReadOnce).
+  void Added(const std::string& path) const;
 
+ private:
+  // Entries of a folder; by their spelling with ASCII letters in lower case, of entries
+  // spelled alike the first in byte order, so the answer does not depend on the disk's order.
+  struct NameIndex {
+    std::vector<std::string> names;
+    std::unordered_map<std::string, std::size_t> byFoldedName;
+
+    void Add(std::string name);
+  };
+
+  NameIndex& Read(const std::string& folder) const;
   std::optional<std::string> FindIgnoringCase(const std::string& folder,
                                               std::string_view name) const;
   bool AppendEntry(std::string& folder, std::string_view name) const;
   std::string MatchEntries(std::string_view path, std::size_t fixed) const;
 
   ProgramFolder folder_;
+  Listing listing_;
   // By the folder's native path, ending in '/' ("" for the current folder).
   mutable std::unordered_map<std::string, NameIndex> indexes_;
 };

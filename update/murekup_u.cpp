@@ -167,6 +167,7 @@ void Tmurekup::RunUpdate() {
     return;
   }
   EnterBusyState();
+  folders_->NewRun();
   CopyAllFiles();
   if (closing_) {
     LeaveBusyState();

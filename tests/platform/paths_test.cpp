@@ -4,9 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
@@ -204,6 +207,50 @@ TEST_F(PathsResolver, TheIndexFollowsTheFolders) {
   WriteFileAtomic(resolver_.Resolve(System("murek\\URL\\Site.url")), "written");
   resolves("murek\\url\\site.URL", u8"murek/Url/Site.url");
   EXPECT_TRUE(resolver_.DirectoryExists(System("MUREK\\URL")));
+}
+
+// A resolver that reads each folder once sees its owner's entries, which it is told of, and
+// those of others only once told to read the folders again; a match gone is still seen.
+TEST_F(PathsResolver, ReadingOnceFollowsTheOwnersEntriesUntilReadAgain) {
+  PathResolver once(MakeProgramFolder(dir_.Path()), PathResolver::Listing::ReadOnce);
+  const auto resolves = [&](std::string_view system, std::u8string_view native) {
+    SCOPED_TRACE(system);
+    EXPECT_EQ(once.Resolve(System(system)), dir_.Path() + Utf8(native));
+  };
+  resolves("murek\\BG\\BG01.PNG", u8"murek/bg/bg01.png");
+
+  WriteFile(dir_ / "murek/bg/Theirs.png", "made by another");
+  resolves("murek\\bg\\THEIRS.PNG", u8"murek/bg/THEIRS.PNG");
+
+  const std::string mine = once.Resolve(System("murek\\bg\\Mine.png"));
+  WriteFile(mine, "made by the owner");
+  once.Added(mine);
+  resolves("MUREK\\BG\\MINE.PNG", u8"murek/bg/Mine.png");
+  const std::string folder = once.Resolve(System("murek\\New\\"));
+  MakeFolder(folder);
+  once.Added(folder);
+  resolves("MUREK\\NEW\\", u8"murek/New/");
+  const std::string inside = once.Resolve(System("murek\\new\\Inside.txt"));
+  WriteFile(inside, "made by the owner");
+  once.Added(inside);
+  resolves("murek\\NEW\\INSIDE.TXT", u8"murek/New/Inside.txt");
+
+  ASSERT_EQ(unlink((dir_ / "murek/bg/bg01.png").c_str()), 0);
+  resolves("murek\\BG\\BG01.PNG", u8"murek/bg/BG01.PNG");
+
+  once.ReadFoldersAgain();
+  resolves("murek\\bg\\THEIRS.PNG", u8"murek/bg/Theirs.png");
+  resolves("murek\\bg\\MINE.png", u8"murek/bg/Mine.png");
+}
+
+TEST_F(PathsResolver, EntriesAreEveryNameOfTheFolder) {
+  const auto sorted = [](std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(sorted(resolver_.Entries(dir_ / "murek/")),
+            (std::vector<std::string>{"A.TXT", "a.txt", "bg", "save", Utf8(u8"ソ"), "\xFD.dat"}));
+  EXPECT_EQ(resolver_.Entries(dir_ / "murek/none/"), std::vector<std::string>{});
 }
 
 // A folder whose name CP932 cannot spell still works: its spelling is substituted back

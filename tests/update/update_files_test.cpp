@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/test_support.h"
@@ -21,6 +23,16 @@ using test::TempDir;
 using test::Utf8;
 using test::WriteFile;
 
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class UpdateFilesTest : public testing::Test {
  protected:
   UpdateFilesTest() {
@@ -32,8 +44,8 @@ class UpdateFilesTest : public testing::Test {
 
   const TempDir tool_;
   const TempDir install_;
-  const UpdateFolders folders_{platform::MakeProgramFolder(tool_.Path()),
-                               platform::MakeProgramFolder(install_.Path())};
+  UpdateFolders folders_{platform::MakeProgramFolder(tool_.Path()),
+                         platform::MakeProgramFolder(install_.Path())};
 };
 
 TEST_F(UpdateFilesTest, SourceDirIsTheToolsUpdateFolder) {
@@ -189,6 +201,28 @@ TEST_F(UpdateFilesTest, LinksNeitherBringFilesInNorLeadCopiesOut) {
   }
   EXPECT_EQ(ReadFile(outside / "passwd"), "secret");
   EXPECT_FALSE(std::filesystem::exists(outside / "folder/x.txt"));
+}
+
+// Each folder is read once a run: the copies the run makes are found by the lines after them
+// in any spelling, as Windows finds them, and what others place meanwhile at the next run.
+TEST_F(UpdateFilesTest, ARunFindsItsOwnCopiesAndTheNextWhatOthersPlaced) {
+  WriteFile(tool_ / "update/murek/new/Pic.png", "pic");
+  WriteFile(tool_ / "update/murek/bg/cloud.png", "cloud");
+  for (const std::string_view line : {"murek\\bg\\cloud.png", "murek\\New\\Pic.png",
+                                      "MUREK\\NEW\\PIC.PNG", "murek\\new\\pic.png"}) {
+    SCOPED_TRACE(std::string(line));
+    const std::optional<FileCopy> paths = folders_.Resolve(line);
+    ASSERT_TRUE(paths);
+    folders_.Copy(*paths);
+  }
+  EXPECT_EQ(Entries(install_ / "murek"), (std::vector<std::string>{"BG", "New", "start.qsn"}));
+  EXPECT_EQ(Entries(install_ / "murek/New"), std::vector<std::string>{"Pic.png"});
+
+  WriteFile(install_ / "murek/BG/SKY.PNG", "placed by another");
+  folders_.NewRun();
+  const std::optional<FileCopy> paths = folders_.Resolve("murek\\bg\\sky.png");
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths->destination, install_ / "murek/BG/SKY.PNG");
 }
 
 // The update's folder itself must be a folder of the update: a link in its place, wherever it

@@ -67,10 +67,13 @@ void RemoveLeftoverWrites(const std::string& folder) {
     return;  // the write itself says why the folder cannot be used
   }
   for (const FolderEntry& entry : entries) {
-    const std::optional<pid_t> writer = WriterOf(entry.name);
-    if (!writer || kill(*writer, 0) == 0 || errno != ESRCH) continue;
-    unlink((folder + "/" + entry.name).c_str());
+    if (IsLeftoverWrite(entry.name)) unlink((folder + "/" + entry.name).c_str());
   }
+}
+
+bool IsLeftoverWrite(std::string_view name) {
+  const std::optional<pid_t> writer = WriterOf(name);
+  return writer && kill(*writer, 0) != 0 && errno == ESRCH;
 }
 
 namespace {
@@ -205,7 +208,6 @@ void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
 
 void CopyFileAtomic(const std::string& sourcePath, const std::string& targetPath) {
   const SourceFile source(sourcePath);
-  RemoveLeftoverWrites(FolderOf(targetPath));
   TempFile temp(targetPath);
   temp.SetMode((source.Mode() & 0777) | S_IWUSR);
   std::vector<char> buffer(1 << 16);

@@ -17,13 +17,17 @@ namespace murek::platform {
 void WriteFileAtomic(const std::string& nativePath, std::string_view bytes);
 
 // Removes the temporary files that writers killed mid-write left in the native `folder`; a
-// writer still running keeps its own. The writes above do this for their folder themselves.
+// writer still running keeps its own. WriteFileAtomic does this for its folder itself.
 void RemoveLeftoverWrites(const std::string& folder);
+// Whether the entry `name` of a folder is such a file: one that RemoveLeftoverWrites removes.
+bool IsLeftoverWrite(std::string_view name);
 
 // Replaces the file at the native `targetPath` with a copy of the regular file at
 // `sourcePath` by the same rule, read and written a piece at a time. The copy takes the
 // source's read, write and execute bits with the owner's write added, as a copy on Windows
 // whose read-only attribute is then cleared. Throws FileError naming the path that failed.
+// What killed writers left in the folder is the caller's to remove: a caller that copies
+// thousands of files into a folder does it once, not for each file.
 void CopyFileAtomic(const std::string& sourcePath, const std::string& targetPath);
 
 }  // namespace murek::platform

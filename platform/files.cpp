@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/paths.h"
@@ -185,8 +186,12 @@ ReadStatus CheckWholeFile(const std::string& path, std::string* error, std::size
   return CheckOpened(path, maxBytes, file, size, error);
 }
 
-ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
-                         std::size_t maxBytes) {
+namespace {
+
+// The reading of ReadWholeFile into either kind of byte container.
+template <typename Bytes>
+ReadStatus ReadInto(const std::string& path, Bytes& bytes, std::string* error,
+                    std::size_t maxBytes) {
   bytes.clear();
   const ReadDescriptor file(path);
   std::size_t size = 0;
@@ -203,7 +208,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::strin
   for (;;) {
     if (filled == bytes.size()) {
       if (filled > limit) {
-        bytes.clear();
+        bytes = Bytes();
         return Fail(path, error, TooLargeText(maxBytes));
       }
       bytes.resize(std::min(bytes.size() * 2 + 4096, limit + 1));
@@ -211,7 +216,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::strin
     const ssize_t got = read(file.Get(), bytes.data() + filled, bytes.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
-      bytes.clear();
+      bytes = Bytes();
       return Fail(path, error, errno);
     }
     if (got == 0) break;
@@ -219,6 +224,18 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::strin
   }
   bytes.resize(filled);
   return ReadStatus::Ok;
+}
+
+}  // namespace
+
+ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
+                         std::size_t maxBytes) {
+  return ReadInto(path, bytes, error, maxBytes);
+}
+
+ReadStatus ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                         std::string* error, std::size_t maxBytes) {
+  return ReadInto(path, bytes, error, maxBytes);
 }
 
 }  // namespace murek::platform

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace murek::platform {
 
@@ -67,6 +69,10 @@ inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
 // FIFO's writer.
 ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,
                          std::size_t maxBytes = kMaxFileBytes);
+// The same into a byte vector, for a caller that keeps the file as such: read there, never
+// held twice.
+ReadStatus ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
+                         std::string* error = nullptr, std::size_t maxBytes = kMaxFileBytes);
 
 // What ReadWholeFile would answer for `path`, without reading it: for a library that opens
 // the file itself.

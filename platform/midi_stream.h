@@ -47,7 +47,9 @@ class MidiDevice {
   virtual MidiPacer& Pacer() = 0;
   // Status in bits 0-7, the data bytes in bits 8-15 and 16-23.
   virtual void ShortMessage(std::uint32_t message) = 0;
-  // A system-exclusive message as the file holds it (0xF0 first, unless it is an escape).
+  // The bytes of a long message as the file holds them: a system-exclusive message, 0xF0
+  // first, or, from an escape, any bytes a device on a MIDI cable would get as they stand
+  // (channel messages among them, or the rest of a system-exclusive message).
   virtual void LongMessage(std::span<const std::uint8_t> message) = 0;
   // Every note off and every controller back to its default.
   virtual void Silence() = 0;

@@ -73,6 +73,31 @@ bool HasRefusedCharacter(std::string_view name) {
   return false;
 }
 
+// The name Windows gives the component `part` of a path, "." and ".." aside: the last
+// component loses its trailing dots and blanks, any other a single trailing dot ("a." but not
+// "a.."). Looked at character by character, as a trail byte is no dot.
+std::string_view WindowsName(std::string_view part, bool last) {
+  if (part == "." || part == "..") return part;
+  std::size_t kept = 0;       // the end of the last character that is no dot or blank
+  std::size_t finalDot = 0;   // where a dot that ends the component starts
+  std::size_t dotsAtEnd = 0;  // how many dots end it
+  for (std::size_t at = 0, length = 0; at < part.size(); at += length) {
+    length = CharLength(part, at);
+    const bool dot = length == 1 && part[at] == '.';
+    if (!dot && !(length == 1 && part[at] == ' ')) kept = at + length;
+    dotsAtEnd = dot ? dotsAtEnd + 1 : 0;
+    if (dot) finalDot = at;
+  }
+  if (last) return part.substr(0, kept);
+  return dotsAtEnd == 1 ? part.substr(0, finalDot) : part;
+}
+
+// Whether the component `part` of `path` (a view into it) is its last one: nothing, not
+// even a separator, follows it.
+bool IsLastComponent(std::string_view path, std::string_view part) {
+  return part.data() + part.size() == path.data() + path.size();
+}
+
 void AppendUtf8(std::string& out, std::string_view cp932) {
   bool ascii = true;
   for (const char c : cp932) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -98,28 +123,65 @@ bool HasEntry(const std::string& path) {
 
 }  // namespace
 
-// The entry of `folder` equal to `name` without regard to ASCII case.
-std::optional<std::string> PathResolver::FindIgnoringCase(const std::string& folder,
-                                                          std::string_view name) const {
-  const std::string key = FoldCase(name);
-  if (const auto known = indexes_.find(folder); known != indexes_.end()) {
-    const auto match = known->second.find(key);
-    if (match != known->second.end() && HasEntry(folder + match->second)) return match->second;
-  }
-  // Missing, or gone since the folder was read: the folder may have changed.
+void PathResolver::NameIndex::Add(std::string name) {
+  names.push_back(std::move(name));
+  const std::string& added = names.back();
+  const auto [spelled, isNew] = byFoldedName.try_emplace(FoldCase(added), names.size() - 1);
+  if (!isNew && added < names[spelled->second]) spelled->second = names.size() - 1;
+}
+
+// The index of `folder`, read from the disk now.
+PathResolver::NameIndex& PathResolver::Read(const std::string& folder) const {
   NameIndex& index = indexes_[folder];
-  index.clear();
+  index = {};
   try {
     for (FolderEntry& entry : ListFolder(folder.empty() ? "." : folder)) {
-      const auto [spelled, added] = index.try_emplace(FoldCase(entry.name), entry.name);
-      if (!added && entry.name < spelled->second) spelled->second = std::move(entry.name);
+      index.Add(std::move(entry.name));
     }
   } catch (const FileError&) {
     // A folder that cannot be read matches nothing, as one that is not there.
   }
-  const auto match = index.find(key);
-  if (match == index.end()) return std::nullopt;
-  return match->second;
+  return index;
+}
+
+// The entry of `folder` equal to `name` without regard to ASCII case.
+std::optional<std::string> PathResolver::FindIgnoringCase(const std::string& folder,
+                                                          std::string_view name) const {
+  const std::string key = FoldCase(name);
+  const auto known = indexes_.find(folder);
+  if (known != indexes_.end()) {
+    const NameIndex& index = known->second;
+    const auto match = index.byFoldedName.find(key);
+    if (match != index.byFoldedName.end() && HasEntry(folder + index.names[match->second])) {
+      return index.names[match->second];
+    }
+    if (match == index.byFoldedName.end() && listing_ == Listing::ReadOnce) return std::nullopt;
+  }
+  // Missing, or gone since the folder was read: the folder may have changed.
+  const NameIndex& index = Read(folder);
+  const auto match = index.byFoldedName.find(key);
+  if (match == index.byFoldedName.end()) return std::nullopt;
+  return index.names[match->second];
+}
+
+std::vector<std::string> PathResolver::Entries(const std::string& folder) const {
+  const auto known = indexes_.find(folder);
+  return known != indexes_.end() ? known->second.names : Read(folder).names;
+}
+
+void PathResolver::Added(const std::string& path) const {
+  const std::size_t slash = path.rfind('/', path.size() - (path.ends_with('/') ? 2 : 1));
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = path.substr(folder.size());
+  if (name.ends_with('/')) name.pop_back();
+  const auto known = indexes_.find(folder);
+  // A folder not read yet will be read with the entry in it.
+  if (known == indexes_.end()) return;
+  NameIndex& index = known->second;
+  const auto match = index.byFoldedName.find(FoldCase(name));
+  if (match == index.byFoldedName.end() || index.names[match->second] != name) {
+    index.Add(std::move(name));
+  }
 }
 
 // Appends the entry of `folder` (a path ending in '/', or empty for the current folder)
@@ -190,6 +252,8 @@ std::string PathResolver::Resolve(std::string_view systemPath) const {
   const std::size_t fixed = path.size();
   bool trailing = false;
   ForEachComponent(systemPath, [&](std::string_view part) {
+    part = WindowsName(part, IsLastComponent(systemPath, part));
+    // A last name of dots and blanks alone names the folder before it.
     trailing = part.empty();
     if (part.empty()) return;
     if (!path.empty() && path.back() != '/') path += '/';
@@ -243,6 +307,11 @@ std::optional<std::string> PathResolver::FoldInside(std::string_view systemRoot,
       kept.pop_back();
     }
   });
+  // A last name of dots and blanks alone names the folder before it, as Resolve reads it.
+  if (!trailing && !kept.empty() && WindowsName(kept.back(), true).empty()) {
+    kept.pop_back();
+    trailing = true;
+  }
   if (escapes || kept.empty()) return std::nullopt;
   // Joined with '/', which always separates, so no component can merge with the next.
   std::string path(systemRoot);
@@ -262,7 +331,8 @@ bool PathResolver::IsPlainName(std::string_view name) {
   }
   bool plain = true;
   ForEachComponent(name, [&](std::string_view part) {
-    plain = plain && !part.empty() && part != "." && part != "..";
+    plain = plain && !WindowsName(part, IsLastComponent(name, part)).empty() && part != "." &&
+            part != "..";
   });
   return plain;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace murek::platform {
 
@@ -35,21 +36,33 @@ std::string ShownPath(std::string_view nativePath);
 std::string LinuxProgramName(std::string_view windowsName);
 
 // Turns system paths into Linux paths. Answers a name in another case as the players'
-// Windows file system does, from an index of each folder it had to search: a name the index
-// lacks has the folder read again, and a match is checked to be still there, so entries that
-// appear or vanish behind its back are seen. The engine writes only under names resolved
-// here, so its own new files and folders are such misses too. The index makes it a
-// one-thread object; the engine uses it on the GUI thread only.
+// Windows file system does, from an index of each folder it had to search. A match is checked
+// to be still there, so entries that vanish behind its back are seen; how entries that appear
+// are seen depends on the Listing. The index makes it a one-thread object; the engine uses it
+// on the GUI thread only.
 class PathResolver {
  public:
-  explicit PathResolver(ProgramFolder folder) : folder_(std::move(folder)) {}
+  enum class Listing {
+    // A name the index lacks has the folder read again, so whatever appears is seen. The
+    // engine writes only under names resolved here, so its own new files are such misses too.
+    ReadOnMiss,
+    // A folder is read once, until ReadFoldersAgain, and its owner tells of the entries it
+    // makes (Added): for a tool that looks up thousands of new names in folders no one else
+    // changes meanwhile, to which reading the folder again for each would cost its size.
+    ReadOnce,
+  };
+
+  explicit PathResolver(ProgramFolder folder, Listing listing = Listing::ReadOnMiss)
+      : folder_(std::move(folder)), listing_(listing) {}
 
   const ProgramFolder& Folder() const { return folder_; }
 
   // The Linux path for `systemPath`. A leading program folder (its `system` spelling) is
   // replaced by the native folder as it is. The rest is split at "\" and "/" (not at a
-  // 0x5C that ends a double-byte character), doubled separators are dropped, and each
-  // component is converted to UTF-8 (kept as raw bytes when it is not CP932) and matched
+  // 0x5C that ends a double-byte character), doubled separators are dropped, each component
+  // is named as Windows names it (the last one without its trailing dots and blanks, so
+  // "a.txt. " is "a.txt" and "bg\..." the folder "bg\"; any other without a single trailing
+  // dot), converted to UTF-8 (kept as raw bytes when it is not CP932) and matched
   // against the folder without regard to ASCII case, an exact match first, else the first
   // match in byte order. Components that do not exist are kept as converted, so a file
   // about to be written resolves too. "." and ".." are kept for the OS; a trailing
@@ -78,22 +91,38 @@ class PathResolver {
   // system path, or nothing when it would leave the folder.
   static std::optional<std::string> FoldInside(std::string_view systemRoot, std::string_view name);
   // True for a name that needs no folding at all: no leading separator, no ':' or NUL, and
-  // no empty, "." or ".." component; and one a game could hold: no control character and
+  // no empty, "." or ".." component, nor a last one that Windows empties (dots and blanks
+  // alone); and one a game could hold: no control character and
   // none of < > " | ? *, which Windows refuses. Lists that name files to write are held to this, so
   // a line means the file it spells and nothing that folding would make of it.
   static bool IsPlainName(std::string_view name);
 
- private:
-  // Entries of a folder by their spelling with ASCII letters in lower case; of entries
-  // spelled alike, the first in byte order, so the answer does not depend on the disk's order.
-  using NameIndex = std::unordered_map<std::string, std::string>;
+  // The names in the folder at the native path `folder` (ending in '/'), as on disk, from its
+  // index, which reads the folder when it lacks it; none for a folder it cannot read.
+  std::vector<std::string> Entries(const std::string& folder) const;
+  // Every folder is read again at its next lookup (ReadOnce).
+  void ReadFoldersAgain() { indexes_.clear(); }
+  // Tells the index of an entry its owner made at the native path `path` (ReadOnce).
+  void Added(const std::string& path) const;
 
+ private:
+  // Entries of a folder; by their spelling with ASCII letters in lower case, of entries
+  // spelled alike the first in byte order, so the answer does not depend on the disk's order.
+  struct NameIndex {
+    std::vector<std::string> names;
+    std::unordered_map<std::string, std::size_t> byFoldedName;
+
+    void Add(std::string name);
+  };
+
+  NameIndex& Read(const std::string& folder) const;
   std::optional<std::string> FindIgnoringCase(const std::string& folder,
                                               std::string_view name) const;
   bool AppendEntry(std::string& folder, std::string_view name) const;
   std::string MatchEntries(std::string_view path, std::size_t fixed) const;
 
   ProgramFolder folder_;
+  Listing listing_;
   // By the folder's native path, ending in '/' ("" for the current folder).
   mutable std::unordered_map<std::string, NameIndex> indexes_;
 };

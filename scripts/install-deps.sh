@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ clang-format
   # platform layer
   qt6-base-dev
+  # opening documents with the desktop's programs (the readme, the manuals): xdg-open
+  xdg-utils
   # font maker
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   # sound

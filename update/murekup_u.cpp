@@ -20,6 +20,7 @@
 
 #include "platform/desktop/qt_text.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/registry.h"
 #include "platform/text.h"
@@ -34,6 +35,15 @@ using platform::BoxIcon;
 constexpr std::string_view kCaption = "murek update";
 constexpr std::string_view kLineBreak = "\n\r";
 constexpr std::string_view kCopyFailed = "ファイルのコピーに失敗しました。";
+
+// A file of the list could not be copied. The player is told kCopyFailed, whatever the cause;
+// what() says, in UTF-8 for standard error, which line it was and why.
+class CopyFailed : public std::runtime_error {
+ public:
+  CopyFailed(std::string_view line, std::string_view cause)
+      : std::runtime_error(platform::Cp932ToUtf8(std::string(kCopyFailed) + " ") +
+                           platform::Cp932ToUtf8(line) + ": " + std::string(cause)) {}
+};
 
 QFont FontOf(std::string_view family) {
   QFont font(platform::Cp932ToQString(family));
@@ -152,10 +162,10 @@ void Tmurekup::FormCreate() {
 void Tmurekup::Button1Click() {
   try {
     RunUpdate();
-  } catch (const std::exception& error) {
-    // As the class library's default error box shows what was raised.
+  } catch (const CopyFailed& error) {
     std::fprintf(stderr, "murekupdate: %s\n", error.what());
-    platform_.Boxes.Show(kCaption, platform::PlayerText(error), BoxIcon::Error, BoxButtons::Ok);
+    // As the class library's default error box shows what was raised.
+    platform_.Boxes.Show(kCaption, kCopyFailed, BoxIcon::Error, BoxButtons::Ok);
     // A failed copy ends the run: the window is ready for another, from the first file.
     LeaveBusyState();
   }
@@ -168,6 +178,7 @@ void Tmurekup::RunUpdate() {
     return;
   }
   EnterBusyState();
+  folders_->NewRun();
   CopyAllFiles();
   if (closing_) {
     LeaveBusyState();
@@ -209,8 +220,8 @@ void Tmurekup::CopyAllFiles() {
     }
     try {
       CopyOneFile(FileList[i]);
-    } catch (const std::exception&) {
-      throw std::runtime_error(std::string(kCopyFailed));
+    } catch (const std::exception& error) {
+      throw CopyFailed(FileList[i], error.what());
     }
     Log("コピー : " + FileList[i]);
     Gauge->setValue(static_cast<int>(i));
@@ -221,7 +232,9 @@ void Tmurekup::CopyAllFiles() {
 void Tmurekup::CopyOneFile(std::string_view line) {
   // A line that names no plain file inside both folders cannot be copied.
   const std::optional<update::FileCopy> paths = folders_->Resolve(line);
-  if (!paths) throw std::runtime_error(std::string(kCopyFailed));
+  if (!paths) {
+    throw std::runtime_error("It names no file inside the update's folder and the game's.");
+  }
   folders_->Copy(*paths);
 }
 
@@ -247,7 +260,17 @@ void Tmurekup::Button3Click() {
 }
 
 void Tmurekup::BitBtn1Click() {
-  platform_.OpenDocument(toolFiles_.Resolve(platform_.Folder.system + "readme.txt"));
+  const std::string readme = toolFiles_.Resolve(platform_.Folder.system + "readme.txt");
+  if (platform_.OpenDocument(readme) || platform::KindOf(readme) != platform::PathKind::File) {
+    return;
+  }
+  // A desktop without a program for text files: the player can still open it himself.
+  platform_.Boxes.Beep(BoxIcon::Information);
+  platform_.Boxes.Show(kCaption,
+                       "readme.txt を開くプログラムが見つかりません。" + std::string(kLineBreak) +
+                           "次のファイルをテキストエディタなどで開いてお読み下さい。" +
+                           std::string(kLineBreak) + platform::Utf8ToCp932(readme).bytes,
+                       BoxIcon::Information, BoxButtons::Ok);
 }
 
 void Tmurekup::Button2Click() { close(); }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <unordered_set>
 
 #include "platform/atomic_file.h"
 #include "platform/files.h"
@@ -36,7 +37,8 @@ void ForEachStep(const std::string& root, const std::string& path, Visit visit) 
   throw platform::FileError("Cannot copy \"" + path + "\". " + why, 0, action, path, reason);
 }
 
-// A listed file is a regular file of the update's own: a link in update\ may lead anywhere.
+// A listed file is a regular file of the update's own: a link in update\, or in its place,
+// may lead anywhere. `root` is the tool's folder, so the update's folder is looked at too.
 void CheckSource(const std::string& root, const std::string& source) {
   ForEachStep(root, source, [&](const std::string& step, bool last) {
     struct stat info {};
@@ -90,31 +92,48 @@ std::string UpdateFolders::InstallFile(std::string_view name) const {
   return install_.Resolve(install_.Folder().system + std::string(name));
 }
 
+void UpdateFolders::NewRun() {
+  tool_.ReadFoldersAgain();
+  install_.ReadFoldersAgain();
+}
+
 void UpdateFolders::Copy(const FileCopy& paths) const {
-  CheckSource(tool_.Resolve(SourceDir()), paths.source);
+  CheckSource(tool_.Folder().native, paths.source);
   CheckDestination(install_.Folder().native, paths.destination);
   const std::string& destination = paths.destination;
   if (platform::KindOf(destination) != platform::PathKind::Folder) {
     for (std::size_t slash = destination.find('/', 1); slash != std::string::npos;
          slash = destination.find('/', slash + 1)) {
       const std::string folder = destination.substr(0, slash);
-      if (platform::KindOf(folder) != platform::PathKind::Folder) platform::MakeFolder(folder);
+      if (platform::KindOf(folder) == platform::PathKind::Folder) continue;
+      platform::MakeFolder(folder);
+      install_.Added(folder);
     }
   }
   platform::CopyFileAtomic(paths.source, destination);
+  install_.Added(destination);
 }
 
 void UpdateFolders::RemoveLeftovers(const std::vector<std::string>& lines) const {
+  std::unordered_set<std::string> seen;
   for (const std::string& line : lines) {
     const std::optional<FileCopy> paths = Resolve(line);
     if (!paths) continue;
+    const std::string folder = FolderOf(paths->destination);
+    if (!seen.insert(folder).second) continue;
     try {
+      // The folders on the way are the same for every file in the folder.
       CheckDestination(install_.Folder().native, paths->destination);
     } catch (const platform::FileError&) {
       continue;  // the copy says so when it comes to the line
     }
-    if (platform::KindOf(FolderOf(paths->destination)) == platform::PathKind::Folder) {
-      platform::RemoveLeftoverWrites(FolderOf(paths->destination));
+    for (const std::string& name : install_.Entries(folder + "/")) {
+      if (!platform::IsLeftoverWrite(name)) continue;
+      try {
+        platform::RemoveFile(folder + "/" + name);
+      } catch (const platform::FileError&) {
+        // It stays for the next start; the copies do not need it gone.
+      }
     }
   }
 }

@@ -20,10 +20,18 @@ struct FileCopy {
   std::string destination;
 };
 
+// Each folder of the update and of the game is read once a run, however many files the list
+// names in it, and the copies made are noted as they are made: no one else is to write there
+// while the update runs.
 class UpdateFolders {
  public:
   UpdateFolders(platform::ProgramFolder toolFolder, platform::ProgramFolder installFolder)
-      : tool_(std::move(toolFolder)), install_(std::move(installFolder)) {}
+      : tool_(std::move(toolFolder), platform::PathResolver::Listing::ReadOnce),
+        install_(std::move(installFolder), platform::PathResolver::Listing::ReadOnce) {}
+
+  // A new run: the folders are read again as they are first needed, so what changed on disk
+  // since the last run is seen.
+  void NewRun();
 
   // UpdateSourceDir: the tool's folder followed by "update\", as the system spells it.
   std::string SourceDir() const { return tool_.Folder().system + "update\\"; }
@@ -36,12 +44,13 @@ class UpdateFolders {
 
   // Copies the source over the destination: the destination's missing folders are made
   // first, unless it names a folder itself; the file is replaced atomically and arrives
-  // writable (platform::CopyFileAtomic). A source that is a link or lies behind one, or a
-  // destination behind a link leading out of the install folder, is refused. Throws
+  // writable (platform::CopyFileAtomic). A source that is a link or lies behind one, the
+  // update's folder itself included, or a destination behind a link leading out of the
+  // install folder, is refused. Throws
   // platform::FileError.
   void Copy(const FileCopy& paths) const;
   // Removes what copies killed mid-write left in the install folder's folders that `lines`
-  // (the update's list) name.
+  // (the update's list) name, each folder looked at once.
   void RemoveLeftovers(const std::vector<std::string>& lines) const;
 
  private:

@@ -71,9 +71,9 @@ bool TMidiStream::OpenStream() {
 }
 
 bool TMidiStream::LoadMidiFile(const std::string& Path) {
-  std::string bytes;
   std::string why;
-  switch (platform::ReadWholeFile(Mainform->Files().Resolve(Path), bytes, &why)) {
+  // Read where it is kept: a file near the size bound must not be held twice.
+  switch (platform::ReadWholeFile(Mainform->Files().Resolve(Path), MidiData, &why)) {
     case platform::ReadStatus::Ok:
       break;
     case platform::ReadStatus::Missing:
@@ -81,7 +81,6 @@ bool TMidiStream::LoadMidiFile(const std::string& Path) {
     case platform::ReadStatus::Unreadable:
       throw platform::FileError(why);
   }
-  MidiData.assign(bytes.begin(), bytes.end());
   return CheckMidiData();
 }
 

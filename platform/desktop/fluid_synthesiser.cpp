@@ -75,6 +75,24 @@ FluidSynthesiser::FluidSynthesiser(std::unique_ptr<Synth> synth, int sampleRate)
 FluidSynthesiser::~FluidSynthesiser() = default;
 
 void FluidSynthesiser::ShortMessage(std::uint32_t message) {
+  const auto status = static_cast<std::uint8_t>(message);
+  // Channel messages only, and only the data bytes their status takes.
+  if (status < 0x80 || status >= 0xF0) return;
+  const std::uint8_t bytes[] = {status, static_cast<std::uint8_t>((message >> 8) & 0x7F),
+                                static_cast<std::uint8_t>((message >> 16) & 0x7F)};
+  Read(std::span(bytes).first(1 + MidiWireReader::DataBytesOf(status)));
+}
+
+void FluidSynthesiser::LongMessage(std::span<const std::uint8_t> message) { Read(message); }
+
+void FluidSynthesiser::Read(std::span<const std::uint8_t> bytes) {
+  const std::lock_guard lock(wireLock_);
+  wire_.Read(
+      bytes, [this](std::uint32_t message) { Play(message); },
+      [this](std::span<const std::uint8_t> message) { SysEx(message); });
+}
+
+void FluidSynthesiser::Play(std::uint32_t message) {
   fluid_synth_t* const synth = synth_->synth;
   const int channel = message & 0x0F;
   const int first = (message >> 8) & 0x7F;
@@ -111,16 +129,18 @@ void FluidSynthesiser::ShortMessage(std::uint32_t message) {
   }
 }
 
-void FluidSynthesiser::LongMessage(std::span<const std::uint8_t> message) {
-  // Only whole system-exclusive messages; the synthesiser takes them without F0 and F7.
-  if (message.size() < 2 || message.front() != 0xF0) return;
-  std::span<const std::uint8_t> body = message.subspan(1);
-  if (body.back() == 0xF7) body = body.first(body.size() - 1);
+void FluidSynthesiser::SysEx(std::span<const std::uint8_t> message) {
+  // The synthesiser takes the bytes between F0 and F7.
+  const std::span<const std::uint8_t> body = message.subspan(1, message.size() - 2);
   fluid_synth_sysex(synth_->synth, reinterpret_cast<const char*>(body.data()),
                     static_cast<int>(body.size()), nullptr, nullptr, nullptr, 0);
 }
 
 void FluidSynthesiser::Silence() {
+  {
+    const std::lock_guard lock(wireLock_);
+    wire_.Reset();
+  }
   fluid_synth_all_sounds_off(synth_->synth, -1);
   for (int channel = 0; channel < kChannels; ++channel) {
     fluid_synth_cc(synth_->synth, channel, kResetAllControllers, 0);

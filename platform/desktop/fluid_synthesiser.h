@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
 #include "platform/midi_stream.h"
+#include "platform/midi_wire.h"
 
 namespace murek::platform {
 
@@ -30,8 +32,12 @@ class FluidSynthesiser final : public MidiDevice {
   FluidSynthesiser& operator=(const FluidSynthesiser&) = delete;
 
   MidiPacer& Pacer() override { return pacer_; }
+  // Both kinds of message are read as the bytes a device on a MIDI cable gets, so a long
+  // message that holds channel messages (a file's escape) plays them, and one in pieces
+  // arrives whole.
   void ShortMessage(std::uint32_t message) override;
   void LongMessage(std::span<const std::uint8_t> message) override;
+  // Also forgets a message half received.
   void Silence() override;
   // Tells `OnActive`, when set.
   void SetActive(bool active) override;
@@ -45,9 +51,15 @@ class FluidSynthesiser final : public MidiDevice {
  private:
   struct Synth;
   FluidSynthesiser(std::unique_ptr<Synth> synth, int sampleRate);
+  void Read(std::span<const std::uint8_t> bytes);
+  void Play(std::uint32_t message);
+  void SysEx(std::span<const std::uint8_t> message);
 
   const std::unique_ptr<Synth> synth_;
   RenderedMidiPacer pacer_;
+  // Streams on the pacer's thread, and Silence on the GUI thread, share the reader.
+  std::mutex wireLock_;
+  MidiWireReader wire_;
 };
 
 }  // namespace murek::platform

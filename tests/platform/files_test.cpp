@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
@@ -50,6 +52,9 @@ TEST(FilesTest, ReadsTheWholeFileOrSaysWhyNot) {
     EXPECT_EQ(ReadWholeFile(c.path, bytes, &error), c.status);
     EXPECT_EQ(bytes, c.bytes);
     EXPECT_EQ(error, "");
+    std::vector<std::uint8_t> kept(9, 'x');
+    EXPECT_EQ(ReadWholeFile(c.path, kept), c.status) << "into a byte vector";
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), c.bytes);
   }
 }
 

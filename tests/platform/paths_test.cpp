@@ -4,9 +4,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
@@ -141,6 +144,37 @@ TEST(PathsShown, TheProgramFolderIsShownAsItIsNamed) {
   EXPECT_EQ(ShownPath(Utf8(u8"/g/\u00FC/ソ.txt")), "/g/?/ソ.txt");
 }
 
+// Windows drops a last name's trailing dots and blanks, and a single trailing dot of any other
+// name; what a file's name cannot end in must not make another file of it.
+TEST_F(PathsResolver, NamesLoseWhatWindowsDropsFromThem) {
+  WriteFile(dir_ / "murek/bg../x", "two dots");
+  WriteFile(dir_ / "murek/bg /x", "a blank");
+  const struct {
+    std::string_view system;
+    std::u8string_view native;
+  } cases[] = {
+      {"murek\\a.txt ", u8"murek/a.txt"},
+      {"murek\\A.TXT.", u8"murek/A.TXT"},
+      {"murek\\BG\\BG01.PNG. . ", u8"murek/bg/bg01.png"},
+      {"murek\\ソ\\X.TXT  ", u8"murek/ソ/x.txt"},
+      {"murek\\ソ.", u8"murek/ソ"},
+      {"murek\\new.txt.", u8"murek/new.txt"},
+      {"murek.\\bg.\\bg01.png", u8"murek/bg/bg01.png"},
+      {"murek\\bg..\\x", u8"murek/bg../x"},
+      {"murek\\bg \\x", u8"murek/bg /x"},
+      {"murek\\bg\\...", u8"murek/bg/"},
+      {"murek\\bg\\ ", u8"murek/bg/"},
+      {"murek\\bg\\..", u8"murek/bg/.."},
+      {"murek\\bg\\.\\bg01.png", u8"murek/bg/./bg01.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    EXPECT_EQ(resolver_.Resolve(System(c.system)), dir_.Path() + Utf8(c.native));
+  }
+  EXPECT_TRUE(resolver_.FileExists(System("murek\\a.txt.")));
+  EXPECT_TRUE(resolver_.DirectoryExists(System("murek\\bg\\ ")));
+}
+
 TEST_F(PathsResolver, ResolvesOtherPathsFromTheRootOrTheCurrentFolder) {
   const PathResolver elsewhere(MakeProgramFolder("/nonexistent-murek-folder/"));
   std::string windows = dir_.Path();
@@ -202,6 +236,50 @@ TEST_F(PathsResolver, TheIndexFollowsTheFolders) {
   EXPECT_TRUE(resolver_.DirectoryExists(System("MUREK\\URL")));
 }
 
+// A resolver that reads each folder once sees its owner's entries, which it is told of, and
+// those of others only once told to read the folders again; a match gone is still seen.
+TEST_F(PathsResolver, ReadingOnceFollowsTheOwnersEntriesUntilReadAgain) {
+  PathResolver once(MakeProgramFolder(dir_.Path()), PathResolver::Listing::ReadOnce);
+  const auto resolves = [&](std::string_view system, std::u8string_view native) {
+    SCOPED_TRACE(system);
+    EXPECT_EQ(once.Resolve(System(system)), dir_.Path() + Utf8(native));
+  };
+  resolves("murek\\BG\\BG01.PNG", u8"murek/bg/bg01.png");
+
+  WriteFile(dir_ / "murek/bg/Theirs.png", "made by another");
+  resolves("murek\\bg\\THEIRS.PNG", u8"murek/bg/THEIRS.PNG");
+
+  const std::string mine = once.Resolve(System("murek\\bg\\Mine.png"));
+  WriteFile(mine, "made by the owner");
+  once.Added(mine);
+  resolves("MUREK\\BG\\MINE.PNG", u8"murek/bg/Mine.png");
+  const std::string folder = once.Resolve(System("murek\\New\\"));
+  MakeFolder(folder);
+  once.Added(folder);
+  resolves("MUREK\\NEW\\", u8"murek/New/");
+  const std::string inside = once.Resolve(System("murek\\new\\Inside.txt"));
+  WriteFile(inside, "made by the owner");
+  once.Added(inside);
+  resolves("murek\\NEW\\INSIDE.TXT", u8"murek/New/Inside.txt");
+
+  ASSERT_EQ(unlink((dir_ / "murek/bg/bg01.png").c_str()), 0);
+  resolves("murek\\BG\\BG01.PNG", u8"murek/bg/BG01.PNG");
+
+  once.ReadFoldersAgain();
+  resolves("murek\\bg\\THEIRS.PNG", u8"murek/bg/Theirs.png");
+  resolves("murek\\bg\\MINE.png", u8"murek/bg/Mine.png");
+}
+
+TEST_F(PathsResolver, EntriesAreEveryNameOfTheFolder) {
+  const auto sorted = [](std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(sorted(resolver_.Entries(dir_ / "murek/")),
+            (std::vector<std::string>{"A.TXT", "a.txt", "bg", "save", Utf8(u8"ソ"), "\xFD.dat"}));
+  EXPECT_EQ(resolver_.Entries(dir_ / "murek/none/"), std::vector<std::string>{});
+}
+
 // A folder whose name CP932 cannot spell still works: its spelling is substituted back
 // instead of being looked up.
 TEST(PathsProgramFolderPrefix, UnmappableFolderIsSubstituted) {
@@ -233,7 +311,13 @@ TEST_F(PathsResolver, ResolveInsideStaysInsideTheRoot) {
       {"murek\\", "ソ", u8"murek/ソ"},
       {"murek\\", "ソ\\X.TXT", u8"murek/ソ/x.txt"},
       {"murek\\Save\\", ".hidden", u8"murek/save/.hidden"},
-      {"murek\\Save\\", "...", u8"murek/save/..."},
+      {"murek\\Save\\", "...\\001.sav", u8"murek/save/.../001.sav"},
+      {"murek\\", "BG\\BG01.PNG. ", u8"murek/bg/bg01.png"},
+      {"murek\\", "bg\\...", u8"murek/bg/"},
+      {"murek\\", "bg.\\bg01.png", u8"murek/bg/bg01.png"},
+      {"murek\\Save\\", "...", std::nullopt},
+      {"murek\\Save\\", " ", std::nullopt},
+      {"murek\\Save\\", "...\\.", std::nullopt},
       {"murek\\Save\\", "..\\bg\\bg01.png", std::nullopt},
       {"murek\\Save\\", "a\\..\\..\\bg\\bg01.png", std::nullopt},
       {"murek\\Save\\", "\\etc\\passwd", std::nullopt},
@@ -273,8 +357,13 @@ TEST(PathsPlainName, OnlyNamesThatNeedNoFolding) {
       {"murek\\BG\\bg01.png", true},
       {"murek/save/sub/001.sav", true},
       {".hidden", true},
-      {"...", true},
+      {"...\\b", true},
+      {"a.\\b", true},
+      {"a.txt. ", true},
       {"a b ", true},
+      {"...", false},
+      {" ", false},
+      {"a\\. .", false},
       {"ソ", true},
       {"ソ\\X.TXT", true},
       {"", false},

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,7 @@ class MurekupTest : public testing::Test {
                        },
                        [this](const std::string& path) {
                          opened_.push_back(path);
-                         return true;
+                         return !openFails_;
                        },
                        [this] {
                          ++processed_;
@@ -135,6 +136,7 @@ class MurekupTest : public testing::Test {
   int processed_ = 0;
   std::function<void()> whileCopying_;
   bool startFails_ = false;
+  bool openFails_ = false;
 };
 
 TEST_F(MurekupTest, MissingListEndsTheProgramWithANotice) {
@@ -198,6 +200,47 @@ TEST_F(MurekupTest, WithoutTheGameOnlyTheReadmeAndTheEndAct) {
     EXPECT_EQ(opened_, Lines{tool_ / "README.TXT"});
   }
   EXPECT_TRUE(boxes_.shown.empty());
+}
+
+// Where no program on the desktop opens a text file, the player is told where the readme is,
+// to open it himself; a readme that is not there is passed over.
+TEST_F(MurekupTest, AReadmeNoProgramOpensIsShownByItsPlace) {
+  WriteUpdate({"a.txt"});
+  const std::string readme = tool_ / "readme.txt";
+  const struct {
+    const char* what;
+    bool there;
+    bool opens;
+    bool told;
+  } cases[] = {
+      {"opened", true, true, false},
+      {"no program opens it", true, false, true},
+      {"not there", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.there) WriteFile(readme, "read me");
+    if (!c.there) std::filesystem::remove(readme);
+    openFails_ = !c.opens;
+    boxes_.shown.clear();
+    boxes_.beeps.clear();
+    opened_.clear();
+    const auto form = MakeForm();
+    form->BitBtn1->click();
+    EXPECT_EQ(opened_, Lines{readme});
+    if (!c.told) {
+      EXPECT_TRUE(boxes_.shown.empty());
+      continue;
+    }
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text,
+              "readme.txt を開くプログラムが見つかりません。\n\r"
+              "次のファイルをテキストエディタなどで開いてお読み下さい。\n\r" +
+                  readme);
+    EXPECT_EQ(boxes_.shown[0].icon, BoxIcon::Information);
+    EXPECT_EQ(boxes_.shown[0].buttons, BoxButtons::Ok);
+    EXPECT_EQ(boxes_.beeps, std::vector<BoxIcon>{BoxIcon::Information});
+  }
 }
 
 TEST_F(MurekupTest, UpdateCopiesEveryFileInOrderAndOffersTheEngine) {
@@ -350,6 +393,53 @@ TEST_F(MurekupTest, AFailedCopyEndsTheRunWithTheErrorAndLeavesTheRestUntouched) 
     EXPECT_FALSE(Exists(install_ / "../outside.txt"));
     EXPECT_EQ(Tail(LogOf(*form), 1), Lines{"コピー : 2.txt"});
     ExpectReady(*form);
+  }
+}
+
+// The player's box says what the system says whatever the cause; standard error says, in
+// UTF-8, which line failed and why.
+TEST_F(MurekupTest, StandardErrorNamesTheLineAndTheCause) {
+  const TempDir outside;
+  WriteFile(outside / "passwd", "secret");
+  WriteFile(tool_ / "update/game/a.txt", "new");
+  std::filesystem::create_directories(install_ / "game");
+  const struct {
+    const char* what;
+    std::string line;
+    std::function<void()> arrange;
+    std::string readOnly;  // a folder of the game the copy cannot write to
+    std::string cause;
+  } cases[] = {
+      {"a link", "murek\\passwd",
+       [&] {
+         std::filesystem::create_directories(tool_ / "update/murek");
+         std::filesystem::create_symlink(outside / "passwd", tool_ / "update/murek/passwd");
+       },
+       "",
+       "Cannot copy \"" + tool_ / "update/murek/passwd" + "\". A link is no file of the update."},
+      {"missing in the update", "murek\\missing.txt", [] {}, "",
+       "Cannot open file \"" + tool_ / "update/murek/missing.txt" +
+           "\". No such file or directory"},
+      {"a folder that cannot be written", "game\\a.txt", [] {}, "game",
+       "Cannot write file \"" + install_ / "game/a.txt" + "\". Permission denied (create)"},
+      {"a name of no file", "murek\\..\\..\\x", [] {}, "",
+       "It names no file inside the update's folder and the game's."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.arrange();
+    WriteFile(tool_ / "data/update.lst", c.line + "\r\n");
+    std::optional<test::ReadOnlyFolder> readOnly;
+    if (!c.readOnly.empty()) readOnly.emplace(install_ / c.readOnly);
+    boxes_.shown.clear();
+    const auto form = MakeForm();
+    boxes_.answers = {BoxAnswer::Yes};
+    testing::internal::CaptureStderr();
+    form->Button1->click();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "murekupdate: " + test::Utf8(u8"ファイルのコピーに失敗しました。 ") + c.line + ": " +
+                  c.cause + "\n");
+    EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, std::string(kCopyFailed)}));
   }
 }
 

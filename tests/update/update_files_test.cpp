@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "support/test_support.h"
@@ -21,6 +23,16 @@ using test::TempDir;
 using test::Utf8;
 using test::WriteFile;
 
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 class UpdateFilesTest : public testing::Test {
  protected:
   UpdateFilesTest() {
@@ -32,8 +44,8 @@ class UpdateFilesTest : public testing::Test {
 
   const TempDir tool_;
   const TempDir install_;
-  const UpdateFolders folders_{platform::MakeProgramFolder(tool_.Path()),
-                               platform::MakeProgramFolder(install_.Path())};
+  UpdateFolders folders_{platform::MakeProgramFolder(tool_.Path()),
+                         platform::MakeProgramFolder(install_.Path())};
 };
 
 TEST_F(UpdateFilesTest, SourceDirIsTheToolsUpdateFolder) {
@@ -49,6 +61,12 @@ TEST_F(UpdateFilesTest, LinesResolveInsideBothFoldersWithoutRegardToCase) {
       {"MUREK\\bg\\sky.png", FileCopy{"update/murek/bg/sky.png", "murek/BG/sky.png"}},
       {"murek/new/ソ.txt", FileCopy{Utf8(u8"update/murek/new/ソ.txt"), Utf8(u8"murek/new/ソ.txt")}},
       {"readme.txt", FileCopy{"update/readme.txt", "readme.txt"}},
+      // Windows drops the dots and blanks a name ends in, and a folder's single last dot.
+      {"murek\\START.qsn ", FileCopy{"update/murek/START.qsn", "murek/start.qsn"}},
+      {"murek\\START.qsn. . ", FileCopy{"update/murek/START.qsn", "murek/start.qsn"}},
+      {"murek.\\bg.\\sky.png.", FileCopy{"update/murek/bg/sky.png", "murek/BG/sky.png"}},
+      {"murek\\...", std::nullopt},
+      {"murek\\ ", std::nullopt},
       {"", std::nullopt},
       {"murek\\", std::nullopt},
       {"..\\murek.bin", std::nullopt},
@@ -87,7 +105,9 @@ TEST_F(UpdateFilesTest, CopyMakesMissingFoldersAndReplacesFiles) {
       {"murek\\START.qsn", "new start"},
       {"murek\\bg\\sky.png", "new sky"},
       {"murek\\new\\deeper\\ソ.txt", "deep"},
+      {"murek\\new\\b.txt. ", "b"},
   };
+  WriteFile(tool_ / "update/murek/new/b.txt", "b");
   WriteFile(tool_ / Utf8(u8"update/murek/new/deeper/ソ.txt"), "deep");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line));
@@ -98,6 +118,7 @@ TEST_F(UpdateFilesTest, CopyMakesMissingFoldersAndReplacesFiles) {
   }
   EXPECT_FALSE(std::filesystem::exists(install_ / "murek/START.qsn")) << "replaced, not doubled";
   EXPECT_FALSE(std::filesystem::exists(install_ / "murek/bg")) << "the folder there is used";
+  EXPECT_EQ(ReadFile(install_ / "murek/new/b.txt"), "b") << "named as Windows names it";
 }
 
 TEST_F(UpdateFilesTest, ReadOnlySourceArrivesWritable) {
@@ -180,6 +201,60 @@ TEST_F(UpdateFilesTest, LinksNeitherBringFilesInNorLeadCopiesOut) {
   }
   EXPECT_EQ(ReadFile(outside / "passwd"), "secret");
   EXPECT_FALSE(std::filesystem::exists(outside / "folder/x.txt"));
+}
+
+// Each folder is read once a run: the copies the run makes are found by the lines after them
+// in any spelling, as Windows finds them, and what others place meanwhile at the next run.
+TEST_F(UpdateFilesTest, ARunFindsItsOwnCopiesAndTheNextWhatOthersPlaced) {
+  WriteFile(tool_ / "update/murek/new/Pic.png", "pic");
+  WriteFile(tool_ / "update/murek/bg/cloud.png", "cloud");
+  for (const std::string_view line : {"murek\\bg\\cloud.png", "murek\\New\\Pic.png",
+                                      "MUREK\\NEW\\PIC.PNG", "murek\\new\\pic.png"}) {
+    SCOPED_TRACE(std::string(line));
+    const std::optional<FileCopy> paths = folders_.Resolve(line);
+    ASSERT_TRUE(paths);
+    folders_.Copy(*paths);
+  }
+  EXPECT_EQ(Entries(install_ / "murek"), (std::vector<std::string>{"BG", "New", "start.qsn"}));
+  EXPECT_EQ(Entries(install_ / "murek/New"), std::vector<std::string>{"Pic.png"});
+
+  WriteFile(install_ / "murek/BG/SKY.PNG", "placed by another");
+  folders_.NewRun();
+  const std::optional<FileCopy> paths = folders_.Resolve("murek\\bg\\sky.png");
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths->destination, install_ / "murek/BG/SKY.PNG");
+}
+
+// The update's folder itself must be a folder of the update: a link in its place, wherever it
+// leads and however it is spelled, brings nothing in.
+TEST_F(UpdateFilesTest, ALinkInPlaceOfTheUpdateFolderBringsNothingIn) {
+  const TempDir outside;
+  WriteFile(outside / "murek/START.qsn", "outside");
+  WriteFile(tool_ / "elsewhere/murek/START.qsn", "beside the update");
+  const struct {
+    const char* what;
+    std::string target;
+    std::string_view name;
+  } cases[] = {
+      {"a folder outside", outside.Path(), "update"},
+      {"a folder beside it in the tool's folder", tool_ / "elsewhere", "update"},
+      {"a folder outside, spelled otherwise", outside.Path(), "UPDATE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(tool_ / "update");
+    std::filesystem::remove_all(tool_ / "UPDATE");
+    std::filesystem::create_directory_symlink(c.target, tool_ / std::string(c.name));
+    const std::optional<FileCopy> paths = folders_.Resolve("murek\\START.qsn");
+    ASSERT_TRUE(paths);
+    try {
+      folders_.Copy(*paths);
+      ADD_FAILURE() << "copied";
+    } catch (const platform::FileError& error) {
+      EXPECT_EQ(error.Reason(), "リンクはコピーできません。");
+    }
+    EXPECT_EQ(ReadFile(install_ / "murek/start.qsn"), "old start");
+  }
 }
 
 // A copy killed mid-write leaves its temporary file; the next start removes those of writers

@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/main_u.h"
 #include "platform/files.h"
 #include "support/engine_harness.h"
+#include "support/heap_peak.h"
 #include "support/midi_bytes.h"
 
 namespace murek {
@@ -143,6 +145,26 @@ TEST_F(MidiPlayerTest, AFileThatCannotBeReadOrADeviceThatIsNotThereLoadsNothing)
     EXPECT_EQ(pacer_.Streams(), 0u);
   }
   EXPECT_TRUE(engine_.boxes.shown.empty());
+}
+
+// A file near the size bound must fit twice into no memory: loading holds it once, where the
+// player keeps it.
+TEST_F(MidiPlayerTest, LoadingHoldsTheFileOnce) {
+  constexpr std::uint32_t kText = 32 << 20;
+  // A text event of 32 MB, its length in four bytes of seven bits.
+  const std::string text =
+      B({0x00, 0xFF, 0x01, 0x80 | (kText >> 21 & 0x7F), 0x80 | (kText >> 14 & 0x7F),
+         0x80 | (kText >> 7 & 0x7F), kText & 0x7F}) +
+      std::string(kText, 't');
+  const std::string file = test::SmfFile(text + B({0x00, 0x90, 0x3C, 0x40}) + kEnd);
+  const std::string song = Write("song.mid", file);
+  const std::size_t size = file.size();
+  const std::optional<std::size_t> peak =
+      test::HeapPeakDuring([&] { EXPECT_TRUE(player_.OpenFile(song)); });
+  if (!peak) GTEST_SKIP() << "no AddressSanitizer to count the heap with";
+  EXPECT_TRUE(player_.Loaded);
+  EXPECT_GE(*peak, kText) << "the file is held";
+  EXPECT_LT(*peak, size + size / 4) << "and held once";
 }
 
 TEST_F(MidiPlayerTest, PlaysTheTrackRoundAndRoundFromItsFirstEvent) {

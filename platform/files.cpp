@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/memory.h"
@@ -37,20 +38,36 @@ class ReadDescriptor {
   int openError_;
 };
 
-ReadStatus Fail(const std::string& path, std::string* error, const std::string& cause) {
-  if (error != nullptr) *error = CannotOpenText(path, cause);
+// Why a file that exists could not be read: in English for standard error, and by its errno
+// value or in the player's words for the box.
+ReadStatus Fail(const std::string& path, std::optional<FileError>& failure, int errorNumber) {
+  failure.emplace(CannotOpenText(path, errorNumber), errorNumber, FileAction::Read, path);
   return ReadStatus::Unreadable;
 }
 
-ReadStatus Fail(const std::string& path, std::string* error, int errorNumber) {
-  return Fail(path, error, std::strerror(errorNumber));
+ReadStatus FailNotRegular(const std::string& path, std::optional<FileError>& failure) {
+  failure.emplace(CannotOpenText(path, "Not a regular file"), 0, FileAction::Read, path,
+                  "通常のファイルではありません。");
+  return ReadStatus::Unreadable;
 }
 
-std::string TooLargeText(std::size_t maxBytes) {
+ReadStatus FailTooLarge(const std::string& path, std::optional<FileError>& failure,
+                        std::size_t maxBytes) {
   constexpr std::size_t kMegabyte = std::size_t{1} << 20;
-  return "File larger than " + (maxBytes % kMegabyte == 0
-                                    ? std::to_string(maxBytes / kMegabyte) + " MB"
-                                    : std::to_string(maxBytes) + " bytes");
+  const bool megabytes = maxBytes % kMegabyte == 0;
+  const std::string limit = std::to_string(megabytes ? maxBytes / kMegabyte : maxBytes);
+  failure.emplace(
+      CannotOpenText(path, "File larger than " + limit + (megabytes ? " MB" : " bytes")), 0,
+      FileAction::Read, path,
+      "ファイルが " + limit + (megabytes ? " MB を" : " バイトを") + "超えています。");
+  return ReadStatus::Unreadable;
+}
+
+// The English text of a failure for the callers that take it alone.
+ReadStatus TellInEnglish(ReadStatus status, const std::optional<FileError>& failure,
+                         std::string* error) {
+  if (failure && error != nullptr) *error = failure->what();
+  return status;
 }
 
 // Whether a path that `open` refused with `openError` counts as missing: a name that is not
@@ -65,21 +82,21 @@ bool MissingAfter(const std::string& path, int openError) {
 // is then its stated size. What was opened is checked, not the name, which may change
 // meanwhile.
 ReadStatus CheckOpened(const std::string& path, std::size_t maxBytes, const ReadDescriptor& file,
-                       std::size_t& size, std::string* error) {
+                       std::size_t& size, std::optional<FileError>& failure) {
   if (file.Get() < 0) {
     return MissingAfter(path, file.OpenError()) ? ReadStatus::Missing
-                                                : Fail(path, error, file.OpenError());
+                                                : Fail(path, failure, file.OpenError());
   }
   struct stat info {};
-  if (fstat(file.Get(), &info) != 0) return Fail(path, error, errno);
+  if (fstat(file.Get(), &info) != 0) return Fail(path, failure, errno);
   if (S_ISDIR(info.st_mode)) return ReadStatus::Missing;
-  if (!S_ISREG(info.st_mode)) return Fail(path, error, "Not a regular file");
+  if (!S_ISREG(info.st_mode)) return FailNotRegular(path, failure);
   size = static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 0);
-  if (size > maxBytes) return Fail(path, error, TooLargeText(maxBytes));
+  if (size > maxBytes) return FailTooLarge(path, failure, maxBytes);
   // Reads of the regular file may then wait for its data as usual.
   const int flags = fcntl(file.Get(), F_GETFL);
   if (flags < 0 || fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return Fail(path, error, errno);
+    return Fail(path, failure, errno);
   }
   return ReadStatus::Ok;
 }
@@ -183,19 +200,21 @@ bool IsFileLongerThan(const std::string& path, std::size_t maxBytes) {
 ReadStatus CheckWholeFile(const std::string& path, std::string* error, std::size_t maxBytes) {
   const ReadDescriptor file(path);
   std::size_t size = 0;
-  return CheckOpened(path, maxBytes, file, size, error);
+  std::optional<FileError> failure;
+  return TellInEnglish(CheckOpened(path, maxBytes, file, size, failure), failure, error);
 }
 
 namespace {
 
 // The reading of ReadWholeFile into either kind of byte container.
 template <typename Bytes>
-ReadStatus ReadInto(const std::string& path, Bytes& bytes, std::string* error,
+ReadStatus ReadInto(const std::string& path, Bytes& bytes, std::optional<FileError>& failure,
                     std::size_t maxBytes) {
   bytes.clear();
+  failure.reset();
   const ReadDescriptor file(path);
   std::size_t size = 0;
-  if (const ReadStatus opened = CheckOpened(path, maxBytes, file, size, error);
+  if (const ReadStatus opened = CheckOpened(path, maxBytes, file, size, failure);
       opened != ReadStatus::Ok) {
     return opened;
   }
@@ -209,7 +228,7 @@ ReadStatus ReadInto(const std::string& path, Bytes& bytes, std::string* error,
     if (filled == bytes.size()) {
       if (filled > limit) {
         bytes = Bytes();
-        return Fail(path, error, TooLargeText(maxBytes));
+        return FailTooLarge(path, failure, maxBytes);
       }
       bytes.resize(std::min(bytes.size() * 2 + 4096, limit + 1));
     }
@@ -217,7 +236,7 @@ ReadStatus ReadInto(const std::string& path, Bytes& bytes, std::string* error,
     if (got < 0) {
       if (errno == EINTR) continue;
       bytes = Bytes();
-      return Fail(path, error, errno);
+      return Fail(path, failure, errno);
     }
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
@@ -230,12 +249,19 @@ ReadStatus ReadInto(const std::string& path, Bytes& bytes, std::string* error,
 
 ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::string* error,
                          std::size_t maxBytes) {
-  return ReadInto(path, bytes, error, maxBytes);
+  std::optional<FileError> failure;
+  return TellInEnglish(ReadInto(path, bytes, failure, maxBytes), failure, error);
 }
 
 ReadStatus ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                          std::string* error, std::size_t maxBytes) {
-  return ReadInto(path, bytes, error, maxBytes);
+  std::optional<FileError> failure;
+  return TellInEnglish(ReadInto(path, bytes, failure, maxBytes), failure, error);
+}
+
+ReadStatus ReadWholeFile(const std::string& path, std::string& bytes,
+                         std::optional<FileError>& failure, std::size_t maxBytes) {
+  return ReadInto(path, bytes, failure, maxBytes);
 }
 
 }  // namespace murek::platform

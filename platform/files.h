@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -73,6 +74,10 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& bytes, std::strin
 // held twice.
 ReadStatus ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
                          std::string* error = nullptr, std::size_t maxBytes = kMaxFileBytes);
+// The same read for a caller that tells the player: what makes a file Unreadable comes back
+// as the FileError to show, which says why in the player's words too.
+ReadStatus ReadWholeFile(const std::string& path, std::string& bytes,
+                         std::optional<FileError>& failure, std::size_t maxBytes = kMaxFileBytes);
 
 // What ReadWholeFile would answer for `path`, without reading it: for a library that opens
 // the file itself.

@@ -125,7 +125,7 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
 
 IniFile::IniFile(std::string nativePath) : path_(std::move(nativePath)) {
   std::string bytes;
-  if (ReadWholeFile(path_, bytes, &readError_) != ReadStatus::Unreadable) readError_.clear();
+  ReadWholeFile(path_, bytes, readFailure_);
   std::string_view rest = bytes;
   while (!rest.empty()) {
     const auto lf = rest.find('\n');
@@ -137,6 +137,10 @@ IniFile::IniFile(std::string nativePath) : path_(std::move(nativePath)) {
     lines_.push_back({std::string(rest.substr(0, crlf ? lf - 1 : lf)), crlf ? "\r\n" : "\n"});
     rest.remove_prefix(lf + 1);
   }
+}
+
+void IniFile::ThrowIfUnreadable() const {
+  if (readFailure_) throw *readFailure_;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -228,8 +232,8 @@ void IniFile::EraseSection(std::string_view section) {
 
 void IniFile::Save() {
   if (!changed_) return;
-  if (!readError_.empty()) {
-    throw FileError(readError_, 0, FileAction::Write, path_,
+  if (readFailure_) {
+    throw FileError(readFailure_->what(), 0, FileAction::Write, path_,
                     "読み込めなかったファイルは、書き換えると中身が失われます。");
   }
   std::string bytes;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace murek::platform {
 
 // The integer rule of the ini files and the scripts: blanks (byte 32) are skipped, then
@@ -31,7 +33,9 @@ class IniFile {
   explicit IniFile(std::string nativePath);
 
   // Why the file exists but could not be read; empty when it was read or is missing.
-  const std::string& ReadError() const { return readError_; }
+  std::string ReadError() const { return readFailure_ ? readFailure_->what() : ""; }
+  // Throws that as the FileError to show, which says why in the player's words too.
+  void ThrowIfUnreadable() const;
 
   // The value without the blanks around it and then one pair of enclosing double quotes,
   // at most 2047 bytes; `defaultValue` when the key is missing.
@@ -80,7 +84,7 @@ class IniFile {
 
   std::string path_;
   std::vector<Line> lines_;
-  std::string readError_;  // why an existing file could not be read
+  std::optional<FileError> readFailure_;  // why an existing file could not be read
   bool changed_ = false;
 };
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -88,17 +89,21 @@ TEST(FilesTest, WhatIsNoRegularFileOrTooLargeIsUnreadable) {
   std::filesystem::resize_file(overLimit, kMaxFileBytes + 1);
   std::filesystem::create_directory(dir / "folder");
   const std::string tooLarge = "File larger than 256 MB";
+  // The player's box says why in Japanese.
+  const std::string notRegular = "通常のファイルではありません。";
   const struct {
     std::string path;
     ReadStatus status;
     std::string error;
+    std::string reason;
   } cases[] = {
-      {fifo, ReadStatus::Unreadable, CannotOpenText(fifo, "Not a regular file")},
-      {zero, ReadStatus::Unreadable, CannotOpenText(zero, "Not a regular file")},
+      {fifo, ReadStatus::Unreadable, CannotOpenText(fifo, "Not a regular file"), notRegular},
+      {zero, ReadStatus::Unreadable, CannotOpenText(zero, "Not a regular file"), notRegular},
       // Opening one fails with its own error.
-      {socketPath, ReadStatus::Unreadable, CannotOpenText(socketPath, ENXIO)},
-      {overLimit, ReadStatus::Unreadable, CannotOpenText(overLimit, tooLarge)},
-      {dir / "folder", ReadStatus::Missing, ""},
+      {socketPath, ReadStatus::Unreadable, CannotOpenText(socketPath, ENXIO), std::strerror(ENXIO)},
+      {overLimit, ReadStatus::Unreadable, CannotOpenText(overLimit, tooLarge),
+       "ファイルが 256 MB を超えています。"},
+      {dir / "folder", ReadStatus::Missing, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -110,6 +115,16 @@ TEST(FilesTest, WhatIsNoRegularFileOrTooLargeIsUnreadable) {
     EXPECT_EQ(ReadWholeFile(c.path, bytes, &error), c.status);
     EXPECT_EQ(bytes, "");
     EXPECT_EQ(error, c.error);
+    std::optional<FileError> failure = FileError("left over");
+    bytes = "left over";
+    EXPECT_EQ(ReadWholeFile(c.path, bytes, failure), c.status);
+    EXPECT_EQ(bytes, "");
+    ASSERT_EQ(failure.has_value(), !c.error.empty());
+    if (failure) {
+      EXPECT_EQ(failure->what(), c.error);
+      EXPECT_EQ(PlayerText(*failure),
+                "ファイルを読み込めませんでした。\n\r" + c.path + "\n\r理由 : " + c.reason);
+    }
   }
   EXPECT_EQ(CheckWholeFile(atLimit), ReadStatus::Ok);
   EXPECT_EQ(CheckWholeFile(overLimit, nullptr, kMaxFileBytes + 1), ReadStatus::Ok);
@@ -117,6 +132,11 @@ TEST(FilesTest, WhatIsNoRegularFileOrTooLargeIsUnreadable) {
   std::string error;
   EXPECT_EQ(CheckWholeFile(atLimit, &error, 1000), ReadStatus::Unreadable);
   EXPECT_EQ(error, CannotOpenText(atLimit, "File larger than 1000 bytes"));
+  std::string bytes;
+  std::optional<FileError> failure;
+  EXPECT_EQ(ReadWholeFile(atLimit, bytes, failure, 1000), ReadStatus::Unreadable);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->Reason(), "ファイルが 1000 バイトを超えています。");
   close(socketFd);
 }
 

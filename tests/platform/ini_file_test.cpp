@@ -249,6 +249,8 @@ TEST(IniFileReadTest, MissingFileIsEmpty) {
   EXPECT_TRUE(ini.ReadSections().empty());
   EXPECT_EQ(ini.ReadString("S", "k", "d"), "d");
   EXPECT_EQ(ini.ReadInteger("S", "k", 7), 7);
+  EXPECT_EQ(ini.ReadError(), "");
+  EXPECT_NO_THROW(ini.ThrowIfUnreadable());
 }
 
 // A file with everything an edit must leave alone: comments, odd spacing, blank lines,
@@ -427,10 +429,11 @@ TEST(IniFileSaveTest, UnreadableFileIsNeverOverwritten) {
   const struct {
     std::string path;
     const char* linkTo;  // none: a FIFO
+    const char* reason;  // in the player's words
   } cases[] = {
-      {dir / "mem.ini", "/proc/self/mem"},
-      {dir / "zero.ini", "/dev/zero"},
-      {dir / "fifo.ini", nullptr},
+      {dir / "mem.ini", "/proc/self/mem", "ディスクの読み書きに失敗しました。"},
+      {dir / "zero.ini", "/dev/zero", "通常のファイルではありません。"},
+      {dir / "fifo.ini", nullptr, "通常のファイルではありません。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -442,6 +445,14 @@ TEST(IniFileSaveTest, UnreadableFileIsNeverOverwritten) {
     IniFile ini(c.path);
     EXPECT_EQ(ini.ReadString("S", "k", "default"), "default");
     EXPECT_NE(ini.ReadError().find(c.path), std::string::npos) << ini.ReadError();
+    try {
+      ini.ThrowIfUnreadable();
+      ADD_FAILURE() << "read as though it were a file";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.what(), ini.ReadError());
+      EXPECT_EQ(PlayerText(e),
+                "ファイルを読み込めませんでした。\n\r" + c.path + "\n\r理由 : " + c.reason);
+    }
 
     ini.Save();  // nothing changed, nothing to write
     ini.WriteString("S", "k", "v");

@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/file_changes.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 
@@ -203,6 +204,7 @@ void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
   temp.Write(bytes);
   temp.SyncAndClose();
   temp.RenameOverTarget();
+  FileChanged(nativePath);
   SyncFolderOf(nativePath);
 }
 
@@ -216,6 +218,7 @@ void CopyFileAtomic(const std::string& sourcePath, const std::string& targetPath
   }
   temp.SyncAndClose();
   temp.RenameOverTarget();
+  FileChanged(targetPath);
   SyncFolderOf(targetPath);
 }
 

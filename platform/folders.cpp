@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/file_changes.h"
 #include "platform/files.h"
 
 namespace murek::platform {
@@ -92,13 +93,18 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
 }
 
 void RemoveFile(const std::string& path) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) Fail(FileAction::Remove, "remove", path, errno);
+  if (unlink(path.c_str()) == 0) {
+    FileChanged(path);
+  } else if (errno != ENOENT) {
+    Fail(FileAction::Remove, "remove", path, errno);
+  }
 }
 
 void RenameFile(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
     Fail(FileAction::Rename, "rename", from, errno, from + "\" to \"" + to);
   }
+  FileChanged(to);
 }
 
 void ClearReadOnly(const std::string& path) {

@@ -17,10 +17,12 @@ constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // The handler reaches the pipe through this alone.
 volatile sig_atomic_t writeEnd = -1;
+volatile sig_atomic_t requested = 0;
 std::array<struct sigaction, kSignals.size()> previous{};
 
 void OnSignal(int) {
   const int savedErrno = errno;
+  requested = 1;
   const char byte = 1;
   // A full pipe already holds a signal the event loop has yet to read.
   [[maybe_unused]] const ssize_t ignored = write(writeEnd, &byte, 1);
@@ -45,6 +47,7 @@ CloseSignals::CloseSignals(std::function<void()> onClose) : onClose_(std::move(o
   }
   readEnd_ = fds[0];
   writeEnd = fds[1];
+  requested = 0;
   notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Deliver(); });
   for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], nullptr, &previous[i]);
@@ -57,7 +60,10 @@ CloseSignals::~CloseSignals() {
   close(readEnd_);
   close(writeEnd);
   writeEnd = -1;
+  requested = 0;
 }
+
+bool CloseSignals::Requested() { return requested != 0; }
 
 void CloseSignals::Deliver() {
   char bytes[16];

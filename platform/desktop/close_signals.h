@@ -22,6 +22,10 @@ class CloseSignals {
   CloseSignals(const CloseSignals&) = delete;
   CloseSignals& operator=(const CloseSignals&) = delete;
 
+  // Whether a signal has arrived since the signals were caught, handed over or not: work that
+  // keeps the event loop waiting looks here between its steps.
+  static bool Requested();
+
  private:
   void Deliver();
 

@@ -27,14 +27,19 @@ TEST_F(CloseSignalsTest, EachSignalRunsTheCallbackOnceFromTheEventLoop) {
     int calls = 0;
     {
       const CloseSignals closeSignals([&] { ++calls; });
+      EXPECT_FALSE(CloseSignals::Requested());
       // raise returns only after the handler has run.
       ASSERT_EQ(raise(signal), 0);
       EXPECT_EQ(calls, 0) << "ran inside the handler";
+      // Work that keeps the event loop waiting sees the signal at once.
+      EXPECT_TRUE(CloseSignals::Requested());
       EXPECT_TRUE(test::WaitFor([&] { return calls > 0; }));
+      EXPECT_TRUE(CloseSignals::Requested());
       // Once handed over, the next signal is no longer caught.
       EXPECT_EQ(HandlerOf(signal), SIG_DFL);
     }
     EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(CloseSignals::Requested());
   }
 }
 

@@ -28,6 +28,7 @@
 #include "engine/services/slot_dialog.h"
 #include "media/picture_files.h"
 #include "media/scramble.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -210,16 +211,12 @@ void TMainform::FormDestroy() {
 
 void TMainform::CloseOnSignal() {
   closingOnSignal_ = true;
-  // Each as its cancel withdraws it: a box answers neither Yes nor OK, a dialog chooses nothing.
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<QDialog*>(window);
-    if (dialog == nullptr || !dialog->isVisible()) continue;
-    if (auto* slotDialog = dynamic_cast<TSlotDialog*>(dialog)) {
-      slotDialog->Withdraw();
-    } else {
-      dialog->reject();
-    }
-  }
+  // A save or load dialog chooses nothing.
+  platform::WithdrawOpenDialogs([](QDialog& dialog) {
+    auto* slotDialog = dynamic_cast<TSlotDialog*>(&dialog);
+    if (slotDialog != nullptr) slotDialog->Withdraw();
+    return slotDialog != nullptr;
+  });
   close();
 }
 

@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
+
 #include <array>
 #include <cerrno>
 #include <system_error>
@@ -73,6 +76,14 @@ void CloseSignals::Deliver() {
   SetAction(SIG_DFL);
   notifier_->setEnabled(false);
   Guarded(onClose_);
+}
+
+void WithdrawOpenDialogs(const std::function<bool(QDialog&)>& withdraw) {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog == nullptr || !dialog->isVisible()) continue;
+    if (!withdraw || !withdraw(*dialog)) dialog->reject();
+  }
 }
 
 }  // namespace murek::platform

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
+
 namespace murek::platform {
 
 class CloseSignals {
@@ -33,5 +35,10 @@ class CloseSignals {
   std::function<void()> onClose_;
   std::unique_ptr<QSocketNotifier> notifier_;
 };
+
+// What a program asked to end does with the dialogs and boxes open: each is withdrawn as its
+// cancel would withdraw it, a box answering neither Yes nor OK. `withdraw` may withdraw a
+// dialog of the program's own its own way, and then answers true.
+void WithdrawOpenDialogs(const std::function<bool(QDialog&)>& withdraw = {});
 
 }  // namespace murek::platform

@@ -8,12 +8,12 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/sely_u.h"
+#include "engine/services/memo_file.h"
 #include "platform/desktop/qt_text.h"
 
 namespace murek {
 namespace {
 
-constexpr int kMemoLimit = 32767;
 constexpr int kMemoUpY = 68;
 constexpr int kMemoDownY = 368;
 constexpr int kMemoWidth = 217;
@@ -73,7 +73,7 @@ void TMainform::AppendSmartResponse() {
     const int index = (HistoryIndex - back - 1 + kHistoryCount) % kHistoryCount + 1;
     AppendMemoLine("> " + HistoryLines[static_cast<std::size_t>(index)]);
   }
-  const int room = kMemoLimit - static_cast<int>(MemoLength());
+  const int room = static_cast<int>(kMemoLimit) - static_cast<int>(MemoLength());
   AppendMemoLine("――――――――― [ " + std::to_string(room) + " Byte.]");
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/core/main_u.h"
 #include "engine/core/zdr_u.h"
+#include "engine/services/memo_file.h"
 #include "engine/services/mesflag_file.h"
 #include "engine/services/midiUtil.h"
 #include "media/bmp8.h"
@@ -32,10 +33,6 @@ namespace {
 
 constexpr std::string_view kSection = "SYSTEM";
 constexpr std::string_view kStandardFont = "標準";
-constexpr std::size_t kMemoLimit = 32767;
-// The largest memo file that is loaded: 32 times what typing may fill. The box still opens it
-// at once; a larger file is no memo the player typed, and it is kept as it is, unread.
-constexpr std::size_t kMaxMemoFileBytes = std::size_t{1} << 20;
 constexpr std::size_t kMaxMidiItems = 20;
 constexpr int kFolderAttribute = 0x10;
 constexpr int kHiddenAttribute = 0x02;

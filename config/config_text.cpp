@@ -84,6 +84,15 @@ std::string CommentEntry(std::string_view date, std::string_view comment) {
   return Quoted(entry);
 }
 
+std::string VisibleText(std::string_view text) {
+  std::string visible(text);
+  for (std::size_t at = 0; at < visible.size(); at += platform::CharLengthAt(visible, at)) {
+    const auto byte = static_cast<unsigned char>(visible[at]);
+    if (byte < 0x20 || byte == 0x7F) visible[at] = '?';
+  }
+  return visible;
+}
+
 std::string FileNameOf(std::string_view path) {
   std::size_t start = 0;
   for (std::size_t at = 0; at < path.size(); at += platform::CharLengthAt(path, at)) {

@@ -36,6 +36,9 @@ std::string Quoted(std::string_view text);
 // A comment entry: the date part, " : " and the comment, in double quotes.
 std::string CommentEntry(std::string_view date, std::string_view comment);
 
+// `text` as a box can show it: each control character (a line break in a file name) as "?".
+std::string VisibleText(std::string_view text);
+
 // The file name of a system path: what follows its last separator.
 std::string FileNameOf(std::string_view path);
 

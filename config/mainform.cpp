@@ -24,7 +24,9 @@
 #include <cstdio>
 
 #include "config/config_text.h"
+#include "engine/services/memo_file.h"
 #include "platform/atomic_file.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -35,7 +37,6 @@ namespace {
 constexpr std::string_view kSystem = "SYSTEM";
 constexpr std::string_view kStandardFont = "標準";
 constexpr std::string_view kNotInstalled = "ゲームがインストールされていません";
-constexpr std::size_t kMemoLimit = 32767;
 // The input dialog's edit takes as much as an ini value holds.
 constexpr int kInputLimit = 2047;
 
@@ -311,19 +312,38 @@ void TMainForm::Guarded(const std::function<void()>& handler) {
 
 void TMainForm::ShowException(const std::exception& error) {
   std::fprintf(stderr, "murekconfig: %s\n", error.what());
-  platform_.Boxes.Show(caption_, platform::PlayerText(error), platform::BoxIcon::Error,
-                       platform::BoxButtons::Ok);
+  ShowBox(platform::PlayerText(error), platform::BoxIcon::Error, platform::BoxButtons::Ok);
+}
+
+platform::BoxAnswer TMainForm::ShowBox(std::string_view text, platform::BoxIcon icon,
+                                       platform::BoxButtons buttons) {
+  if (!Closing()) return platform_.Boxes.Show(caption_, text, icon, buttons);
+  std::string said = platform::Cp932ToUtf8(text);
+  std::erase(said, '\r');
+  std::fprintf(stderr, "murekconfig: %s\n", said.c_str());
+  return buttons == platform::BoxButtons::Ok ? platform::BoxAnswer::Ok : platform::BoxAnswer::No;
 }
 
 bool TMainForm::Ask(std::string_view text) {
+  if (Closing()) return false;
   platform_.Boxes.Beep(platform::BoxIcon::Question);
-  return platform_.Boxes.Show(caption_, text, platform::BoxIcon::Question,
-                              platform::BoxButtons::YesNo) == platform::BoxAnswer::Yes;
+  // A signal while the question was open withdrew it: no answer is a Yes.
+  return ShowBox(text, platform::BoxIcon::Question, platform::BoxButtons::YesNo) ==
+             platform::BoxAnswer::Yes &&
+         !Closing();
 }
 
 void TMainForm::Notice(std::string_view text) {
-  platform_.Boxes.Show(caption_, text, platform::BoxIcon::Information, platform::BoxButtons::Ok);
+  ShowBox(text, platform::BoxIcon::Information, platform::BoxButtons::Ok);
 }
+
+void TMainForm::CloseOnSignal() {
+  closing_ = true;
+  platform::WithdrawOpenDialogs();
+  close();
+}
+
+bool TMainForm::Closing() const { return closing_ || platform_.CloseRequested(); }
 
 std::string TMainForm::InstallFile(std::string_view relative) const {
   return files_.Resolve(files_.Folder().system + std::string(relative));
@@ -331,10 +351,7 @@ std::string TMainForm::InstallFile(std::string_view relative) const {
 
 platform::IniFile TMainForm::GameIni() const {
   platform::IniFile game(InstallFile("murek\\save\\game.ini"));
-  if (!game.ReadError().empty()) {
-    throw platform::FileError(game.ReadError(), 0, platform::FileAction::Read,
-                              InstallFile("murek\\save\\game.ini"));
-  }
+  game.ThrowIfUnreadable();
   return game;
 }
 
@@ -364,23 +381,7 @@ void TMainForm::LoadOptions() {
   PageControl->setEnabled(true);
   ed_InstPath->setText(Q(InstallPath));
 
-  std::string error;
-  const std::string memoPath = InstallFile("murek\\save\\usermemo.txt");
-  switch (platform::ReadWholeFile(memoPath, memoBytes_, &error)) {
-    case platform::ReadStatus::Unreadable:
-      throw platform::FileError(platform::CannotOpenText(memoPath, error), 0,
-                                platform::FileAction::Read, memoPath);
-    case platform::ReadStatus::Missing:
-      memoBytes_ = "ユーザーメモです。\r\n自由に編集できます。";
-      break;
-    case platform::ReadStatus::Ok:
-      break;
-  }
-  limitingMemo_ = true;
-  memo_User->setPlainText(MemoText(memoBytes_));
-  limitingMemo_ = false;
-  // An untouched memo goes back byte for byte, bytes that CP932 does not define included.
-  memoShown_ = memo_User->toPlainText();
+  LoadMemo(InstallFile("murek\\save\\usermemo.txt"));
 
   const platform::IniFile game = GameIni();
   Check_mitabamen->setChecked(ReadBool(game, "MITAFAST", false));
@@ -394,14 +395,42 @@ void TMainForm::LoadOptions() {
   RefreshSaveList();
 
   const platform::IniFile screen(InstallFile("murek\\save\\screen.ini"));
-  if (!screen.ReadError().empty()) {
-    throw platform::FileError(screen.ReadError(), 0, platform::FileAction::Read,
-                              InstallFile("murek\\save\\screen.ini"));
-  }
+  screen.ThrowIfUnreadable();
   Radio_Gamenmode.SetItemIndex(ReadBool(screen, "SCREEN", false) ? 1 : 0);
   SetDepth(Radio_32, ReadBool(screen, "BITCOUNT32", false));
   SetDepth(Radio_24, ReadBool(screen, "BITCOUNT24", false));
   SetDepth(Radio_16, ReadBool(screen, "BITCOUNT16", true));
+}
+
+void TMainForm::LoadMemo(const std::string& path) {
+  std::optional<platform::FileError> failure;
+  memoKept_ = false;
+  switch (platform::ReadWholeFile(path, memoBytes_, failure, kMaxMemoFileBytes)) {
+    case platform::ReadStatus::Unreadable:
+      if (!platform::IsFileLongerThan(path, kMaxMemoFileBytes)) throw *failure;
+      // Larger than the engine loads: no memo the player typed, and kept as it is.
+      std::fprintf(stderr, "murekconfig: %s; kept as it is\n", failure->what());
+      memoKept_ = true;
+      break;
+    case platform::ReadStatus::Missing:
+      memoBytes_ = "ユーザーメモです。\r\n自由に編集できます。";
+      break;
+    case platform::ReadStatus::Ok:
+      break;
+  }
+  memo_User->setReadOnly(memoKept_);
+  bt_Edit_Format->setEnabled(!memoKept_);
+  memo_User->setPlaceholderText(
+      memoKept_ ? Q("usermemo.txt が " + std::to_string(kMaxMemoFileBytes >> 20) +
+                    " MB を超えているため、メモとして読み込んでいません。" +
+                    "ファイルはそのまま残し、終了しても書き換えません。")
+                : QString());
+  limitingMemo_ = true;
+  memo_User->setPlainText(MemoText(memoBytes_));
+  limitingMemo_ = false;
+  // An untouched memo goes back byte for byte, bytes that CP932 does not define included.
+  memoShown_ = memo_User->toPlainText();
+  memo_UserChange();
 }
 
 // The depths are one group: selecting one clears the others, clearing one leaves them.
@@ -466,6 +495,10 @@ void TMainForm::Button1Click() {
 }
 
 void TMainForm::memo_UserChange() {
+  if (memoKept_) {
+    lb_memo->clear();
+    return;
+  }
   const long left =
       static_cast<long>(kMemoLimit) - static_cast<long>(MemoSize(memo_User->toPlainText()));
   char text[24];
@@ -511,14 +544,16 @@ void TMainForm::BitBtn_CloseClick() { close(); }
 
 void TMainForm::FormDestroy() {
   if (Installed != 1) return;
-  FileSteps steps;
-  steps.Run([this] {
-    const QString text = memo_User->toPlainText();
-    platform::WriteFileAtomic(InstallFile("murek\\save\\usermemo.txt"),
-                              text == memoShown_ ? memoBytes_ : MemoBytes(text));
-  });
+  FileSteps steps(*this);
+  if (!memoKept_) {
+    steps.Run([this] {
+      const QString text = memo_User->toPlainText();
+      platform::WriteFileAtomic(InstallFile("murek\\save\\usermemo.txt"),
+                                text == memoShown_ ? memoBytes_ : MemoBytes(text));
+    });
+  }
   SaveOptions(steps);
-  steps.Report(*this);
+  steps.Report();
 }
 
 void TMainForm::SaveOptions(FileSteps& steps) {

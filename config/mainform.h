@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ struct ConfigPlatform {
   platform::ProgramFolder Folder;  // the tool's own folder, which holds murekconfig.ini
   platform::MessageBoxes& Boxes;
   InputQueryFunction InputQuery;
+  // Whether a signal has asked the program to end, before the event loop has handed it over:
+  // an action looks here between its steps.
+  std::function<bool()> CloseRequested = [] { return false; };
 };
 
 // The input dialog over `parent`; it takes only what CP932 can hold.
@@ -143,6 +147,14 @@ class TMainForm final : public QWidget {
   // The error box of the class library for an exception that ended a handler.
   void ShowException(const std::exception& error);
 
+  // Asked to end by a signal: a box or dialog open is withdrawn as its cancel would, and the
+  // window closes. An action under way stops at its next step, where game.ini matches the
+  // files; the memo and the options are then written as at 終了.
+  void CloseOnSignal();
+  // Whether the program is ending on a signal. Nobody is left to answer a box then: what one
+  // would say goes to stderr.
+  bool Closing() const;
+
  private:
   class FileSteps;
 
@@ -153,8 +165,13 @@ class TMainForm final : public QWidget {
   void BuildViewPage(QWidget* page);
   // Runs a handler from a control, showing what it throws.
   void Guarded(const std::function<void()>& handler);
+  platform::BoxAnswer ShowBox(std::string_view text, platform::BoxIcon icon,
+                              platform::BoxButtons buttons);
   bool Ask(std::string_view text);
   void Notice(std::string_view text);
+  // The memo from the file at the native `path`; a file larger than the engine loads is kept,
+  // and the memo page tells so.
+  void LoadMemo(const std::string& path);
   void LimitMemo(int position, int added);
   void SetDepth(QRadioButton* button, bool selected);
   // The native path of a file in the install folder.
@@ -165,15 +182,39 @@ class TMainForm final : public QWidget {
   // The native path of the save folder's `name`, or nothing when the name leaves the folder.
   std::optional<std::string> SlotFile(std::string_view name) const;
   std::string SlotFileOrFail(std::string_view name) const;
+  // Whether anything holds the slot name of `number`, which then keeps its own comment.
+  bool SlotTaken(std::string_view number) const;
+  // `number` as a game.ini key; a name that a profile line cannot hold (a line break in a save
+  // file's name) throws the error to show.
+  const std::string& CommentKey(const std::string& number) const;
+  // The entries of the folder `base` (a system path ending in a separator) whose names
+  // match `pattern`, in name order, by their system names.
+  std::vector<std::pair<std::string, platform::FolderEntry>> MatchingEntries(
+      const std::string& base, std::string_view pattern);
   QTreeWidgetItem* SelectedRow() const;
   std::string RowText(const QTreeWidgetItem* row, int column) const;
   int FirstFreeNumber() const;
+  // The selected row's number, from which a delete or a move renumbers; a name that is no
+  // number is told, and nothing.
+  std::optional<int> RenumberedFrom(const QTreeWidgetItem* row);
+  // The row's save as the slot `number`, its comment with it; false when either failed, which
+  // leaves no copy behind.
   bool CopySlot(const QTreeWidgetItem* row, int number, platform::IniFile& ini, FileSteps& steps);
   bool DeleteSlot(const QTreeWidgetItem* row, FileSteps& steps);
-  // Renames the slots after `from` down by one up to `to` + 1, their comments with them.
-  void ShiftSlots(int from, int to, platform::IniFile& ini, FileSteps& steps);
-  void ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, FileSteps& steps);
-  void ShiftSlotsAfterMove(int moved, platform::IniFile& ini, FileSteps& steps);
+  // Renames the slots after `from` down by one up to `to` + 1. A comment moves only with its
+  // file, and game.ini is written before each rename, so that the tool ending at any moment
+  // leaves every save with its comment. The keys written go to `written`; false when game.ini
+  // could not be written, which ends the renumbering.
+  bool ShiftSlots(int from, int to, platform::IniFile& ini, FileSteps& steps,
+                  std::set<std::string>& written);
+  bool ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, FileSteps& steps,
+                             std::set<std::string>& written);
+  bool ShiftSlotsAfterMove(int moved, platform::IniFile& ini, FileSteps& steps,
+                           std::set<std::string>& written);
+  // Removes the comments of `numbers` that no file holds any more and that the action has not
+  // written, then writes game.ini.
+  void ForgetComments(const std::vector<std::string>& numbers, const std::set<std::string>& written,
+                      platform::IniFile& ini, FileSteps& steps);
   // Runs a slot action's steps, then builds the list anew whatever they threw, and tells in
   // one box what failed.
   void SaveOptions(FileSteps& steps);
@@ -191,19 +232,28 @@ class TMainForm final : public QWidget {
   // The memo as read, and its text as first shown: an untouched memo is written back as read.
   std::string memoBytes_;
   QString memoShown_;
+  // A memo file too large to be the player's memo, which is neither shown nor written.
+  bool memoKept_ = false;
+  bool closing_ = false;
   bool limitingMemo_ = false;
   // Each row's file as the list was built, by number text; nothing for a name with no file.
   std::map<std::string, std::optional<platform::FileStamp>> listed_;
   // The damaged slots already named to the player, as they were then.
   std::map<std::string, platform::FileStamp> damagedTold_;
+  // By number text, the game.ini value of each row whose comment could not be read from its
+  // file: a copy takes it whole, so that nothing of it is lost.
+  std::map<std::string, std::string> unreadComments_;
 };
 
 // The steps of one action on the player's files. A step that fails does not stop the others
 // (a slot that could not be renamed leaves the renumbering of the rest to go on, a value that
 // could not be written the other keys), but it is never passed over in silence: every failure
-// is told in one box when the action ends.
+// is told in one box when the action ends. A signal to end stops the action between steps.
 class TMainForm::FileSteps {
  public:
+  explicit FileSteps(TMainForm& form) : form_(form) {}
+  // Whether the action is to stop before its next step.
+  bool Stopped() const { return form_.Closing(); }
   // Runs `step`; false when it threw.
   bool Run(const std::function<void()>& step) {
     try {
@@ -221,9 +271,10 @@ class TMainForm::FileSteps {
   }
   bool Failed() const { return !failures_.empty(); }
   // One box for every failure so far.
-  void Report(TMainForm& form);
+  void Report();
 
  private:
+  TMainForm& form_;
   std::vector<std::string> failures_;
 };
 

@@ -8,9 +8,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <stdexcept>
 
 #include "config/config_text.h"
 #include "config/mainform.h"
@@ -37,16 +37,14 @@ std::string NumberText(int number) {
 
 std::string SlotName(std::string_view numberText) { return std::string(numberText) + ".sav"; }
 
-// The number text as a decimal integer, or the class library's conversion error.
-int SlotNumber(const std::string& numberText) {
+// The number text as a decimal integer; nothing for a text that is none.
+std::optional<int> SlotNumber(const std::string& numberText) {
   const char* first = numberText.data();
   const char* last = first + numberText.size();
   if (first != last && *first == '+') ++first;
   int number = 0;
   const auto [end, error] = std::from_chars(first, last, number);
-  if (first == last || error != std::errc() || end != last) {
-    throw std::invalid_argument("'" + numberText + "' is not a valid integer value");
-  }
+  if (first == last || error != std::errc() || end != last) return std::nullopt;
   return number;
 }
 
@@ -58,6 +56,24 @@ std::optional<std::string> SystemName(const std::string& nativeName) {
     if (name.bytes[at] == '\\') return std::nullopt;
   }
   return std::move(name.bytes);
+}
+
+// The whole file at the native `path` of at most `maxBytes`; what it is not (a file missing, or
+// no file, or too large) throws the error to show.
+std::string ReadSlotBytes(const std::string& path, std::size_t maxBytes) {
+  std::string bytes;
+  std::optional<platform::FileError> failure;
+  switch (platform::ReadWholeFile(path, bytes, failure, maxBytes)) {
+    case platform::ReadStatus::Ok:
+      return bytes;
+    case platform::ReadStatus::Unreadable:
+      throw *failure;
+    case platform::ReadStatus::Missing:
+      break;
+  }
+  const int why = platform::KindOf(path) == platform::PathKind::Folder ? EISDIR : ENOENT;
+  throw platform::FileError(platform::CannotOpenText(path, why), why, platform::FileAction::Read,
+                            path);
 }
 
 // Blocks a widget's drawing for the scope, failure or not.
@@ -76,17 +92,16 @@ class DrawingSuspended {
 
 }  // namespace
 
-void TMainForm::FileSteps::Report(TMainForm& form) {
+void TMainForm::FileSteps::Report() {
   if (failures_.empty()) return;
   std::string text = "ファイルの操作に失敗しました。";
   for (const std::string& failure : failures_) text += std::string(kLineBreak) + failure;
   failures_.clear();
-  form.platform_.Boxes.Show(form.caption_, text, platform::BoxIcon::Error,
-                            platform::BoxButtons::Ok);
+  form_.ShowBox(text, platform::BoxIcon::Error, platform::BoxButtons::Ok);
 }
 
 void TMainForm::RunSlotAction(const std::function<void(FileSteps&)>& action) {
-  FileSteps steps;
+  FileSteps steps(*this);
   std::exception_ptr thrown;
   try {
     action(steps);
@@ -105,7 +120,7 @@ void TMainForm::RunSlotAction(const std::function<void(FileSteps&)>& action) {
       steps.Add(error);
     }
   }
-  steps.Report(*this);
+  steps.Report();
 }
 
 bool TMainForm::RowsAsListed(const std::vector<const QTreeWidgetItem*>& rows) {
@@ -185,32 +200,60 @@ std::string TMainForm::SlotFileOrFail(std::string_view name) const {
   return *path;
 }
 
+bool TMainForm::SlotTaken(std::string_view number) const {
+  const std::optional<std::string> path = SlotFile(SlotName(number));
+  return path && platform::StampOf(*path);
+}
+
+const std::string& TMainForm::CommentKey(const std::string& number) const {
+  if (number.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos) return number;
+  const std::string ini = InstallFile("murek\\save\\game.ini");
+  throw platform::FileError(
+      "Cannot change the comment of \"" + VisibleText(number) + "\" in \"" + ini +
+          "\": a key cannot hold CR, LF or NUL",
+      0, platform::FileAction::Write, ini,
+      "セーブデータ [ " + VisibleText(number) +
+          " ] は名前に改行などの文字を含むため、そのコメントを書き換えられません。");
+}
+
+std::vector<std::pair<std::string, platform::FolderEntry>> TMainForm::MatchingEntries(
+    const std::string& base, std::string_view pattern) {
+  std::vector<platform::FolderEntry> entries;
+  try {
+    entries = platform::ListFolder(files_.Resolve(base));
+  } catch (const platform::FileError&) {
+    return {};  // a folder that is not there holds nothing
+  }
+  // In name order, as the players' file system lists them.
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  std::vector<std::pair<std::string, platform::FolderEntry>> matching;
+  for (platform::FolderEntry& entry : entries) {
+    std::optional<std::string> name = SystemName(entry.name);
+    if (name && MatchesPattern(*name, pattern)) matching.emplace_back(std::move(*name), entry);
+  }
+  return matching;
+}
+
 void TMainForm::FindFiles(const std::string& folder, std::string_view pattern,
                           std::vector<std::string>& list, bool clear) {
   std::string base = folder;
   if (!base.ends_with('\\')) base += '\\';
   if (clear) list.clear();
-  std::vector<platform::FolderEntry> entries;
-  try {
-    entries = platform::ListFolder(files_.Resolve(base));
-  } catch (const platform::FileError&) {
-    return;  // a folder that is not there holds nothing
-  }
-  // In name order, as the players' file system lists them.
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.name < b.name; });
-  for (const platform::FolderEntry& entry : entries) {
-    const std::optional<std::string> name = SystemName(entry.name);
-    if (!name || !MatchesPattern(*name, pattern)) continue;
-    list.push_back(base + *name);
+  for (const auto& [name, entry] : MatchingEntries(base, pattern)) {
+    list.push_back(base + name);
     // A link is listed but not searched: a link to a folder above would never end.
-    if (entry.folder && !entry.link) FindFiles(base + *name, pattern, list, false);
+    if (entry.folder && !entry.link) FindFiles(base + name, pattern, list, false);
   }
 }
 
+// Only the save folder's own files are slots. A folder so named holds no save, and a save in
+// it would give a row whose number names another file of the save folder.
 void TMainForm::ListSaveSlots() {
   std::vector<std::string> found;
-  FindFiles(SaveFolder(), "*.sav", found, true);
+  for (const auto& [name, entry] : MatchingEntries(SaveFolder(), "*.sav")) {
+    if (entry.regular) found.push_back(name);
+  }
   if (found.empty()) {
     for (QWidget* control : {static_cast<QWidget*>(ListView), static_cast<QWidget*>(bt_sv_copy),
                              static_cast<QWidget*>(bt_sv_move), static_cast<QWidget*>(bt_sv_del)}) {
@@ -218,8 +261,7 @@ void TMainForm::ListSaveSlots() {
     }
     return;
   }
-  for (const std::string& path : found) {
-    std::string name = FileNameOf(path);
+  for (std::string name : found) {
     name.resize(name.size() - 4);
     new QTreeWidgetItem(ListView, QStringList{platform::Cp932ToQString(name)});
   }
@@ -229,6 +271,7 @@ void TMainForm::RefreshSaveList() {
   const DrawingSuspended suspended(ListView);
   ListView->clear();
   listed_.clear();
+  unreadComments_.clear();
   ListSaveSlots();
   const platform::IniFile game = GameIni();
   std::vector<std::array<std::string, 3>> rows;
@@ -238,8 +281,8 @@ void TMainForm::RefreshSaveList() {
     const std::optional<std::string> path = SlotFile(SlotName(number));
     const std::optional<platform::FileStamp> stamp = path ? platform::StampOf(*path) : std::nullopt;
     listed_[number] = stamp;
-    const std::vector<std::string> parts =
-        SplitCommentParts(game.ReadString(kComment, number, kNoComment));
+    const std::string value = game.ReadString(kComment, number, kNoComment);
+    const std::vector<std::string> parts = SplitCommentParts(value);
     std::string date = parts.empty() ? "" : parts[0];
     date += " ";
     if (parts.size() > 1) date += parts[1];
@@ -253,6 +296,7 @@ void TMainForm::RefreshSaveList() {
       } catch (const platform::FileError& error) {
         // The row stays, with no comment: the slot can still be deleted, copied or moved.
         std::fprintf(stderr, "murekconfig: %s\n", error.what());
+        unreadComments_[number] = value;
         if (stamp && damagedTold_[number] != *stamp) {
           damagedTold_[number] = *stamp;
           damaged.push_back(files_.Shown(SaveFolder() + SlotName(number)));
@@ -277,7 +321,7 @@ void TMainForm::RefreshSaveList() {
   std::string text = "次のセーブデータは壊れているため、コメントを読めませんでした。";
   for (const std::string& name : damaged) text += std::string(kLineBreak) + name;
   text += std::string(kLineBreak) + "削除、コピー、移動と初期化はできます。";
-  platform_.Boxes.Show(caption_, text, platform::BoxIcon::Warning, platform::BoxButtons::Ok);
+  ShowBox(text, platform::BoxIcon::Warning, platform::BoxButtons::Ok);
 }
 
 void TMainForm::SwapListItems(int a, int b) {
@@ -291,12 +335,7 @@ void TMainForm::SwapListItems(int a, int b) {
 }
 
 void TMainForm::ReadSlotFile(const std::string& path) {
-  std::string bytes;
-  std::string error;
-  if (platform::ReadWholeFile(path, bytes, &error, kMaxSaveFileBytes) != platform::ReadStatus::Ok) {
-    throw platform::FileError(platform::CannotOpenText(path, error.empty() ? "missing" : error), 0,
-                              platform::FileAction::Read, path);
-  }
+  const std::string bytes = ReadSlotBytes(path, kMaxSaveFileBytes);
   const std::optional<TSaveRecord> record = DecodeSaveRecord(bytes);
   if (!record) {
     throw platform::FileError("Cannot read \"" + path + "\". It is no save file or is cut short.",
@@ -353,17 +392,19 @@ void TMainForm::ListViewKeyPress(char) { ListViewDblClick(); }
 void TMainForm::ListViewDblClick() {
   QTreeWidgetItem* row = SelectedRow();
   if (row == nullptr || !RowsAsListed({row})) return;
+  const std::string number = RowText(row, kNumber);
+  // Before the player types what could not be kept.
+  const std::string& key = CommentKey(number);
   const std::optional<std::string> answer = platform_.InputQuery(
       "コメントの編集", "新しいコメントが設定できます", RowText(row, kCommentColumn));
-  if (!answer) return;
+  if (!answer || Closing()) return;
   int start = 1;
   int count = kCommentBytes;
   const std::string comment = MbcsCopy(*answer, start, count);
-  const std::string number = RowText(row, kNumber);
   try {
     row->setText(kCommentColumn, platform::Cp932ToQString(comment));
     platform::IniFile game = GameIni();
-    game.WriteString(kComment, number, CommentEntry(RowText(row, kDate), comment));
+    game.WriteString(kComment, key, CommentEntry(RowText(row, kDate), comment));
     game.Save();
     const std::string path = SlotFileOrFail(SlotName(number));
     ReadSlotFile(path);
@@ -384,56 +425,86 @@ void TMainForm::ListViewDblClick() {
 
 bool TMainForm::CopySlot(const QTreeWidgetItem* row, int number, platform::IniFile& ini,
                          FileSteps& steps) {
+  const std::string from = RowText(row, kNumber);
+  const std::string to = NumberText(number);
   const bool copied = steps.Run([&] {
-    const std::string from = SlotFileOrFail(SlotName(RowText(row, kNumber)));
-    const std::string to = SlotFileOrFail(SlotName(NumberText(number)));
-    std::string bytes;
-    std::string error;
-    if (platform::ReadWholeFile(from, bytes, &error) != platform::ReadStatus::Ok) {
-      throw platform::FileError(platform::CannotOpenText(from, error.empty() ? "missing" : error),
-                                0, platform::FileAction::Read, from);
-    }
-    platform::WriteFileAtomic(to, bytes);
+    const std::string path = SlotFileOrFail(SlotName(to));
+    platform::WriteFileAtomic(
+        path, ReadSlotBytes(SlotFileOrFail(SlotName(from)), platform::kMaxFileBytes));
   });
-  if (copied) {
-    steps.Run([&] {
-      ini.WriteString(kComment, NumberText(number),
-                      CommentEntry(RowText(row, kDate), RowText(row, kCommentColumn)));
-    });
+  if (!copied) return false;
+  // A slot whose file could not be read keeps the whole text game.ini held for it.
+  const auto unread = unreadComments_.find(from);
+  const std::string entry = unread != unreadComments_.end()
+                                ? Quoted(unread->second)
+                                : CommentEntry(RowText(row, kDate), RowText(row, kCommentColumn));
+  if (steps.Run([&] {
+        ini.WriteString(kComment, to, entry);
+        ini.Save();
+      })) {
+    return true;
   }
-  return copied;
+  // Without its comment the copy is not made.
+  steps.Run([&] { platform::RemoveFile(SlotFileOrFail(SlotName(to))); });
+  return false;
 }
 
 bool TMainForm::DeleteSlot(const QTreeWidgetItem* row, FileSteps& steps) {
   return steps.Run([&] { platform::RemoveFile(SlotFileOrFail(SlotName(RowText(row, kNumber)))); });
 }
 
-void TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, FileSteps& steps) {
+bool TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, FileSteps& steps,
+                           std::set<std::string>& written) {
   // Slots are numbered from 1: below 0 there is nothing to move, however low the name.
-  for (int number = std::max(from, 0); number <= to; ++number) {
-    steps.Run([&] {
-      const std::string source = SlotFileOrFail(SlotName(NumberText(number + 1)));
-      // A gap in the numbering has nothing to move.
-      if (platform::KindOf(source) == platform::PathKind::Missing) return;
-      platform::RenameFile(source, SlotFileOrFail(SlotName(NumberText(number))));
-    });
-    steps.Run([&] {
-      ini.WriteString(kComment, NumberText(number),
-                      Quoted(ini.ReadString(kComment, NumberText(number + 1), kNoComment)));
-    });
+  for (int number = std::max(from, 0); number <= to && !steps.Stopped(); ++number) {
+    const std::string target = NumberText(number);
+    const std::string source = NumberText(number + 1);
+    const auto rename = [&] {
+      platform::RenameFile(SlotFileOrFail(SlotName(source)), SlotFileOrFail(SlotName(target)));
+    };
+    // A folder so named holds no save, and stays where it is.
+    const std::optional<std::string> sourcePath = SlotFile(SlotName(source));
+    const bool moves = sourcePath && platform::KindOf(*sourcePath) == platform::PathKind::File;
+    if (SlotTaken(target)) {
+      // The file there keeps its comment; the one after it cannot take its place, which the
+      // rename tells.
+      if (moves) steps.Run(rename);
+      continue;
+    }
+    // The comment goes first: ended here, the tool leaves a number that has no file yet.
+    if (!steps.Run([&] {
+          ini.WriteString(kComment, target, Quoted(ini.ReadString(kComment, source, kNoComment)));
+          ini.Save();
+        })) {
+      return false;
+    }
+    written.insert(target);
+    // A gap in the numbering has nothing to move.
+    if (moves) steps.Run(rename);
   }
+  return true;
 }
 
-void TMainForm::ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, FileSteps& steps) {
-  const int count = ListView->topLevelItemCount();
-  ShiftSlots(deleted, count - 1, ini, steps);
-  ini.DeleteKey(kComment, NumberText(count));
+bool TMainForm::ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, FileSteps& steps,
+                                      std::set<std::string>& written) {
+  return ShiftSlots(deleted, ListView->topLevelItemCount() - 1, ini, steps, written);
 }
 
-void TMainForm::ShiftSlotsAfterMove(int moved, platform::IniFile& ini, FileSteps& steps) {
-  const int count = ListView->topLevelItemCount();
-  ShiftSlots(moved, count, ini, steps);
-  ini.DeleteKey(kComment, NumberText(count + 1));
+bool TMainForm::ShiftSlotsAfterMove(int moved, platform::IniFile& ini, FileSteps& steps,
+                                    std::set<std::string>& written) {
+  return ShiftSlots(moved, ListView->topLevelItemCount(), ini, steps, written);
+}
+
+void TMainForm::ForgetComments(const std::vector<std::string>& numbers,
+                               const std::set<std::string>& written, platform::IniFile& ini,
+                               FileSteps& steps) {
+  for (const std::string& number : numbers) {
+    if (written.contains(number) || SlotTaken(number) || !ini.ValueExists(kComment, number)) {
+      continue;
+    }
+    steps.Run([&] { ini.DeleteKey(kComment, CommentKey(number)); });
+  }
+  steps.Run([&] { ini.Save(); });
 }
 
 void TMainForm::bt_sv_copyClick() {
@@ -452,8 +523,19 @@ void TMainForm::bt_sv_copyClick() {
   RunSlotAction([&](FileSteps& steps) {
     platform::IniFile game = GameIni();
     CopySlot(row, number, game, steps);
-    steps.Run([&] { game.Save(); });
   });
+}
+
+// The number of the selected row for a delete or a move, which renumber from it; a name that
+// is no number is told as the class library's conversion error tells it, and nothing changes.
+std::optional<int> TMainForm::RenumberedFrom(const QTreeWidgetItem* row) {
+  const std::string text = RowText(row, kNumber);
+  const std::optional<int> number = SlotNumber(text);
+  if (!number) {
+    ShowBox("'" + VisibleText(text) + "' は有効な整数値ではありません。", platform::BoxIcon::Error,
+            platform::BoxButtons::Ok);
+  }
+  return number;
 }
 
 void TMainForm::bt_sv_delClick() {
@@ -468,12 +550,16 @@ void TMainForm::bt_sv_delClick() {
     return;
   }
   if (!RowsAsListed({row})) return;
+  const std::optional<int> deleted = RenumberedFrom(row);
+  if (!deleted) return;
   RunSlotAction([&](FileSteps& steps) {
-    const int deleted = SlotNumber(RowText(row, kNumber));
     platform::IniFile game = GameIni();
+    const std::string number = RowText(row, kNumber);
+    std::set<std::string> written;
     // A file still in place must not be renamed over by the slots after it.
-    if (DeleteSlot(row, steps)) ShiftSlotsAfterDelete(deleted, game, steps);
-    steps.Run([&] { game.Save(); });
+    if (DeleteSlot(row, steps) && ShiftSlotsAfterDelete(*deleted, game, steps, written)) {
+      ForgetComments({NumberText(ListView->topLevelItemCount()), number}, written, game, steps);
+    }
   });
 }
 
@@ -490,14 +576,17 @@ void TMainForm::bt_sv_moveClick() {
     return;
   }
   if (!RowsAsListed({row})) return;
+  const std::optional<int> moved = RenumberedFrom(row);
+  if (!moved) return;
   RunSlotAction([&](FileSteps& steps) {
-    const int moved = SlotNumber(RowText(row, kNumber));
     platform::IniFile game = GameIni();
+    const std::string from = RowText(row, kNumber);
+    std::set<std::string> written;
     // Without its copy the save would be lost; left in place it must not be renamed over.
-    if (CopySlot(row, number, game, steps) && DeleteSlot(row, steps)) {
-      ShiftSlotsAfterMove(moved, game, steps);
+    if (CopySlot(row, number, game, steps) && !steps.Stopped() && DeleteSlot(row, steps) &&
+        ShiftSlotsAfterMove(*moved, game, steps, written)) {
+      ForgetComments({NumberText(ListView->topLevelItemCount() + 1), from}, written, game, steps);
     }
-    steps.Run([&] { game.Save(); });
   });
 }
 
@@ -514,12 +603,16 @@ void TMainForm::BitBtn_FormatClick() {
   if (!RowsAsListed(rows)) return;
   RunSlotAction([&](FileSteps& steps) {
     platform::IniFile game = GameIni();
+    // The files first: ended half way, the tool leaves every save that is left its comment.
+    std::vector<std::string> deleted;
     for (const QTreeWidgetItem* row : rows) {
-      DeleteSlot(row, steps);
-      game.DeleteKey(kComment, RowText(row, kNumber));
+      if (steps.Stopped()) break;
+      if (DeleteSlot(row, steps)) deleted.push_back(RowText(row, kNumber));
     }
-    steps.Run([&] { platform::RemoveFile(InstallFile("murek\\save\\mesflag.mfg")); });
-    steps.Run([&] { game.Save(); });
+    if (!steps.Stopped()) {
+      steps.Run([&] { platform::RemoveFile(InstallFile("murek\\save\\mesflag.mfg")); });
+    }
+    ForgetComments(deleted, {}, game, steps);
   });
 }
 

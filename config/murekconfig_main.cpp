@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/mainform.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/files.h"
@@ -30,19 +31,30 @@ int main(int argc, char** argv) {
                murek::platform::BoxIcon::Information, murek::platform::BoxButtons::Ok);
     return 0;
   }
-  murek::config::TMainForm form(
-      {murek::platform::CurrentProgramFolder(), boxes, murek::config::QtInputQuery(nullptr)});
+  murek::config::TMainForm form({murek::platform::CurrentProgramFolder(), boxes,
+                                 murek::config::QtInputQuery(nullptr),
+                                 &murek::platform::CloseSignals::Requested});
   boxes.SetParent(&form);
+  // Asked to end (kill, Ctrl+C, the session's end), the tool ends as 終了 ends it, a box open
+  // meanwhile with it: an action under way stops where game.ini matches the files, and the
+  // memo and the options are written.
+  const murek::platform::CloseSignals closeSignals([&form] {
+    form.CloseOnSignal();
+    QCoreApplication::exit(0);
+  });
   try {
     form.FormCreate();
   } catch (const std::exception& error) {
     form.ShowException(error);
   }
-  // The depths the screen can show at 640 x 480.
-  form.DXDrawInitialize(murek::platform::ScreenDisplayModes(QSize(640, 480)));
-  form.move(QGuiApplication::primaryScreen()->availableGeometry().center() - form.rect().center());
-  form.show();
-  QApplication::exec();
+  if (!form.Closing()) {
+    // The depths the screen can show at 640 x 480.
+    form.DXDrawInitialize(murek::platform::ScreenDisplayModes(QSize(640, 480)));
+    form.move(QGuiApplication::primaryScreen()->availableGeometry().center() -
+              form.rect().center());
+    form.show();
+    QApplication::exec();
+  }
   try {
     form.FormDestroy();
   } catch (const std::exception& error) {

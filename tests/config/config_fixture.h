@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,11 +46,13 @@ class ConfigTest : public testing::Test {
         [this](std::string_view caption, std::string_view prompt,
                std::string_view text) -> std::optional<std::string> {
           queries_.push_back({std::string(caption), std::string(prompt), std::string(text)});
+          if (whileAsked_) whileAsked_();
           if (inputs_.empty()) return std::nullopt;
           std::optional<std::string> answer = inputs_.front();
           inputs_.pop_front();
           return answer;
-        }});
+        },
+        closeRequested_});
     form_->FormCreate();
     return *form_;
   }
@@ -87,6 +90,10 @@ class ConfigTest : public testing::Test {
   };
   std::vector<Query> queries_;
   std::deque<std::optional<std::string>> inputs_;
+  // Runs while the input dialog is open, as the player might meanwhile change the files.
+  std::function<void()> whileAsked_;
+  // Whether a signal has asked the tool to end; the program asks the signal handler.
+  std::function<bool()> closeRequested_ = [] { return false; };
   std::unique_ptr<TMainForm> form_;
 };
 

@@ -100,5 +100,19 @@ TEST(FileNameText, ComparisonsFoldOnlySingleByteAsciiLetters) {
   EXPECT_EQ(FileNameOf("plain"), "plain");
 }
 
+// A box shows each control character of a name as "?", and a double-byte character whole.
+TEST(FileNameText, ControlCharactersShowAsQuestionMarks) {
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"0\r9", "0?9"},
+      {std::string("a\0b\n\x7F", 5), "a?b??"},
+      {"\x83\x5C\t", "\x83\x5C?"},
+      {"001", "001"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VisibleText(c.text), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace murek::config

@@ -1,17 +1,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "config/config_fixture.h"
 #include "engine/services/save_record.h"
+#include "platform/desktop/close_signals.h"
+#include "platform/file_changes.h"
 #include "platform/ini_file.h"
 
 namespace murek::config {
@@ -40,12 +46,22 @@ class SlotTest : public ConfigTest {
   // game.ini entry "▼2024/01/0n 10:00:0n : com n".
   void MakeSlots(int count) {
     std::string ini = "[SYSTEM]\r\nMITAFAST=1\r\n[COMMENT]\r\n";
+    entries_.clear();
     for (int n = 1; n <= count; ++n) {
       const std::string number = Numbered("%.3d", n);
       WriteSave(number + ".sav", SaveBytes(Numbered("#%d", n), Numbered("file%d", n)));
       ini += number + "=\"" + Entry(n) + "\"\r\n";
+      entries_[Numbered("#%d", n)] = Entry(n);
     }
     WriteSave("game.ini", ini + "[STRFLAG]\r\nS1=\"x\"\r\n");
+  }
+  // One more slot file `name` + ".sav" holding `label`, with the game.ini entry `entry`.
+  void AddSlot(std::string_view name, std::string_view label, const std::string& entry) {
+    WriteSave(std::string(name) + ".sav", SaveBytes(label, "file"));
+    platform::IniFile ini(SavePath("game.ini"));
+    ini.WriteString("COMMENT", name, "\"" + entry + "\"");
+    ini.Save();
+    entries_[std::string(label)] = entry;
   }
   // `n` in a printf format: a literal added to a number's text makes GCC 12 warn wrongly of
   // overlapping copies once inlined.
@@ -76,12 +92,64 @@ class SlotTest : public ConfigTest {
   }
   // The label of the save file `name`, which tells which slot it was made as.
   std::string LabelOf(std::string_view name) const {
+    if (!SaveExists(name)) return "(no file)";
     const std::optional<TSaveRecord> record = DecodeSaveRecord(ReadSave(name));
     return record ? record->Label : "(no save file)";
   }
   std::string Comment(std::string_view key) const {
     return platform::IniFile(SavePath("game.ini")).ReadString("COMMENT", key, "(none)");
   }
+
+  // Each save file of the save folder as "name label", in name order.
+  std::vector<std::string> Saves() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(game_ / "murek/save")) {
+      const std::string name = entry.path().filename();
+      if (entry.is_regular_file() && name.ends_with(".sav")) names.insert(name);
+    }
+    std::vector<std::string> saves;
+    for (const std::string& name : names) {
+      saves.push_back(name.substr(0, name.size() - 4) + " " + LabelOf(name));
+    }
+    return saves;
+  }
+  // The saves whose game.ini comment, as on the disk now, is not the one made with them.
+  std::vector<std::string> StaleSlots() const {
+    const platform::IniFile ini(SavePath("game.ini"));
+    std::vector<std::string> stale;
+    for (const std::string& save : Saves()) {
+      const std::string number = save.substr(0, save.find(' '));
+      const auto made = entries_.find(save.substr(save.find(' ') + 1));
+      if (made == entries_.end() || ini.ReadString("COMMENT", number, "(none)") != made->second) {
+        stale.push_back(save);
+      }
+    }
+    return stale;
+  }
+  // Whether each save made, but `gone`, is still in the save folder.
+  bool NoSaveLost(std::string_view gone = {}) const {
+    std::set<std::string> labels;
+    for (const std::string& save : Saves()) labels.insert(save.substr(save.find(' ') + 1));
+    return std::all_of(entries_.begin(), entries_.end(), [&](const auto& made) {
+      return made.first == gone || labels.contains(made.first);
+    });
+  }
+
+  // The game.ini comment of each save, by its label.
+  std::map<std::string, std::string> entries_;
+};
+
+// Calls `look` after each change on the disk for the scope.
+class LookingBetweenSteps {
+ public:
+  explicit LookingBetweenSteps(std::function<void(const std::string& path)> look)
+      : before_(platform::SetFileChangeHook(std::move(look))) {}
+  ~LookingBetweenSteps() { platform::SetFileChangeHook(before_); }
+  LookingBetweenSteps(const LookingBetweenSteps&) = delete;
+  LookingBetweenSteps& operator=(const LookingBetweenSteps&) = delete;
+
+ private:
+  platform::FileChangeHook before_;
 };
 
 TEST_F(SlotTest, TheListShowsTheHighestNumberFirstWithDateAndComment) {
@@ -218,8 +286,10 @@ TEST_F(SlotTest, AOneDigitNameRenumbersInThreeDigits) {
   Select("7");
   form_->bt_sv_del->click();
   EXPECT_FALSE(SaveExists("7.sav"));
-  // One row: from 7 to 0 renames nothing, and the key of the count, 001, goes.
-  EXPECT_EQ(Comment("7"), Entry(7));
+  // One row: from 7 to 0 renames nothing, and the key of the count, 001, goes; so does the key
+  // of the file deleted, as no file took its place.
+  EXPECT_EQ(Comment("7"), "(none)");
+  EXPECT_THAT(ReadSave("game.ini"), testing::Not(HasSubstr("7=")));
 }
 
 TEST_F(SlotTest, ANameThatIsNoNumberStopsDeleteAndMoveBeforeAnyChange) {
@@ -231,7 +301,7 @@ TEST_F(SlotTest, ANameThatIsNoNumberStopsDeleteAndMoveBeforeAnyChange) {
     Select("abc");
     button->click();
     const auto& box = boxes_.shown.back();
-    EXPECT_EQ(box.text, "'abc' is not a valid integer value");
+    EXPECT_EQ(box.text, "'abc' は有効な整数値ではありません。");
     EXPECT_EQ(box.icon, BoxIcon::Error);
     EXPECT_EQ(LabelOf("abc.sav"), "#abc");
     EXPECT_FALSE(SaveExists("003.sav"));
@@ -378,20 +448,25 @@ TEST_F(SlotTest, AMoveWhoseCopyFailedKeepsTheSave) {
 
 // What an action may meet in game.ini: a value holding a byte that a profile line cannot
 // hold, or a folder in the file's place. Whatever it meets, every save stays whole, each row's
-// comment stays with its save, and the list shows the disk.
+// comment stays with its save, and the list shows the disk. Where no comment can be written,
+// no file moves: a delete leaves its gap, and a copy is not made.
 TEST_F(SlotTest, ActionsMeetingABadGameIniLoseNoSaveAndLeaveTheListTrue) {
   enum class Trigger { LoneCr, Nul, Folder };
   enum class Action { Delete, Move, Copy, Edit };
+  // The save of each slot 001, 002, ... afterwards, 0 for none; the first for a game.ini that
+  // can be written, the second for a folder in its place.
   const struct {
     Action action;
     const char* name;
-    std::vector<int> labels;  // the save of each slot 001, 002, ... afterwards
-  } actions[] = {{Action::Delete, "delete", {1, 2, 4, 5}},
-                 {Action::Move, "move", {1, 2, 4, 5, 3}},
-                 {Action::Copy, "copy", {1, 2, 3, 4, 5, 3}},
-                 {Action::Edit, "comment edit", {1, 2, 3, 4, 5}}};
+    std::vector<int> labels;
+    std::vector<int> labelsWithoutIni;
+  } actions[] = {{Action::Delete, "delete", {1, 2, 4, 5}, {1, 2, 0, 4, 5}},
+                 {Action::Move, "move", {1, 2, 4, 5, 3}, {1, 2, 3, 4, 5}},
+                 {Action::Copy, "copy", {1, 2, 3, 4, 5, 3}, {1, 2, 3, 4, 5}},
+                 {Action::Edit, "comment edit", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}}};
   for (const Trigger trigger : {Trigger::LoneCr, Trigger::Nul, Trigger::Folder}) {
-    for (const auto& [action, name, labels] : actions) {
+    for (const auto& [action, name, writable, unwritable] : actions) {
+      const std::vector<int>& labels = trigger == Trigger::Folder ? unwritable : writable;
       SCOPED_TRACE(std::string(name) + ", trigger " + std::to_string(static_cast<int>(trigger)));
       std::filesystem::remove_all(game_ / "murek/save");
       std::filesystem::create_directories(game_ / "murek/save");
@@ -429,11 +504,13 @@ TEST_F(SlotTest, ActionsMeetingABadGameIniLoseNoSaveAndLeaveTheListTrue) {
       }
       testing::internal::GetCapturedStderr();
       for (std::size_t n = 1; n <= labels.size(); ++n) {
-        EXPECT_EQ(LabelOf(Numbered("%.3d.sav", n)), Numbered("#%d", labels[n - 1])) << n;
+        EXPECT_EQ(LabelOf(Numbered("%.3d.sav", n)),
+                  labels[n - 1] == 0 ? "(no file)" : Numbered("#%d", labels[n - 1]))
+            << n;
       }
       EXPECT_FALSE(SaveExists(Numbered("%.3d.sav", labels.size() + 1)));
       const std::vector<std::string> rows = Rows();
-      ASSERT_EQ(rows.size(), labels.size());
+      ASSERT_EQ(rows.size(), labels.size() - std::count(labels.begin(), labels.end(), 0));
       for (const std::string& row : rows) {
         const std::string number = row.substr(0, 3);
         const std::string label = LabelOf(number + ".sav");
@@ -509,23 +586,386 @@ TEST_F(SlotTest, ADamagedSlotIsNamedOnceAndCanBeDeleted) {
   EXPECT_FALSE(SaveExists("004.sav"));
 }
 
+// The search lists folders that match and what they hold; the slots are only the save
+// folder's own files, so that no row names a file that another row names too.
 TEST_F(SlotTest, FolderSearchStaysInsideAndEndsOnLinkLoops) {
-  MakeSlots(1);
+  MakeSlots(3);
   std::filesystem::create_directories(SavePath("old.sav"));
   WriteSave("old.sav/009.sav", SaveBytes("#9", "nine"));
+  WriteSave("old.sav/001.sav", SaveBytes("#inner", "inner"));
   ASSERT_EQ(symlink(".", SavePath("loop.sav").c_str()), 0);
+  ASSERT_EQ(mkfifo(SavePath("pipe.sav").c_str(), 0600), 0);
   WriteSave("..\\up.sav", SaveBytes("#up", "up"));  // to the system, a file of the folder above
   platform::IniFile ini(SavePath("game.ini"));
-  for (const char* key : {"old", "loop", "009"}) ini.WriteString("COMMENT", key, "\"a b : c\"");
+  for (const char* key : {"old", "loop", "009", "pipe"}) {
+    ini.WriteString("COMMENT", key, "\"a b : c\"");
+  }
   ini.Save();
   Start();
   std::vector<std::string> found;
   const std::string save = game_.Path() + "murek\\save\\";
   form_->FindFiles(save, "*.sav", found, true);
-  EXPECT_THAT(found, ElementsAre(save + "001.sav", save + "loop.sav", save + "old.sav",
-                                 save + "old.sav\\009.sav"));
+  EXPECT_THAT(found, ElementsAre(save + "001.sav", save + "002.sav", save + "003.sav",
+                                 save + "loop.sav", save + "old.sav", save + "old.sav\\001.sav",
+                                 save + "old.sav\\009.sav", save + "pipe.sav"));
+  EXPECT_THAT(Rows(), ElementsAre("003|▼2024/01/03 10:00:03|com3", "002|▼2024/01/02 10:00:02|com2",
+                                  "001|▼2024/01/01 10:00:01|com1"));
+  // Deleting 001 acts on the save folder's own 001 alone.
+  Select("001");
+  form_->bt_sv_del->click();
+  EXPECT_EQ(LabelOf("001.sav"), "#2");
+  EXPECT_EQ(LabelOf("old.sav/001.sav"), "#inner");
+  EXPECT_EQ(LabelOf("old.sav/009.sav"), "#9");
   EXPECT_THAT(Rows(),
-              ElementsAre("old|a b|c", "loop|a b|c", "009|a b|c", "001|▼2024/01/01 10:00:01|com1"));
+              ElementsAre("002|▼2024/01/03 10:00:03|com3", "001|▼2024/01/02 10:00:02|com2"));
+}
+
+// A rename that fails leaves the file where it was, and its comment with it: no save shows
+// another's comment, and the player is told each rename that failed.
+TEST_F(SlotTest, ACommentMovesOnlyWithItsFile) {
+  enum class Failure { NameTaken, Folder, ReadOnly };
+  const struct {
+    const char* name;
+    Failure failure;
+    bool move;
+    std::vector<std::string> saves;  // afterwards
+    const char* reason;
+    int failed;  // renames or writes told
+  } cases[] = {
+      {"delete beside a name taken",
+       Failure::NameTaken,
+       false,
+       {"001 #1", "002 #2", "003 #3", "004 #4", "005 #5"},
+       "同じ名前のファイルが既にあります。",
+       4},
+      {"move beside a name taken",
+       Failure::NameTaken,
+       true,
+       {"001 #1", "002 #2", "003 #3", "004 #4", "005 #5", "006 #01"},
+       "同じ名前のファイルが既にあります。",
+       5},
+      {"delete up to a folder",
+       Failure::Folder,
+       false,
+       {"001 #2", "004 #4", "005 #5"},
+       "同じ名前のファイルが既にあります。",
+       1},
+      {"move onto a folder",
+       Failure::Folder,
+       true,
+       {"001 #1", "002 #2", "004 #4", "005 #5"},
+       "同じ名前のフォルダがあります。",
+       1},
+      {"delete in a folder locked meanwhile",
+       Failure::ReadOnly,
+       false,
+       {"001 #1", "003 #3", "004 #4", "005 #5"},
+       "アクセスが拒否されました。",
+       1},
+      {"move in a folder locked meanwhile",
+       Failure::ReadOnly,
+       true,
+       {"001 #1", "003 #3", "004 #4", "005 #5", "006 #2"},
+       "アクセスが拒否されました。",
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(game_ / "murek/save");
+    MakeSlots(5);
+    std::string selected = "002";
+    switch (c.failure) {
+      case Failure::NameTaken:
+        AddSlot("01", "#01", "▼2024/02/01 11:00:00 : com01");
+        selected = "01";
+        break;
+      case Failure::Folder:
+        std::filesystem::remove(SavePath("003.sav"));
+        std::filesystem::create_directory(SavePath("003.sav"));
+        selected = "001";
+        break;
+      case Failure::ReadOnly:
+        break;
+    }
+    Start();
+    Select(selected);
+    boxes_.shown.clear();
+    // Locked once the selected save is gone: the renumbering after it cannot go on.
+    std::optional<test::ReadOnlyFolder> locked;
+    const LookingBetweenSteps look([&](const std::string&) {
+      if (c.failure == Failure::ReadOnly && !locked && !SaveExists(selected + ".sav")) {
+        locked.emplace(game_ / "murek/save");
+      }
+    });
+    testing::internal::CaptureStderr();
+    (c.move ? form_->bt_sv_move : form_->bt_sv_del)->click();
+    testing::internal::GetCapturedStderr();
+    locked.reset();
+    EXPECT_THAT(Saves(), testing::ElementsAreArray(c.saves));
+    EXPECT_THAT(StaleSlots(), IsEmpty());
+    // The deleted or moved file's own key goes with it.
+    if (c.failure == Failure::NameTaken) EXPECT_EQ(Comment("01"), "(none)");
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    const std::string& told = boxes_.shown[1].text;
+    EXPECT_THAT(told, HasSubstr("ファイルの操作に失敗しました。"));
+    EXPECT_THAT(told, HasSubstr(c.reason));
+    int reasons = 0;
+    for (std::size_t at = told.find("理由 : "); at != std::string::npos;
+         at = told.find("理由 : ", at + 1)) {
+      ++reasons;
+    }
+    EXPECT_EQ(reasons, c.failed) << told;
+    EXPECT_EQ(Rows().size(), c.saves.size());
+  }
+}
+
+// game.ini is written with each step, before the rename: a kill at any moment leaves every save
+// but at most the one being made with its own comment, and loses none.
+TEST_F(SlotTest, KilledAtAnyMomentAnActionLeavesAtMostOneSaveWithAnotherComment) {
+  constexpr int kSlots = 20;
+  const struct {
+    const char* name;
+    QPushButton* TMainForm::*button;
+    const char* selected;
+    const char* gone;  // the save the action ends
+  } actions[] = {{"delete the first", &TMainForm::bt_sv_del, "001", "#1"},
+                 {"delete one in the middle", &TMainForm::bt_sv_del, "010", "#10"},
+                 {"move the first", &TMainForm::bt_sv_move, "001", ""},
+                 {"reset", &TMainForm::BitBtn_Format, "001", nullptr}};
+  for (const auto& action : actions) {
+    SCOPED_TRACE(action.name);
+    std::filesystem::remove_all(game_ / "murek/save");
+    MakeSlots(kSlots);
+    Start();
+    Select(action.selected);
+    int changes = 0;
+    std::size_t worst = 0;
+    {
+      const LookingBetweenSteps look([&](const std::string&) {
+        ++changes;
+        const std::vector<std::string> stale = StaleSlots();
+        worst = std::max(worst, stale.size());
+        EXPECT_LE(stale.size(), 1u) << "after change " << changes << ": " << stale.front();
+        if (action.gone != nullptr) EXPECT_TRUE(NoSaveLost(action.gone)) << changes;
+      });
+      (form_.get()->*action.button)->click();
+    }
+    EXPECT_GE(changes, kSlots);
+    EXPECT_THAT(StaleSlots(), IsEmpty());
+    EXPECT_EQ(Rows().size(), action.gone == nullptr ? 0u : kSlots - (*action.gone != '\0'));
+  }
+}
+
+// A signal in the middle of an action ends it at the next step, where game.ini matches the
+// files; no box waits for an answer, and the tool then writes what 終了 writes.
+TEST_F(SlotTest, ASignalEndsAnActionAtAStepWhereEverySaveHasItsComment) {
+  constexpr int kSlots = 20;
+  closeRequested_ = &platform::CloseSignals::Requested;
+  const struct {
+    const char* name;
+    QPushButton* TMainForm::*button;
+    std::size_t questions;
+    const char* gone;
+  } actions[] = {{"delete", &TMainForm::bt_sv_del, 1, "#1"},
+                 {"move", &TMainForm::bt_sv_move, 1, ""},
+                 {"reset", &TMainForm::BitBtn_Format, 2, nullptr}};
+  for (const auto& action : actions) {
+    for (const int signalAt : {1, 2, 3, 4, 9, 20}) {
+      SCOPED_TRACE(std::string(action.name) + ", signal after change " + std::to_string(signalAt));
+      std::filesystem::remove_all(game_ / "murek/save");
+      MakeSlots(kSlots);
+      WriteSave("mesflag.mfg", std::string("\x01\x00", 2));
+      Start();
+      form_->memo_User->setPlainText("typed");
+      Select("001");
+      boxes_.shown.clear();
+      bool closed = false;
+      std::optional<platform::CloseSignals> closeSignals;
+      closeSignals.emplace([&] {
+        closed = true;
+        form_->CloseOnSignal();
+      });
+      int changes = 0;
+      int afterSignal = 0;
+      {
+        const LookingBetweenSteps look([&](const std::string&) {
+          if (++changes == signalAt) {
+            raise(SIGTERM);
+          } else if (changes > signalAt) {
+            ++afterSignal;
+          }
+        });
+        testing::internal::CaptureStderr();
+        (form_.get()->*action.button)->click();
+        testing::internal::GetCapturedStderr();
+      }
+      // At most the rest of the step under way: the rename after its comment, or the comments
+      // of the saves deleted so far.
+      EXPECT_LE(afterSignal, 1);
+      EXPECT_GE(changes, signalAt);
+      EXPECT_THAT(StaleSlots(), IsEmpty());
+      if (action.gone != nullptr) EXPECT_TRUE(NoSaveLost(action.gone));
+      EXPECT_EQ(boxes_.shown.size(), action.questions);
+      EXPECT_TRUE(test::WaitFor([&] { return closed; }));
+      form_->FormDestroy();
+      EXPECT_EQ(ReadSave("usermemo.txt"), "typed");
+      EXPECT_THAT(ReadSave("game.ini"), HasSubstr("KEY_DOS=0\r\n"));
+      EXPECT_TRUE(SaveExists("screen.ini"));
+      EXPECT_EQ(boxes_.shown.size(), action.questions);
+      closeSignals.reset();
+    }
+  }
+}
+
+// A signal while the player is asked withdraws the question: nothing is changed.
+TEST_F(SlotTest, ASignalWhileAQuestionIsOpenChangesNothing) {
+  closeRequested_ = &platform::CloseSignals::Requested;
+  const struct {
+    const char* name;
+    std::function<void()> act;
+  } actions[] = {{"delete", [this] { form_->bt_sv_del->click(); }},
+                 {"move", [this] { form_->bt_sv_move->click(); }},
+                 {"copy", [this] { form_->bt_sv_copy->click(); }},
+                 {"reset", [this] { form_->BitBtn_Format->click(); }},
+                 {"comment edit", [this] { form_->ListViewDblClick(); }}};
+  for (const auto& action : actions) {
+    SCOPED_TRACE(action.name);
+    std::filesystem::remove_all(game_ / "murek/save");
+    MakeSlots(3);
+    Start();
+    Select("002");
+    const std::string ini = ReadSave("game.ini");
+    const platform::CloseSignals closeSignals([this] { form_->CloseOnSignal(); });
+    boxes_.shown.clear();
+    boxes_.whileShown = [] { raise(SIGTERM); };
+    whileAsked_ = [] { raise(SIGTERM); };
+    inputs_ = {"new"};
+    action.act();
+    boxes_.whileShown = nullptr;
+    whileAsked_ = nullptr;
+    EXPECT_EQ(ReadSave("game.ini"), ini);
+    EXPECT_THAT(Saves(), ElementsAre("001 #1", "002 #2", "003 #3"));
+    EXPECT_EQ(DecodeSaveRecord(ReadSave("002.sav"))->Comment, "file2");
+    EXPECT_LE(boxes_.shown.size(), 1u);
+    test::WaitFor([this] { return !form_->isVisible(); });
+  }
+}
+
+// A save file named with a line break holds no comment a profile line could hold. The reset
+// still does everything else; only a key of such a name that game.ini holds cannot go, and the
+// box names it in the player's words. The comment edit refuses it before anything is typed.
+TEST_F(SlotTest, ASlotNamedWithALineBreakStopsNothingElse) {
+  for (const bool keyed : {false, true}) {
+    SCOPED_TRACE(keyed ? "with a key" : "without a key");
+    std::filesystem::remove_all(game_ / "murek/save");
+    MakeSlots(5);
+    WriteSave("0\r9.sav", SaveBytes("#cr", "cr"));
+    if (keyed) {
+      std::string ini = ReadSave("game.ini");
+      ini.insert(ini.find("[STRFLAG]"), "0\r9=\"a : b\"\r\n");  // a lone CR inside a line
+      WriteSave("game.ini", ini);
+    }
+    WriteSave("mesflag.mfg", std::string("\x01\x00", 2));
+    Start();
+    ASSERT_EQ(Rows().size(), 6u);
+
+    Select("0\r9");
+    boxes_.shown.clear();
+    test::PressKey(*form_->ListView, Qt::Key_Return, "\r");
+    EXPECT_THAT(queries_, IsEmpty());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    const std::string refused = boxes_.shown[0].text;
+    EXPECT_EQ(boxes_.shown[0].icon, BoxIcon::Error);
+    EXPECT_THAT(refused, HasSubstr("セーブデータ [ 0?9 ] は名前に改行などの文字を含むため、"
+                                   "そのコメントを書き換えられません。"));
+    EXPECT_THAT(refused, testing::Not(HasSubstr("CR")));
+    EXPECT_EQ(DecodeSaveRecord(ReadSave("0\r9.sav"))->Comment, "cr");
+
+    boxes_.shown.clear();
+    testing::internal::CaptureStderr();
+    form_->BitBtn_Format->click();
+    testing::internal::GetCapturedStderr();
+    EXPECT_THAT(Saves(), IsEmpty());
+    EXPECT_FALSE(SaveExists("mesflag.mfg"));
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(Comment(Numbered("%.3d", n)), "(none)") << n;
+    EXPECT_EQ(Comment("0\r9"), keyed ? "a : b" : "(none)");
+    if (keyed) {
+      ASSERT_EQ(boxes_.shown.size(), 3u);
+      EXPECT_EQ(boxes_.shown[2].text, "ファイルの操作に失敗しました。\n\r" + refused);
+    } else {
+      EXPECT_EQ(boxes_.shown.size(), 2u) << "the questions only";
+    }
+  }
+}
+
+// What the comment edit meets when the file changed while the player typed, said in the
+// player's words.
+TEST_F(SlotTest, TheCommentEditTellsInJapaneseWhyTheSaveFileCouldNotBeRead) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    const char* reason;
+  } cases[] = {
+      {"removed", [](const std::string& path) { std::filesystem::remove(path); },
+       "ファイルまたはフォルダが見つかりません。"},
+      {"a folder",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       },
+       "同じ名前のフォルダがあります。"},
+      {"a FIFO",
+       [](const std::string& path) {
+         std::filesystem::remove(path);
+         ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+       },
+       "通常のファイルではありません。"},
+      {"too long",
+       [](const std::string& path) { std::filesystem::resize_file(path, kMaxSaveFileBytes + 1); },
+       "ファイルが 72720 バイトを超えています。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(game_ / "murek/save");
+    MakeSlots(2);
+    Start();
+    Select("002");
+    boxes_.shown.clear();
+    whileAsked_ = [&] { c.change(SavePath("002.sav")); };
+    inputs_ = {"new"};
+    testing::internal::CaptureStderr();
+    test::PressKey(*form_->ListView, Qt::Key_Return, "\r");
+    testing::internal::GetCapturedStderr();
+    whileAsked_ = nullptr;
+    ASSERT_FALSE(boxes_.shown.empty());
+    EXPECT_EQ(boxes_.shown.back().text, "ファイルを読み込めませんでした。\n\r" + game_.Path() +
+                                            "murek/save/002.sav\n\r理由 : " + c.reason);
+  }
+}
+
+// A slot whose file cannot be read shows no comment, but game.ini's text for it is not lost
+// when it is copied or moved.
+TEST_F(SlotTest, CopyingOrMovingADamagedSlotKeepsTheTextGameIniHeld) {
+  const std::string held = "▼2024/01/02 10:00:02 : two words";  // five parts: read from the file
+  for (const bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "copy");
+    std::filesystem::remove_all(game_ / "murek/save");
+    MakeSlots(3);
+    std::string damaged = SaveBytes("#2", "file2");
+    damaged.resize(40);
+    WriteSave("002.sav", damaged);
+    platform::IniFile ini(SavePath("game.ini"));
+    ini.WriteString("COMMENT", "002", "\"" + held + "\"");
+    ini.Save();
+    testing::internal::CaptureStderr();
+    Start();
+    Select("002");
+    (move ? form_->bt_sv_move : form_->bt_sv_copy)->click();
+    testing::internal::GetCapturedStderr();
+    const std::string made = move ? "003" : "004";
+    EXPECT_EQ(ReadSave(made + ".sav"), damaged);
+    EXPECT_EQ(Comment(made), held);
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_fixture.h"
+#include "engine/services/memo_file.h"
 #include "platform/files.h"
 
 namespace murek::config {
@@ -388,7 +389,15 @@ TEST_F(MemoTest, ALoadCutShortByAnUnreadableFileWritesNothingBack) {
     ASSERT_EQ(mkfifo(SavePath(std::string(name) + ".fifo").c_str(), 0600), 0);
     std::filesystem::rename(SavePath(name), SavePath(std::string(name) + ".kept"));
     std::filesystem::rename(SavePath(std::string(name) + ".fifo"), SavePath(name));
-    EXPECT_THROW(Start(), platform::FileError);
+    try {
+      Start();
+      ADD_FAILURE() << "loaded";
+    } catch (const platform::FileError& error) {
+      // The box says why in the player's words.
+      EXPECT_EQ(platform::PlayerText(error), "ファイルを読み込めませんでした。\n\r" +
+                                                 SavePath(name) +
+                                                 "\n\r理由 : 通常のファイルではありません。");
+    }
     EXPECT_EQ(form_->Installed, 0);
     EXPECT_FALSE(form_->PageControl->isEnabled());
     form_->FormDestroy();
@@ -441,6 +450,42 @@ TEST_F(MemoTest, AValueReadWithALineBreakInsideIsWrittenBackWithoutIt) {
   EXPECT_THAT(ini, testing::HasSubstr("MITAFAST=1\r\n"));
   EXPECT_THAT(ini, testing::HasSubstr("KEY_DOS=0\r\n"));
   EXPECT_TRUE(SaveExists("screen.ini"));
+}
+
+// The engine loads a memo of up to 1 MiB; a larger file is no memo the player typed. It is
+// kept as it is, neither shown nor written at the end, and the memo page says why.
+TEST_F(MemoTest, AMemoLargerThanTheEngineLoadsIsKeptAsItIsAndThePageSaysWhy) {
+  std::string line(79, 'm');
+  line += "\r\n";
+  std::string atBound;
+  while (atBound.size() + line.size() <= kMaxMemoFileBytes) atBound += line;
+  atBound.resize(kMaxMemoFileBytes, 'x');
+  for (const bool larger : {false, true}) {
+    SCOPED_TRACE(larger ? "one byte larger" : "at the bound");
+    const std::string bytes = larger ? atBound + "y" : atBound;
+    WriteSave("usermemo.txt", bytes);
+    testing::internal::CaptureStderr();
+    TMainForm& form = Start();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(form.Installed, 1);
+    EXPECT_EQ(form.memo_User->isReadOnly(), larger);
+    EXPECT_EQ(form.bt_Edit_Format->isEnabled(), !larger);
+    if (larger) {
+      EXPECT_TRUE(form.memo_User->toPlainText().isEmpty());
+      EXPECT_EQ(Text(form.memo_User->placeholderText()),
+                "usermemo.txt が 1 MB を超えているため、メモとして読み込んでいません。"
+                "ファイルはそのまま残し、終了しても書き換えません。");
+      EXPECT_EQ(Text(form.lb_memo->text()), "");
+    } else {
+      EXPECT_EQ(form.memo_User->toPlainText().size() + form.memo_User->blockCount() - 1,
+                static_cast<qsizetype>(bytes.size()));
+      EXPECT_TRUE(form.memo_User->placeholderText().isEmpty());
+    }
+    form.FormDestroy();
+    EXPECT_THAT(boxes_.shown, IsEmpty());
+    EXPECT_EQ(ReadSave("usermemo.txt"), bytes);
+    EXPECT_THAT(ReadSave("game.ini"), testing::HasSubstr("KEY_DOS=0\r\n"));
+  }
 }
 
 }  // namespace

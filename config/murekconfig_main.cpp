@@ -8,6 +8,7 @@
 #include <string>
 
 #include "config/mainform.h"
+#include "platform/desktop/application.h"
 #include "platform/desktop/close_signals.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/qt_text.h"
@@ -15,7 +16,7 @@
 #include "platform/named_mutex.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  murek::platform::ProgramApplication application(argc, argv);
   murek::platform::QtMessageBoxes boxes;
   std::optional<murek::platform::NamedMutex> mutex;
   try {

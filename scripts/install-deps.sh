@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # build, and the formatting check
   cmake ninja-build g++ clang-format
-  # platform layer
-  qt6-base-dev
+  # platform layer; Qt's own texts (the standard buttons) in Japanese
+  qt6-base-dev qt6-translations-l10n
   # opening documents with the desktop's programs (the readme, the manuals): xdg-open
   xdg-utils
   # font maker

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "platform/desktop/address.h"
+#include "platform/desktop/application.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "update/murekup_u.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  murek::platform::ProgramApplication application(argc, argv);
   murek::platform::QtMessageBoxes boxes;
   murek::Tmurekup form({murek::platform::CurrentProgramFolder(), boxes,
                         [](const std::string& program, const std::string& workingFolder) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/main_u.h"
 #include "platform/desktop/address.h"
+#include "platform/desktop/application.h"
 #include "platform/desktop/close_signals.h"
 #include "platform/desktop/joystick_module.h"
 #include "platform/desktop/message_boxes.h"
@@ -20,7 +21,7 @@
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
+  murek::platform::ProgramApplication application(argc, argv);
   murek::platform::QtMessageBoxes boxes;
   std::optional<murek::platform::NamedMutex> mutex;
   try {

@@ -1,7 +1,7 @@
 // A look at the disk between the steps of a longer change: the layer calls a hook after each
-// change it makes there (a file removed, renamed, or written whole). Tests set it to see what
-// a process killed at that moment leaves, or to send a signal between two steps; the programs
-// set none. One thread at a time.
+// change it makes there (a file removed, renamed, written whole or added to). Tests set it to
+// see what a process killed at that moment leaves, or to send a signal between two steps; the
+// programs set none. One thread at a time.
 #pragma once
 
 #include <functional>

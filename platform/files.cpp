@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/file_changes.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -181,6 +182,27 @@ std::string PlayerText(const std::exception& error) {
     text += file->what();
   }
   return text;
+}
+
+void AppendToFile(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const auto fail = [&](int errorNumber) {
+    throw FileError("Cannot append to file \"" + path + "\". " + std::strerror(errorNumber),
+                    errorNumber, FileAction::Write, path);
+  };
+  if (fd < 0) fail(errno);
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int errorNumber = written < 0 ? errno : ENOSPC;
+      close(fd);
+      fail(errorNumber);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (close(fd) != 0) fail(errno);
+  FileChanged(path);
 }
 
 std::string CannotOpenText(const std::string& path, int errorNumber) {

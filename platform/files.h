@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,11 @@ ReadStatus CheckWholeFile(const std::string& path, std::string* error = nullptr,
 // Whether `path` is a regular file that states more than `maxBytes`: one that ReadWholeFile
 // refused with that limit for its length alone.
 bool IsFileLongerThan(const std::string& path, std::size_t maxBytes);
+
+// Adds `bytes` at the end of the file at the native `path`, which is made when missing. Nothing
+// is flushed to the disk: the bytes outlive the process, not a crash of the system. Throws
+// FileError naming the path and the cause.
+void AppendToFile(const std::string& path, std::string_view bytes);
 
 // The "Cannot open file" text for `path` and the errno value `errorNumber`.
 std::string CannotOpenText(const std::string& path, int errorNumber);

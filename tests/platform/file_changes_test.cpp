@@ -30,12 +30,14 @@ TEST(FileChangesTest, TheHookHearsEachChangeOnceItIsOnTheDisk) {
   WriteFileAtomic(dir / "a", "1");
   CopyFileAtomic(dir / "a", dir / "b");
   RenameFile(dir / "b", dir / "c");
+  AppendToFile(dir / "j", "1");
   RemoveFile(dir / "a");
   RemoveFile(dir / "a");                                      // nothing to remove
   EXPECT_THROW(RenameFile(dir / "c", dir / "c"), FileError);  // the name is taken
   EXPECT_THROW(WriteFileAtomic(dir / "none/d", "1"), FileError);
-  EXPECT_THAT(heard,
-              ElementsAre(dir / "a there", dir / "b there", dir / "c there", dir / "a gone"));
+  EXPECT_THROW(AppendToFile(dir / "none/j", "1"), FileError);
+  EXPECT_THAT(heard, ElementsAre(dir / "a there", dir / "b there", dir / "c there", dir / "j there",
+                                 dir / "a gone"));
 
   EXPECT_TRUE(SetFileChangeHook(before));
   heard.clear();

@@ -218,5 +218,21 @@ TEST(FilesTest, AFileThatOpensButCannotBeReadIsUnreadable) {
   EXPECT_EQ(error, CannotOpenText("/proc/self/mem", EIO));
 }
 
+TEST(FilesTest, AppendingMakesTheFileAndAddsAtItsEnd) {
+  const test::TempDir dir;
+  AppendToFile(dir / "log", "one\n");
+  AppendToFile(dir / "log", "");
+  AppendToFile(dir / "log", "two\n");
+  EXPECT_EQ(test::ReadFile(dir / "log"), "one\ntwo\n");
+  std::filesystem::create_directory(dir / "folder");
+  try {
+    AppendToFile(dir / "folder", "x");
+    ADD_FAILURE() << "appended to a folder";
+  } catch (const FileError& error) {
+    EXPECT_EQ(PlayerText(error), "ファイルに書き込めませんでした。\n\r" + (dir / "folder") +
+                                     "\n\r理由 : 同じ名前のフォルダがあります。");
+  }
+}
+
 }  // namespace
 }  // namespace murek::platform

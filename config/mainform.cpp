@@ -352,7 +352,17 @@ std::string TMainForm::InstallFile(std::string_view relative) const {
 platform::IniFile TMainForm::GameIni() const {
   platform::IniFile game(InstallFile("murek\\save\\game.ini"));
   game.ThrowIfUnreadable();
+  ApplyCommentJournalFile(JournalPath(), game);
   return game;
+}
+
+void TMainForm::SaveGameIni(platform::IniFile& game) {
+  game.Save();
+  platform::RemoveFile(JournalPath());
+}
+
+std::string TMainForm::JournalPath() const {
+  return InstallFile("murek\\save\\" + std::string(kCommentJournalName));
 }
 
 void TMainForm::FormCreate() {
@@ -575,7 +585,7 @@ void TMainForm::SaveGameOptions() {
   WriteBool(game, "KEY_DOS", !murekKeys);
   game.WriteString(kSystem, "FONT_NAME", Quoted(ChosenFont));
   game.DeleteKey("MENU", "LIST");
-  game.Save();
+  SaveGameIni(game);
 }
 
 void TMainForm::SaveScreenOptions() {

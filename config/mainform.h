@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/services/comment_journal.h"
 #include "platform/desktop/display_modes.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/files.h"
@@ -176,8 +177,12 @@ class TMainForm final : public QWidget {
   void SetDepth(QRadioButton* button, bool selected);
   // The native path of a file in the install folder.
   std::string InstallFile(std::string_view relative) const;
-  // game.ini as read now; throws FileError when it is there but cannot be read.
+  // game.ini as read now, with the comment edits that a journal left beside it made; throws
+  // FileError when either is there but cannot be read.
   platform::IniFile GameIni() const;
+  // Writes game.ini as GameIni() read it and edited since: the journal's edits are then in it.
+  void SaveGameIni(platform::IniFile& game);
+  std::string JournalPath() const;
   std::string SaveFolder() const;
   // The native path of the save folder's `name`, or nothing when the name leaves the folder.
   std::optional<std::string> SlotFile(std::string_view name) const;
@@ -199,22 +204,23 @@ class TMainForm final : public QWidget {
   std::optional<int> RenumberedFrom(const QTreeWidgetItem* row);
   // The row's save as the slot `number`, its comment with it; false when either failed, which
   // leaves no copy behind.
-  bool CopySlot(const QTreeWidgetItem* row, int number, platform::IniFile& ini, FileSteps& steps);
+  bool CopySlot(const QTreeWidgetItem* row, int number, platform::IniFile& ini,
+                CommentJournal& journal, FileSteps& steps);
   bool DeleteSlot(const QTreeWidgetItem* row, FileSteps& steps);
   // Renames the slots after `from` down by one up to `to` + 1. A comment moves only with its
-  // file, and game.ini is written before each rename, so that the tool ending at any moment
-  // leaves every save with its comment. The keys written go to `written`; false when game.ini
-  // could not be written, which ends the renumbering.
-  bool ShiftSlots(int from, int to, platform::IniFile& ini, FileSteps& steps,
-                  std::set<std::string>& written);
-  bool ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, FileSteps& steps,
-                             std::set<std::string>& written);
-  bool ShiftSlotsAfterMove(int moved, platform::IniFile& ini, FileSteps& steps,
-                           std::set<std::string>& written);
+  // file, and each is noted in the journal before its file moves, so that the tool ending at
+  // any moment leaves every save with its comment. The keys written go to `written`; false
+  // when an edit could not be noted, which ends the renumbering.
+  bool ShiftSlots(int from, int to, platform::IniFile& ini, CommentJournal& journal,
+                  FileSteps& steps, std::set<std::string>& written);
+  bool ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, CommentJournal& journal,
+                             FileSteps& steps, std::set<std::string>& written);
+  bool ShiftSlotsAfterMove(int moved, platform::IniFile& ini, CommentJournal& journal,
+                           FileSteps& steps, std::set<std::string>& written);
   // Removes the comments of `numbers` that no file holds any more and that the action has not
-  // written, then writes game.ini.
+  // written.
   void ForgetComments(const std::vector<std::string>& numbers, const std::set<std::string>& written,
-                      platform::IniFile& ini, FileSteps& steps);
+                      platform::IniFile& ini, CommentJournal& journal, FileSteps& steps);
   // Runs a slot action's steps, then builds the list anew whatever they threw, and tells in
   // one box what failed.
   void SaveOptions(FileSteps& steps);

@@ -405,7 +405,7 @@ void TMainForm::ListViewDblClick() {
     row->setText(kCommentColumn, platform::Cp932ToQString(comment));
     platform::IniFile game = GameIni();
     game.WriteString(kComment, key, CommentEntry(RowText(row, kDate), comment));
-    game.Save();
+    SaveGameIni(game);
     const std::string path = SlotFileOrFail(SlotName(number));
     ReadSlotFile(path);
     EditComment = comment;
@@ -424,7 +424,7 @@ void TMainForm::ListViewDblClick() {
 }
 
 bool TMainForm::CopySlot(const QTreeWidgetItem* row, int number, platform::IniFile& ini,
-                         FileSteps& steps) {
+                         CommentJournal& journal, FileSteps& steps) {
   const std::string from = RowText(row, kNumber);
   const std::string to = NumberText(number);
   const bool copied = steps.Run([&] {
@@ -438,12 +438,7 @@ bool TMainForm::CopySlot(const QTreeWidgetItem* row, int number, platform::IniFi
   const std::string entry = unread != unreadComments_.end()
                                 ? Quoted(unread->second)
                                 : CommentEntry(RowText(row, kDate), RowText(row, kCommentColumn));
-  if (steps.Run([&] {
-        ini.WriteString(kComment, to, entry);
-        ini.Save();
-      })) {
-    return true;
-  }
+  if (steps.Run([&] { journal.Set(ini, to, entry); })) return true;
   // Without its comment the copy is not made.
   steps.Run([&] { platform::RemoveFile(SlotFileOrFail(SlotName(to))); });
   return false;
@@ -453,8 +448,8 @@ bool TMainForm::DeleteSlot(const QTreeWidgetItem* row, FileSteps& steps) {
   return steps.Run([&] { platform::RemoveFile(SlotFileOrFail(SlotName(RowText(row, kNumber)))); });
 }
 
-bool TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, FileSteps& steps,
-                           std::set<std::string>& written) {
+bool TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, CommentJournal& journal,
+                           FileSteps& steps, std::set<std::string>& written) {
   // Slots are numbered from 1: below 0 there is nothing to move, however low the name.
   for (int number = std::max(from, 0); number <= to && !steps.Stopped(); ++number) {
     const std::string target = NumberText(number);
@@ -473,8 +468,7 @@ bool TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, FileSteps& 
     }
     // The comment goes first: ended here, the tool leaves a number that has no file yet.
     if (!steps.Run([&] {
-          ini.WriteString(kComment, target, Quoted(ini.ReadString(kComment, source, kNoComment)));
-          ini.Save();
+          journal.Set(ini, target, Quoted(ini.ReadString(kComment, source, kNoComment)));
         })) {
       return false;
     }
@@ -485,26 +479,25 @@ bool TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, FileSteps& 
   return true;
 }
 
-bool TMainForm::ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, FileSteps& steps,
-                                      std::set<std::string>& written) {
-  return ShiftSlots(deleted, ListView->topLevelItemCount() - 1, ini, steps, written);
+bool TMainForm::ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, CommentJournal& journal,
+                                      FileSteps& steps, std::set<std::string>& written) {
+  return ShiftSlots(deleted, ListView->topLevelItemCount() - 1, ini, journal, steps, written);
 }
 
-bool TMainForm::ShiftSlotsAfterMove(int moved, platform::IniFile& ini, FileSteps& steps,
-                                    std::set<std::string>& written) {
-  return ShiftSlots(moved, ListView->topLevelItemCount(), ini, steps, written);
+bool TMainForm::ShiftSlotsAfterMove(int moved, platform::IniFile& ini, CommentJournal& journal,
+                                    FileSteps& steps, std::set<std::string>& written) {
+  return ShiftSlots(moved, ListView->topLevelItemCount(), ini, journal, steps, written);
 }
 
 void TMainForm::ForgetComments(const std::vector<std::string>& numbers,
                                const std::set<std::string>& written, platform::IniFile& ini,
-                               FileSteps& steps) {
+                               CommentJournal& journal, FileSteps& steps) {
   for (const std::string& number : numbers) {
     if (written.contains(number) || SlotTaken(number) || !ini.ValueExists(kComment, number)) {
       continue;
     }
-    steps.Run([&] { ini.DeleteKey(kComment, CommentKey(number)); });
+    steps.Run([&] { journal.Delete(ini, CommentKey(number)); });
   }
-  steps.Run([&] { ini.Save(); });
 }
 
 void TMainForm::bt_sv_copyClick() {
@@ -522,7 +515,8 @@ void TMainForm::bt_sv_copyClick() {
   if (!RowsAsListed({row})) return;
   RunSlotAction([&](FileSteps& steps) {
     platform::IniFile game = GameIni();
-    CopySlot(row, number, game, steps);
+    CommentJournal journal(JournalPath());
+    if (CopySlot(row, number, game, journal, steps)) steps.Run([&] { SaveGameIni(game); });
   });
 }
 
@@ -554,12 +548,15 @@ void TMainForm::bt_sv_delClick() {
   if (!deleted) return;
   RunSlotAction([&](FileSteps& steps) {
     platform::IniFile game = GameIni();
+    CommentJournal journal(JournalPath());
     const std::string number = RowText(row, kNumber);
     std::set<std::string> written;
     // A file still in place must not be renamed over by the slots after it.
-    if (DeleteSlot(row, steps) && ShiftSlotsAfterDelete(*deleted, game, steps, written)) {
-      ForgetComments({NumberText(ListView->topLevelItemCount()), number}, written, game, steps);
+    if (DeleteSlot(row, steps) && ShiftSlotsAfterDelete(*deleted, game, journal, steps, written)) {
+      ForgetComments({NumberText(ListView->topLevelItemCount()), number}, written, game, journal,
+                     steps);
     }
+    steps.Run([&] { SaveGameIni(game); });
   });
 }
 
@@ -580,13 +577,16 @@ void TMainForm::bt_sv_moveClick() {
   if (!moved) return;
   RunSlotAction([&](FileSteps& steps) {
     platform::IniFile game = GameIni();
+    CommentJournal journal(JournalPath());
     const std::string from = RowText(row, kNumber);
     std::set<std::string> written;
     // Without its copy the save would be lost; left in place it must not be renamed over.
-    if (CopySlot(row, number, game, steps) && !steps.Stopped() && DeleteSlot(row, steps) &&
-        ShiftSlotsAfterMove(*moved, game, steps, written)) {
-      ForgetComments({NumberText(ListView->topLevelItemCount() + 1), from}, written, game, steps);
+    if (CopySlot(row, number, game, journal, steps) && !steps.Stopped() && DeleteSlot(row, steps) &&
+        ShiftSlotsAfterMove(*moved, game, journal, steps, written)) {
+      ForgetComments({NumberText(ListView->topLevelItemCount() + 1), from}, written, game, journal,
+                     steps);
     }
+    steps.Run([&] { SaveGameIni(game); });
   });
 }
 
@@ -612,7 +612,9 @@ void TMainForm::BitBtn_FormatClick() {
     if (!steps.Stopped()) {
       steps.Run([&] { platform::RemoveFile(InstallFile("murek\\save\\mesflag.mfg")); });
     }
-    ForgetComments(deleted, {}, game, steps);
+    CommentJournal journal(JournalPath());
+    ForgetComments(deleted, {}, game, journal, steps);
+    steps.Run([&] { SaveGameIni(game); });
   });
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/main_u.h"
+#include "engine/services/comment_journal.h"
 #include "platform/desktop/address.h"
 #include "platform/desktop/application.h"
 #include "platform/desktop/close_signals.h"
@@ -18,6 +19,7 @@
 #include "platform/desktop/sound_module.h"
 #include "platform/files.h"
 #include "platform/named_mutex.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
@@ -42,6 +44,18 @@ int main(int argc, char** argv) {
     boxes.Show("murek", "二重起動、または murek 関連ツールが起動しています.",
                murek::platform::BoxIcon::Information, murek::platform::BoxButtons::Ok);
     return 0;
+  }
+  {
+    // What the configuration tool left noted when it was killed in the middle of renumbering
+    // the saves goes into game.ini before anything reads it.
+    const murek::platform::PathResolver files(murek::platform::CurrentProgramFolder());
+    const std::string save = files.Folder().system + "murek\\save\\";
+    try {
+      murek::FinishCommentJournal(files.Resolve(save + "game.ini"),
+                                  files.Resolve(save + std::string(murek::kCommentJournalName)));
+    } catch (const murek::platform::FileError& error) {
+      std::fprintf(stderr, "murek: %s\n", error.what());
+    }
   }
   QApplication::setApplicationName(murek::platform::Cp932ToQString("murek"));
   murek::platform::SystemClock clock;

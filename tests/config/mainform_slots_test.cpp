@@ -15,6 +15,7 @@
 #include <set>
 
 #include "config/config_fixture.h"
+#include "engine/services/comment_journal.h"
 #include "engine/services/save_record.h"
 #include "platform/desktop/close_signals.h"
 #include "platform/file_changes.h"
@@ -113,9 +114,11 @@ class SlotTest : public ConfigTest {
     }
     return saves;
   }
-  // The saves whose game.ini comment, as on the disk now, is not the one made with them.
+  // The saves whose comment is not the one made with them, in game.ini as the next start of the
+  // engine or the tool reads it from the disk now: with the edits a journal beside it notes.
   std::vector<std::string> StaleSlots() const {
-    const platform::IniFile ini(SavePath("game.ini"));
+    platform::IniFile ini(SavePath("game.ini"));
+    ApplyCommentJournalFile(SavePath("game.ini.journal"), ini);
     std::vector<std::string> stale;
     for (const std::string& save : Saves()) {
       const std::string number = save.substr(0, save.find(' '));
@@ -448,25 +451,20 @@ TEST_F(SlotTest, AMoveWhoseCopyFailedKeepsTheSave) {
 
 // What an action may meet in game.ini: a value holding a byte that a profile line cannot
 // hold, or a folder in the file's place. Whatever it meets, every save stays whole, each row's
-// comment stays with its save, and the list shows the disk. Where no comment can be written,
-// no file moves: a delete leaves its gap, and a copy is not made.
+// comment stays with its save, and the list shows the disk.
 TEST_F(SlotTest, ActionsMeetingABadGameIniLoseNoSaveAndLeaveTheListTrue) {
   enum class Trigger { LoneCr, Nul, Folder };
   enum class Action { Delete, Move, Copy, Edit };
-  // The save of each slot 001, 002, ... afterwards, 0 for none; the first for a game.ini that
-  // can be written, the second for a folder in its place.
   const struct {
     Action action;
     const char* name;
-    std::vector<int> labels;
-    std::vector<int> labelsWithoutIni;
-  } actions[] = {{Action::Delete, "delete", {1, 2, 4, 5}, {1, 2, 0, 4, 5}},
-                 {Action::Move, "move", {1, 2, 4, 5, 3}, {1, 2, 3, 4, 5}},
-                 {Action::Copy, "copy", {1, 2, 3, 4, 5, 3}, {1, 2, 3, 4, 5}},
-                 {Action::Edit, "comment edit", {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}}};
+    std::vector<int> labels;  // the save of each slot 001, 002, ... afterwards
+  } actions[] = {{Action::Delete, "delete", {1, 2, 4, 5}},
+                 {Action::Move, "move", {1, 2, 4, 5, 3}},
+                 {Action::Copy, "copy", {1, 2, 3, 4, 5, 3}},
+                 {Action::Edit, "comment edit", {1, 2, 3, 4, 5}}};
   for (const Trigger trigger : {Trigger::LoneCr, Trigger::Nul, Trigger::Folder}) {
-    for (const auto& [action, name, writable, unwritable] : actions) {
-      const std::vector<int>& labels = trigger == Trigger::Folder ? unwritable : writable;
+    for (const auto& [action, name, labels] : actions) {
       SCOPED_TRACE(std::string(name) + ", trigger " + std::to_string(static_cast<int>(trigger)));
       std::filesystem::remove_all(game_ / "murek/save");
       std::filesystem::create_directories(game_ / "murek/save");
@@ -504,13 +502,11 @@ TEST_F(SlotTest, ActionsMeetingABadGameIniLoseNoSaveAndLeaveTheListTrue) {
       }
       testing::internal::GetCapturedStderr();
       for (std::size_t n = 1; n <= labels.size(); ++n) {
-        EXPECT_EQ(LabelOf(Numbered("%.3d.sav", n)),
-                  labels[n - 1] == 0 ? "(no file)" : Numbered("#%d", labels[n - 1]))
-            << n;
+        EXPECT_EQ(LabelOf(Numbered("%.3d.sav", n)), Numbered("#%d", labels[n - 1])) << n;
       }
       EXPECT_FALSE(SaveExists(Numbered("%.3d.sav", labels.size() + 1)));
       const std::vector<std::string> rows = Rows();
-      ASSERT_EQ(rows.size(), labels.size() - std::count(labels.begin(), labels.end(), 0));
+      ASSERT_EQ(rows.size(), labels.size());
       for (const std::string& row : rows) {
         const std::string number = row.substr(0, 3);
         const std::string label = LabelOf(number + ".sav");
@@ -662,12 +658,13 @@ TEST_F(SlotTest, ACommentMovesOnlyWithItsFile) {
        {"001 #1", "003 #3", "004 #4", "005 #5"},
        "アクセスが拒否されました。",
        1},
+      // The journal, made before the lock, takes the comments; game.ini cannot be written.
       {"move in a folder locked meanwhile",
        Failure::ReadOnly,
        true,
        {"001 #1", "003 #3", "004 #4", "005 #5", "006 #2"},
        "アクセスが拒否されました。",
-       1},
+       5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -690,17 +687,18 @@ TEST_F(SlotTest, ACommentMovesOnlyWithItsFile) {
     Start();
     Select(selected);
     boxes_.shown.clear();
-    // Locked once the selected save is gone: the renumbering after it cannot go on.
-    std::optional<test::ReadOnlyFolder> locked;
-    const LookingBetweenSteps look([&](const std::string&) {
-      if (c.failure == Failure::ReadOnly && !locked && !SaveExists(selected + ".sav")) {
-        locked.emplace(game_ / "murek/save");
-      }
-    });
-    testing::internal::CaptureStderr();
-    (c.move ? form_->bt_sv_move : form_->bt_sv_del)->click();
-    testing::internal::GetCapturedStderr();
-    locked.reset();
+    {
+      // Locked once the selected save is gone: the renumbering after it cannot go on.
+      std::optional<test::ReadOnlyFolder> locked;
+      const LookingBetweenSteps look([&](const std::string&) {
+        if (c.failure == Failure::ReadOnly && !locked && !SaveExists(selected + ".sav")) {
+          locked.emplace(game_ / "murek/save");
+        }
+      });
+      testing::internal::CaptureStderr();
+      (c.move ? form_->bt_sv_move : form_->bt_sv_del)->click();
+      testing::internal::GetCapturedStderr();
+    }
     EXPECT_THAT(Saves(), testing::ElementsAreArray(c.saves));
     EXPECT_THAT(StaleSlots(), IsEmpty());
     // The deleted or moved file's own key goes with it.
@@ -716,13 +714,18 @@ TEST_F(SlotTest, ACommentMovesOnlyWithItsFile) {
     }
     EXPECT_EQ(reasons, c.failed) << told;
     EXPECT_EQ(Rows().size(), c.saves.size());
+    // What game.ini could not take is written at the next start.
+    Start().FormDestroy();
+    EXPECT_FALSE(SaveExists("game.ini.journal"));
+    EXPECT_THAT(StaleSlots(), IsEmpty());
   }
 }
 
-// game.ini is written with each step, before the rename: a kill at any moment leaves every save
-// but at most the one being made with its own comment, and loses none.
+// Each comment is noted beside game.ini before its file moves: a kill at any moment leaves every
+// save but at most the one being made with its own comment at the next start, and loses none.
 TEST_F(SlotTest, KilledAtAnyMomentAnActionLeavesAtMostOneSaveWithAnotherComment) {
   constexpr int kSlots = 20;
+  constexpr int kKilledAt = 7;  // the change after which the tool is started on what it left
   const struct {
     const char* name;
     QPushButton* TMainForm::*button;
@@ -739,20 +742,39 @@ TEST_F(SlotTest, KilledAtAnyMomentAnActionLeavesAtMostOneSaveWithAnotherComment)
     Start();
     Select(action.selected);
     int changes = 0;
-    std::size_t worst = 0;
+    const test::TempDir killed;
     {
       const LookingBetweenSteps look([&](const std::string&) {
         ++changes;
         const std::vector<std::string> stale = StaleSlots();
-        worst = std::max(worst, stale.size());
         EXPECT_LE(stale.size(), 1u) << "after change " << changes << ": " << stale.front();
         if (action.gone != nullptr) EXPECT_TRUE(NoSaveLost(action.gone)) << changes;
+        if (changes == kKilledAt) {
+          std::filesystem::copy(game_.Path(), killed.Path(),
+                                std::filesystem::copy_options::recursive);
+        }
       });
       (form_.get()->*action.button)->click();
     }
     EXPECT_GE(changes, kSlots);
     EXPECT_THAT(StaleSlots(), IsEmpty());
+    EXPECT_FALSE(SaveExists("game.ini.journal"));
     EXPECT_EQ(Rows().size(), action.gone == nullptr ? 0u : kSlots - (*action.gone != '\0'));
+
+    // The tool started on what a kill at that moment left shows each save with its comment,
+    // and writes them into game.ini.
+    Register(killed.Path());
+    Start();
+    for (const std::string& row : Rows()) {
+      const std::string number = row.substr(0, row.find('|'));
+      const std::optional<TSaveRecord> record =
+          DecodeSaveRecord(test::ReadFile(killed / ("murek/save/" + number + ".sav")));
+      ASSERT_TRUE(record) << row;
+      EXPECT_EQ(row.substr(row.rfind('|') + 1), "com" + record->Label.substr(1)) << row;
+    }
+    form_->FormDestroy();
+    EXPECT_FALSE(std::filesystem::exists(killed / "murek/save/game.ini.journal"));
+    Register(game_.Path());
   }
 }
 
@@ -786,22 +808,23 @@ TEST_F(SlotTest, ASignalEndsAnActionAtAStepWhereEverySaveHasItsComment) {
         form_->CloseOnSignal();
       });
       int changes = 0;
-      int afterSignal = 0;
+      int savesChangedAfter = 0;
       {
-        const LookingBetweenSteps look([&](const std::string&) {
+        const LookingBetweenSteps look([&](const std::string& path) {
           if (++changes == signalAt) {
             raise(SIGTERM);
-          } else if (changes > signalAt) {
-            ++afterSignal;
+          } else if (changes > signalAt && path.ends_with(".sav")) {
+            ++savesChangedAfter;
           }
         });
         testing::internal::CaptureStderr();
         (form_.get()->*action.button)->click();
         testing::internal::GetCapturedStderr();
       }
-      // At most the rest of the step under way: the rename after its comment, or the comments
-      // of the saves deleted so far.
-      EXPECT_LE(afterSignal, 1);
+      // At most the rest of the step under way, the rename after its comment, then game.ini is
+      // written and the action ends.
+      EXPECT_LE(savesChangedAfter, 1);
+      EXPECT_FALSE(SaveExists("game.ini.journal"));
       EXPECT_GE(changes, signalAt);
       EXPECT_THAT(StaleSlots(), IsEmpty());
       if (action.gone != nullptr) EXPECT_TRUE(NoSaveLost(action.gone));

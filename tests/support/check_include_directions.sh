@@ -11,7 +11,7 @@ declare -A allowed=(
   [fontmaker]="platform/[^/]*\.h|media/|fontmaker/"
   [engine]="platform/|media/|scriptfile/|engine/|fontmaker/sheet_layout\.h"
   [update]="platform/|update/"
-  [config]="platform/|scriptfile/|config/|engine/services/(save_record|memo_file)\.h"
+  [config]="platform/|scriptfile/|config/|engine/services/(save_record|memo_file|comment_journal)\.h"
   [sample]="platform/[^/]*\.h|media/|fontmaker/"
 )
 status=0

@@ -1,0 +1,49 @@
+// comment_journal: the COMMENT edits of game.ini that go with save files renamed one after
+// another, noted beside game.ini as they are made, so that game.ini itself is written once
+// at the end. A program ended in between leaves them noted: the engine and the configuration
+// tool make them at their next start (or the tool reads them with game.ini), and every save
+// then has its comment. No Qt.
+//
+// The file, "game.ini.journal" in the save folder, holds one edit a line, ended by LF:
+// "S<key>=<value>" sets a key, "D<key>" removes one. A line cut short by the end of the
+// program is no edit. The values are absolute, so an edit made twice is made once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ini_file.h"
+
+namespace murek {
+
+inline constexpr std::string_view kCommentJournalName = "game.ini.journal";
+
+class CommentJournal {
+ public:
+  // The journal at the native `path`; nothing is written before the first edit.
+  explicit CommentJournal(std::string path) : path_(std::move(path)) {}
+
+  // Notes the edit, then makes it in `ini`, game.ini as read. Throws FileError when it cannot
+  // be noted, and std::invalid_argument for a key or value that a profile line cannot hold;
+  // `ini` then stays as it was.
+  void Set(platform::IniFile& ini, std::string_view key, std::string_view value);
+  void Delete(platform::IniFile& ini, std::string_view key);
+
+ private:
+  std::string path_;
+};
+
+// Makes in `ini` the edits noted in a journal's `bytes`.
+void ApplyCommentJournal(std::string_view bytes, platform::IniFile& ini);
+
+// `ini` with the edits of the journal at the native `path` made in it, when there is one.
+// Throws FileError when the journal is there but cannot be read.
+void ApplyCommentJournalFile(const std::string& path, platform::IniFile& ini);
+
+// game.ini (at the native `iniPath`) written with the edits that the journal at `journalPath`
+// notes, and the journal removed: what a program ended in the middle of an action left. Does
+// nothing without a journal. Throws FileError when game.ini or the journal cannot be read or
+// written; the journal then stays for the next try.
+void FinishCommentJournal(const std::string& iniPath, const std::string& journalPath);
+
+}  // namespace murek

@@ -702,7 +702,9 @@ TEST_F(SlotTest, ACommentMovesOnlyWithItsFile) {
     EXPECT_THAT(Saves(), testing::ElementsAreArray(c.saves));
     EXPECT_THAT(StaleSlots(), IsEmpty());
     // The deleted or moved file's own key goes with it.
-    if (c.failure == Failure::NameTaken) EXPECT_EQ(Comment("01"), "(none)");
+    if (c.failure == Failure::NameTaken) {
+      EXPECT_EQ(Comment("01"), "(none)");
+    }
     ASSERT_EQ(boxes_.shown.size(), 2u);
     const std::string& told = boxes_.shown[1].text;
     EXPECT_THAT(told, HasSubstr("ファイルの操作に失敗しました。"));
@@ -748,7 +750,9 @@ TEST_F(SlotTest, KilledAtAnyMomentAnActionLeavesAtMostOneSaveWithAnotherComment)
         ++changes;
         const std::vector<std::string> stale = StaleSlots();
         EXPECT_LE(stale.size(), 1u) << "after change " << changes << ": " << stale.front();
-        if (action.gone != nullptr) EXPECT_TRUE(NoSaveLost(action.gone)) << changes;
+        if (action.gone != nullptr) {
+          EXPECT_TRUE(NoSaveLost(action.gone)) << changes;
+        }
         if (changes == kKilledAt) {
           std::filesystem::copy(game_.Path(), killed.Path(),
                                 std::filesystem::copy_options::recursive);
@@ -827,7 +831,9 @@ TEST_F(SlotTest, ASignalEndsAnActionAtAStepWhereEverySaveHasItsComment) {
       EXPECT_FALSE(SaveExists("game.ini.journal"));
       EXPECT_GE(changes, signalAt);
       EXPECT_THAT(StaleSlots(), IsEmpty());
-      if (action.gone != nullptr) EXPECT_TRUE(NoSaveLost(action.gone));
+      if (action.gone != nullptr) {
+        EXPECT_TRUE(NoSaveLost(action.gone));
+      }
       EXPECT_EQ(boxes_.shown.size(), action.questions);
       EXPECT_TRUE(test::WaitFor([&] { return closed; }));
       form_->FormDestroy();

@@ -185,8 +185,11 @@ class TMainform : public QMainWindow {
   // ---- Keys, buttons, waits and skips (engine/services/main_u_input.cpp) ----
   // The window's pointer presses, in 640x480 frame pixels.
   void FormMouseDown(Qt::MouseButton Button, int X, int Y);
-  // Key-downs of the window itself (Qt key code, modifiers), not of its edit boxes.
+  // Key-downs of the window itself (Qt key code, modifiers), not of its edit boxes; the display
+  // key comes from the choice's entry box too.
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+  // Alt+Enter: window or full screen, whatever has the keyboard.
+  static bool IsDisplayKey(int Key, Qt::KeyboardModifiers Shift);
   void mn_MousehoverClick(platform::MenuItem& Sender);
   // Skip-to-choice mode on or off, while the message window is shown.
   void nmtugisentakuClick(platform::MenuItem& Sender);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,10 @@ void RunEventsFor(int milliseconds);
 // Presses `key` (typing `text`) where `window` has its focus: at its focus widget, or at the
 // window when none has it.
 void PressKey(QWidget& window, int key, const QString& text = {});
+// A key as the window system delivers it to the window of `widget`, or to the menu open over
+// it: through the shortcuts, the menus and the focus, with the modifiers pressed before it and
+// released after. Then the events it posted.
+void SystemKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Polls `done` for up to five seconds, running queued Qt events meanwhile when there is a Qt
 // application; false when time ran out.
 bool WaitFor(const std::function<bool()>& done);

@@ -268,6 +268,9 @@ void TMainform::CompleteWindow() {
   MainMenu->show();
   DXDraw->show();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // The window has the keyboard from its first key. With the focus nowhere, a menu that closes
+  // would leave it where it was (on the menu bar, or the closed menu) instead of giving it back.
+  GiveKeyboardBack();
 }
 
 void TMainform::ShowTitleFrame() {
@@ -544,9 +547,18 @@ void TMainform::FormPaint() {
   DXDraw->Present(std::as_const(*ScreenBitmap).Bits(), first, last);
 }
 
-void TMainform::KeepFocusVisible() {
+void TMainform::GiveKeyboardBack() {
+  // An open menu holds it; each menu calls this again as it closes.
+  if (QApplication::activePopupWidget() != nullptr) return;
   const QWidget* focus = focusWidget();
-  if (focus == nullptr || !focus->isVisibleTo(this)) setFocus(Qt::OtherFocusReason);
+  if (focus == MainMenu) {
+    // Alt alone: the bar's keyboard mode, which gives the keyboard back as it ends.
+    if (MainMenu->isVisible() && MainMenu->activeAction() != nullptr) return;
+  } else if (focus != nullptr && focus->isVisibleTo(this)) {
+    return;
+  }
+  (trueinp->isVisibleTo(this) ? static_cast<QWidget*>(trueinp) : this)
+      ->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainform::ResetGame() {

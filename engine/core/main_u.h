@@ -502,9 +502,12 @@ class TMainform : public QMainWindow {
   int ChoiceRowAt(int X, int Y) const;
   // A click while a choice waits for input.
   void ChoiceMouseDown(Qt::MouseButton Button, int X, int Y);
-  // A box keeps the keyboard focus when it is hidden, and every key would go on into it: the
-  // window takes the focus back from a box no longer shown.
-  void KeepFocusVisible();
+  // Where the keyboard rests when no menu holds it: the choice's entry box while it shows, else
+  // the window, unless a box the player types in has it. A hidden box, a closed menu or the
+  // menu bar out of its keyboard mode would keep it otherwise, taking every key, and the
+  // window's own keys (the pop-up, the display switch) would stop. Called whenever one of
+  // those may let it go.
+  void GiveKeyboardBack();
   // The running section counts as seen.
   bool SectionSeen() const;
   // Seen and fast, or simple drawing: the window fade jumps to its end.

@@ -287,7 +287,7 @@ void TMainform::CloseChoiceInput() {
   dummy->hide();
   trueinp->hide();
   trueinp->setAttribute(Qt::WA_InputMethodEnabled, true);
-  KeepFocusVisible();
+  GiveKeyboardBack();
 }
 
 }  // namespace murek

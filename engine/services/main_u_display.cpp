@@ -30,6 +30,7 @@ void TMainform::MN_KAIZOUDOClick(platform::MenuItem&) {
   } else {
     windowGeometry_ = geometry();
     MainMenu->hide();
+    GiveKeyboardBack();
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -58,6 +59,7 @@ void TMainform::AttachMenuAt(int Y) {
     MainMenu->show();
   } else if (Y >= 50 && !MainMenu->isHidden()) {
     MainMenu->hide();
+    GiveKeyboardBack();
   }
 }
 

@@ -63,6 +63,19 @@ void SystemKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QCoreApplication::processEvents();
 }
 
+void TapAlt(QWidget& widget) {
+  // Down, Alt is a modifier already.
+  QTest::keyPress(KeyWindow(widget), Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(KeyWindow(widget), Qt::Key_Alt);
+  QCoreApplication::processEvents();
+}
+
+void SystemClick(QWidget& widget, QPoint at, Qt::MouseButton button) {
+  QWidget* window = widget.window();
+  QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, widget.mapTo(window, at));
+  QCoreApplication::processEvents();
+}
+
 bool WaitFor(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!done()) {

@@ -1,6 +1,7 @@
 // Helpers shared by the tests: temporary folders, whole-file access and running Qt events.
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <Qt>
 
@@ -44,6 +45,10 @@ void PressKey(QWidget& window, int key, const QString& text = {});
 // it: through the shortcuts, the menus and the focus, with the modifiers pressed before it and
 // released after. Then the events it posted.
 void SystemKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Alt pressed and released alone.
+void TapAlt(QWidget& widget);
+// A click as the window system delivers it, at the point `at` of `widget`.
+void SystemClick(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 // Polls `done` for up to five seconds, running queued Qt events meanwhile when there is a Qt
 // application; false when time ran out.
 bool WaitFor(const std::function<bool()>& done);

@@ -28,6 +28,7 @@
 #include "engine/services/slot_dialog.h"
 #include "media/picture_files.h"
 #include "media/scramble.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -223,6 +224,20 @@ void TMainform::CloseOnSignal() {
   close();
 }
 
+int TMainform::Run() {
+  const platform::CloseSignals closeSignals([this] {
+    CloseOnSignal();
+    QCoreApplication::exit(0);
+  });
+  // Without a title picture, or with the start-up cut short, it shows only now.
+  if (!isVisible()) show();
+  const int status = QApplication::exec();
+  // Still under the signals: one while the shut-down's box shows withdraws the box, and the
+  // program ends as after the box, the files being written by then.
+  if (created_) FormDestroy();
+  return status;
+}
+
 void TMainform::ShowUnsaved(const std::vector<UnsavedFile>& unsaved) {
   // Each path on a line of its own.
   std::string failed;
@@ -241,16 +256,17 @@ void TMainform::ShowUnsaved(const std::vector<UnsavedFile>& unsaved) {
     text += "次のファイルは murek が読み込める大きさを超えているため、そのまま残しました .\n\r" +
             tooLarge;
   }
-  // Nobody is left to answer a box: the session is ending, or the player asked from a shell.
-  if (closingOnSignal_) {
-    std::string said = platform::Cp932ToUtf8(text);
-    std::erase(said, '\r');
-    std::fprintf(stderr, "murek: %s\n", said.c_str());
-    return;
+  if (!closingOnSignal_) {
+    platform_.Boxes.Beep(platform::BoxIcon::Warning);
+    platform_.Boxes.Show(applicationTitle_, text, platform::BoxIcon::Warning,
+                         platform::BoxButtons::Ok);
+    if (!closingOnSignal_) return;
   }
-  platform_.Boxes.Beep(platform::BoxIcon::Warning);
-  platform_.Boxes.Show(applicationTitle_, text, platform::BoxIcon::Warning,
-                       platform::BoxButtons::Ok);
+  // Nobody is left to answer a box, or to read the one a signal withdrew: the session is
+  // ending, or the player asked from a shell.
+  std::string said = platform::Cp932ToUtf8(text);
+  std::erase(said, '\r');
+  std::fprintf(stderr, "murek: %s\n", said.c_str());
 }
 
 void TMainform::CompleteWindow() {

@@ -111,6 +111,10 @@ class TMainform : public QMainWindow {
   // as by its cancel, then the window closed; the shut-down writes what it can and says on
   // stderr, not in a box, what it could not.
   void CloseOnSignal();
+  // After the start-up: shows the window, runs the application until it closes, then the
+  // shut-down; from the first to the last the signals that ask a program to end close it as
+  // CloseOnSignal says. The application's exit status.
+  int Run();
   // One call of the idle handler: at most one tick. Sets Done to false, always.
   void AppIdle(bool& Done);
   // Milliseconds until AppIdle has work again (for the idle driver).

@@ -220,6 +220,20 @@ void TMainform::CloseOnSignal() {
   close();
 }
 
+int TMainform::Run() {
+  const platform::CloseSignals closeSignals([this] {
+    CloseOnSignal();
+    QCoreApplication::exit(0);
+  });
+  // Without a title picture, or with the start-up cut short, it shows only now.
+  if (!isVisible()) show();
+  const int status = QApplication::exec();
+  // Still under the signals: one while the shut-down's box shows withdraws the box, and the
+  // program ends as after the box, the files being written by then.
+  if (created_) FormDestroy();
+  return status;
+}
+
 void TMainform::ShowUnsaved(const std::vector<UnsavedFile>& unsaved) {
   // Each path on a line of its own.
   std::string failed;
@@ -238,16 +252,17 @@ void TMainform::ShowUnsaved(const std::vector<UnsavedFile>& unsaved) {
     text += "次のファイルは murek が読み込める大きさを超えているため、そのまま残しました .\n\r" +
             tooLarge;
   }
-  // Nobody is left to answer a box: the session is ending, or the player asked from a shell.
-  if (closingOnSignal_) {
-    std::string said = platform::Cp932ToUtf8(text);
-    std::erase(said, '\r');
-    std::fprintf(stderr, "murek: %s\n", said.c_str());
-    return;
+  if (!closingOnSignal_) {
+    platform_.Boxes.Beep(platform::BoxIcon::Warning);
+    platform_.Boxes.Show(applicationTitle_, text, platform::BoxIcon::Warning,
+                         platform::BoxButtons::Ok);
+    if (!closingOnSignal_) return;
   }
-  platform_.Boxes.Beep(platform::BoxIcon::Warning);
-  platform_.Boxes.Show(applicationTitle_, text, platform::BoxIcon::Warning,
-                       platform::BoxButtons::Ok);
+  // Nobody is left to answer a box, or to read the one a signal withdrew: the session is
+  // ending, or the player asked from a shell.
+  std::string said = platform::Cp932ToUtf8(text);
+  std::erase(said, '\r');
+  std::fprintf(stderr, "murek: %s\n", said.c_str());
 }
 
 void TMainform::CompleteWindow() {
@@ -265,6 +280,9 @@ void TMainform::CompleteWindow() {
   MainMenu->show();
   DXDraw->show();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // The window has the keyboard from its first key. With the focus nowhere, a menu that closes
+  // would leave it where it was (on the menu bar, or the closed menu) instead of giving it back.
+  GiveKeyboardBack();
 }
 
 void TMainform::ShowTitleFrame() {
@@ -541,9 +559,18 @@ void TMainform::FormPaint() {
   DXDraw->Present(std::as_const(*ScreenBitmap).Bits(), first, last);
 }
 
-void TMainform::KeepFocusVisible() {
+void TMainform::GiveKeyboardBack() {
+  // An open menu holds it; each menu calls this again as it closes.
+  if (QApplication::activePopupWidget() != nullptr) return;
   const QWidget* focus = focusWidget();
-  if (focus == nullptr || !focus->isVisibleTo(this)) setFocus(Qt::OtherFocusReason);
+  if (focus == MainMenu) {
+    // Alt alone: the bar's keyboard mode, which gives the keyboard back as it ends.
+    if (MainMenu->isVisible() && MainMenu->activeAction() != nullptr) return;
+  } else if (focus != nullptr && focus->isVisibleTo(this)) {
+    return;
+  }
+  (trueinp->isVisibleTo(this) ? static_cast<QWidget*>(trueinp) : this)
+      ->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainform::ResetGame() {

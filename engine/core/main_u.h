@@ -111,6 +111,10 @@ class TMainform : public QMainWindow {
   // as by its cancel, then the window closed; the shut-down writes what it can and says on
   // stderr, not in a box, what it could not.
   void CloseOnSignal();
+  // After the start-up: shows the window, runs the application until it closes, then the
+  // shut-down; from the first to the last the signals that ask a program to end close it as
+  // CloseOnSignal says. The application's exit status.
+  int Run();
   // One call of the idle handler: at most one tick. Sets Done to false, always.
   void AppIdle(bool& Done);
   // Milliseconds until AppIdle has work again (for the idle driver).
@@ -185,8 +189,11 @@ class TMainform : public QMainWindow {
   // ---- Keys, buttons, waits and skips (engine/services/main_u_input.cpp) ----
   // The window's pointer presses, in 640x480 frame pixels.
   void FormMouseDown(Qt::MouseButton Button, int X, int Y);
-  // Key-downs of the window itself (Qt key code, modifiers), not of its edit boxes.
+  // Key-downs of the window itself (Qt key code, modifiers), not of its edit boxes; the display
+  // key comes from the choice's entry box too.
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+  // Alt+Enter: window or full screen, whatever has the keyboard.
+  static bool IsDisplayKey(int Key, Qt::KeyboardModifiers Shift);
   void mn_MousehoverClick(platform::MenuItem& Sender);
   // Skip-to-choice mode on or off, while the message window is shown.
   void nmtugisentakuClick(platform::MenuItem& Sender);
@@ -499,9 +506,12 @@ class TMainform : public QMainWindow {
   int ChoiceRowAt(int X, int Y) const;
   // A click while a choice waits for input.
   void ChoiceMouseDown(Qt::MouseButton Button, int X, int Y);
-  // A box keeps the keyboard focus when it is hidden, and every key would go on into it: the
-  // window takes the focus back from a box no longer shown.
-  void KeepFocusVisible();
+  // Where the keyboard rests when no menu holds it: the choice's entry box while it shows, else
+  // the window, unless a box the player types in has it. A hidden box, a closed menu or the
+  // menu bar out of its keyboard mode would keep it otherwise, taking every key, and the
+  // window's own keys (the pop-up, the display switch) would stop. Called whenever one of
+  // those may let it go.
+  void GiveKeyboardBack();
   // The running section counts as seen.
   bool SectionSeen() const;
   // Seen and fast, or simple drawing: the window fade jumps to its end.

@@ -260,6 +260,12 @@ bool TMainform::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
   }
   const int key = static_cast<const QKeyEvent*>(event)->key();
+  const Qt::KeyboardModifiers modifiers = static_cast<const QKeyEvent*>(event)->modifiers();
+  // The display key, not an answer: the choice waits on with what was typed.
+  if (IsDisplayKey(key, modifiers)) {
+    platform::Guarded([&] { FormKeyDown(key, modifiers); });
+    return true;
+  }
   if (key == Qt::Key_Up || key == Qt::Key_Down) {
     platform::Guarded([&] { trueinpKeyDown(key); });
     return false;
@@ -281,7 +287,7 @@ void TMainform::CloseChoiceInput() {
   dummy->hide();
   trueinp->hide();
   trueinp->setAttribute(Qt::WA_InputMethodEnabled, true);
-  KeepFocusVisible();
+  GiveKeyboardBack();
 }
 
 }  // namespace murek

@@ -12,7 +12,6 @@
 #include "engine/services/comment_journal.h"
 #include "platform/desktop/address.h"
 #include "platform/desktop/application.h"
-#include "platform/desktop/close_signals.h"
 #include "platform/desktop/joystick_module.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/qt_text.h"
@@ -81,11 +80,5 @@ int main(int argc, char** argv) {
   if (form.TerminateRequested()) return 0;
   // Asked to end (kill, the session's end), the engine closes as its close button closes it,
   // a box open meanwhile with it, and so writes the player's files.
-  const murek::platform::CloseSignals closeSignals([&form] {
-    form.CloseOnSignal();
-    QCoreApplication::exit(0);
-  });
-  // Without a title picture, or with the start-up cut short, it shows only now.
-  if (!form.isVisible()) form.show();
-  return QApplication::exec();
+  return form.Run();
 }

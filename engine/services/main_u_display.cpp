@@ -2,6 +2,7 @@
 // showing the frame enlarged, at the depth the player chose.
 #include <QLayout>
 #include <QMenuBar>
+#include <QWindow>
 
 #include "engine/core/main_u.h"
 #include "platform/desktop/display_modes.h"
@@ -23,6 +24,11 @@ void TMainform::MN_KAIZOUDOClick(platform::MenuItem&) {
   if (isFullScreen()) {
     DXDraw->SetScaled(false, CheckedDepth());
     MainMenu->show();
+    // Fixed before the window manager takes the window back: framed while it may still be
+    // resized, it would keep resize grips along its edge. Said to the window system alone: the
+    // widget's own limits, which its layout sets again, would resize it out of full screen.
+    windowHandle()->setMinimumSize(windowGeometry_.size());
+    windowHandle()->setMaximumSize(windowGeometry_.size());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     showNormal();
     setGeometry(windowGeometry_);
@@ -30,6 +36,7 @@ void TMainform::MN_KAIZOUDOClick(platform::MenuItem&) {
   } else {
     windowGeometry_ = geometry();
     MainMenu->hide();
+    GiveKeyboardBack();
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -58,6 +65,7 @@ void TMainform::AttachMenuAt(int Y) {
     MainMenu->show();
   } else if (Y >= 50 && !MainMenu->isHidden()) {
     MainMenu->hide();
+    GiveKeyboardBack();
   }
 }
 

@@ -135,11 +135,14 @@ void TMainform::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
+bool TMainform::IsDisplayKey(int Key, Qt::KeyboardModifiers Shift) {
+  return (Key == Qt::Key_Return || Key == Qt::Key_Enter) && Shift.testFlag(Qt::AltModifier);
+}
+
 void TMainform::FormKeyDown(int Key, Qt::KeyboardModifiers Shift) {
   KOTO->IdleFrames = 0;
   HidePointer();
-  const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
-  if (enter && Shift.testFlag(Qt::AltModifier)) {
+  if (IsDisplayKey(Key, Shift)) {
     MN_KAIZOUDO.Click();
     return;
   }

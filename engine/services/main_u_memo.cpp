@@ -124,10 +124,10 @@ void TMainform::mn_memocloseClick(platform::MenuItem&) {
   for (QPlainTextEdit* box : {UMEMO, histlist}) box->setAttribute(Qt::WA_InputMethodEnabled, true);
   if (SELECTY->State != TSELECTY::kStateIdle) {
     trueinp->setFocus();
-    KeepFocusVisible();
+    GiveKeyboardBack();
     return;
   }
-  KeepFocusVisible();
+  GiveKeyboardBack();
   LastTick = platform_.Clock.Milliseconds();
   Running = true;
 }

@@ -170,6 +170,11 @@ void TMainform::SetUpMenus() {
   pop_smart.OnClick = [this] { (MemoShown() ? mn_memoclose : mn_smart).Click(); };
   pop_memo.OnClick = [this] { (MemoShown() ? mn_memoclose : mn_memoopen).Click(); };
   pop_Memomove.OnClick = [this] { (nm_Memo_Up.Checked() ? nm_Memo_Doun : nm_Memo_Up).Click(); };
+  // However a menu closes, by a key or a click, the keyboard goes back where it was. Queued: the
+  // menu bar leaves its keyboard mode only once its menu has closed.
+  for (QMenu* menu : findChildren<QMenu*>()) {
+    connect(menu, &QMenu::aboutToHide, this, &TMainform::GiveKeyboardBack, Qt::QueuedConnection);
+  }
 }
 
 bool TMainform::IsMenuShortcut(const QKeyEvent& key) const {

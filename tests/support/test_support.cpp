@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -45,6 +46,34 @@ void PressKey(QWidget& window, int key, const QString& text) {
   QWidget* target = window.focusWidget() != nullptr ? window.focusWidget() : &window;
   QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
   QCoreApplication::sendEvent(target, &event);
+}
+
+namespace {
+
+// Where the window system sends keys: an open menu holds the keyboard.
+QWindow* KeyWindow(QWidget& widget) {
+  QWidget* popup = QApplication::activePopupWidget();
+  return (popup != nullptr ? popup : widget.window())->windowHandle();
+}
+
+}  // namespace
+
+void SystemKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(KeyWindow(widget), key, modifiers);
+  QCoreApplication::processEvents();
+}
+
+void TapAlt(QWidget& widget) {
+  // Down, Alt is a modifier already.
+  QTest::keyPress(KeyWindow(widget), Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyRelease(KeyWindow(widget), Qt::Key_Alt);
+  QCoreApplication::processEvents();
+}
+
+void SystemClick(QWidget& widget, QPoint at, Qt::MouseButton button) {
+  QWidget* window = widget.window();
+  QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, widget.mapTo(window, at));
+  QCoreApplication::processEvents();
 }
 
 bool WaitFor(const std::function<bool()>& done) {

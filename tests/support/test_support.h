@@ -1,7 +1,9 @@
 // Helpers shared by the tests: temporary folders, whole-file access and running Qt events.
 #pragma once
 
+#include <QPoint>
 #include <QString>
+#include <Qt>
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +41,14 @@ void RunEventsFor(int milliseconds);
 // Presses `key` (typing `text`) where `window` has its focus: at its focus widget, or at the
 // window when none has it.
 void PressKey(QWidget& window, int key, const QString& text = {});
+// A key as the window system delivers it to the window of `widget`, or to the menu open over
+// it: through the shortcuts, the menus and the focus, with the modifiers pressed before it and
+// released after. Then the events it posted.
+void SystemKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Alt pressed and released alone.
+void TapAlt(QWidget& widget);
+// A click as the window system delivers it, at the point `at` of `widget`.
+void SystemClick(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
 // Polls `done` for up to five seconds, running queued Qt events meanwhile when there is a Qt
 // application; false when time ran out.
 bool WaitFor(const std::function<bool()>& done);

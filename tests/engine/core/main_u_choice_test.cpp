@@ -148,6 +148,34 @@ TEST_F(ChoiceTest, Answers) {
   }
 }
 
+// Alt+Enter is the display key wherever the keyboard is. In the entry box it switches the
+// display, in the window and in full screen, and answers nothing: the choice waits on with what
+// was typed, and the box keeps the keyboard. (It once answered what was typed, and with the box
+// empty did nothing.)
+TEST_F(ChoiceTest, AltEnterInTheEntryBoxSwitchesTheDisplayAndNeverAnswers) {
+  for (const bool fullScreen : {false, true}) {
+    for (const char* typed : {"", "1"}) {
+      SCOPED_TRACE(std::string(fullScreen ? "full screen, " : "window, ") + "typed \"" + typed +
+                   "\"");
+      TMainform& form = Open(kBlock);
+      if (fullScreen) form.MN_KAIZOUDO.Click();
+      engine_->waves.events.clear();
+      Type(Qt(typed));
+      test::SystemKey(form, ::Qt::Key_Return, ::Qt::AltModifier);
+      Tick();
+      EXPECT_EQ(form.isFullScreen(), !fullScreen);
+      EXPECT_THAT(Sounds(), ElementsAre("beep")) << "the switch's, and no answer's";
+      EXPECT_EQ(SELECTY->State, TSELECTY::kStateWaiting);
+      EXPECT_EQ(form.trueinp->text(), Qt(typed));
+      EXPECT_EQ(QApplication::focusWidget(), form.trueinp);
+      // Enter alone still answers.
+      Enter();
+      EXPECT_EQ(SELECTY->State,
+                *typed == '\0' ? TSELECTY::kStateWaiting : TSELECTY::kStateChosenEntry);
+    }
+  }
+}
+
 TEST_F(ChoiceTest, FreeTextGoesToTheFirstEntryLongEnough) {
   for (const auto& [typed, flag] : {std::pair{"あいうえお", 4}, {"あい", 3}}) {
     TMainform& form = Open({"SELECT 1 x", "! 3 短い 3", "! 4 長い 10", "}"});

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -251,6 +255,42 @@ TEST_F(MainformTest, ShutDownWritesTheScreenSettingsOnlyAfterAScenarioRan) {
   unstarted.Start();
   unstarted.Close();
   EXPECT_FALSE(std::filesystem::exists(unstarted.Native("murek/save/screen.ini")));
+}
+
+// The shut-down writes the player's files, then names in a box those it could not. A signal
+// (kill, Ctrl+C, the session's end) while the box shows withdraws it, says on stderr what it
+// said, and the program ends with status 0 as after its OK: the signals are caught until the
+// shut-down is over. (They were let go before it, and the signal ended the program.)
+TEST(RunTest, ASignalWhileTheUnsavedFilesBoxShowsEndsTheProgramWithStatusZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    EXPECT_EXIT(
+        {
+          bool ended = false;
+          {
+            test::EngineHarness engine;
+            // Neither read nor written: the seen flags.
+            std::filesystem::create_directories(engine.Native("murek/save"));
+            mkfifo(engine.Native("murek/save/mesflag.mfg").c_str(), 0600);
+            TMainform& form = engine.Start();
+            engine.Tick();  // screen.ini
+            engine.Tick();  // the options, the seen flags and the memo
+            form.Phase = TMainform::kPhaseTitleReturn;
+            engine.boxes.shown.clear();
+            engine.boxes.whileShown = [signal] {
+              raise(signal);
+              // Until the signal's turn in the event loop ends the box's.
+              test::RunEventsFor(5000);
+            };
+            QTimer::singleShot(0, &form, &QWidget::close);
+            ended = form.Run() == 0 && engine.boxes.shown.size() == 1;
+          }
+          _exit(ended ? 0 : 3);
+        },
+        testing::ExitedWithCode(0),
+        testing::HasSubstr(test::Utf8(u8"murek: 次のファイルを保存できませんでした.")));
+  }
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
 
 #include "engine/core/main_u.h"
 #include "platform/desktop/frame_widget.h"
@@ -58,6 +62,35 @@ TEST_F(DisplayModeTest, SwitchingTwiceReturnsToTheWindowWhereItWasWithItsBar) {
   EXPECT_EQ(form_.size(), windowSize);
   EXPECT_THAT(engine_.waves.events, ElementsAre("play beep", "play beep"));
   EXPECT_THAT(engine_.media.events, IsEmpty()) << "the music plays on";
+}
+
+// The window manager frames the window again as it leaves full screen, with resize grips if it
+// may then be resized: its fixed size is back by then. (Restored after, it raced the window
+// manager, which mostly lost the grips only when the window next changed size.)
+TEST_F(DisplayModeTest, TheWindowIsOfItsFixedSizeAgainBeforeItLeavesFullScreen) {
+  form_.layout()->activate();
+  const QSize windowSize = form_.size();
+  struct Limits final : QObject {
+    std::optional<std::pair<QSize, QSize>> leaving;  // the window's least and greatest size
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* window = static_cast<QWidget*>(watched);
+      if (event->type() == QEvent::WindowStateChange && !window->isFullScreen()) {
+        leaving.emplace(window->windowHandle()->minimumSize(),
+                        window->windowHandle()->maximumSize());
+      }
+      return false;
+    }
+  } limits;
+  form_.installEventFilter(&limits);
+  form_.MN_KAIZOUDO.Click();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(form_.isFullScreen());
+  EXPECT_FALSE(limits.leaving);
+  form_.MN_KAIZOUDO.Click();
+  ASSERT_TRUE(limits.leaving);
+  EXPECT_EQ(limits.leaving->first, windowSize);
+  EXPECT_EQ(limits.leaving->second, windowSize);
+  form_.removeEventFilter(&limits);
 }
 
 TEST_F(DisplayModeTest, FullScreenShowsTheFrameAtTheCheckedDepth) {

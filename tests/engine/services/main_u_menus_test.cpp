@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
+#include "engine/core/sely_u.h"
 #include "platform/desktop/qt_text.h"
 #include "support/engine_harness.h"
 
@@ -202,6 +205,312 @@ TEST_F(MenuTest, AnExceptionFromAHandlerIsShownAndTheGameGoesOn) {
   EXPECT_EQ(engine_.boxes.shown[0].buttons, BoxButtons::Ok);
   EXPECT_TRUE(form_.Running);
   EXPECT_TRUE(form_.isVisible());
+}
+
+// A player in front of the window: keys and clicks as the window system delivers them.
+class Player {
+ public:
+  explicit Player(TMainform& form) : form_(form) {}
+
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    test::SystemKey(form_, key, modifiers);
+  }
+  void TapAlt() { test::TapAlt(form_); }
+  // On the menu bar's title of `item`.
+  void ClickBar(const platform::MenuItem& item) {
+    test::SystemClick(*form_.MainMenu, form_.MainMenu->actionGeometry(item.Action()).center());
+  }
+  // On `item` in the menu open.
+  void ClickItem(const platform::MenuItem& item) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    test::SystemClick(*menu, menu->actionGeometry(item.Action()).center());
+  }
+  // On the frame's pixel (x, y).
+  void Click(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+    test::SystemClick(*form_.centralWidget(), QPoint(x, y), button);
+  }
+  // The pointer at the frame's row y, where full screen brings or takes the bar.
+  void PointAt(int y) { form_.FormMouseMove(300 + y, y); }
+
+ private:
+  TMainform& form_;
+};
+
+// Whatever way the player goes into the menus and out, the keyboard comes back to the window:
+// Escape opens the pop-up and Alt+Enter switches the display. Keyboard ways once left it on the
+// menu bar (even one hidden by full screen) or on the closed menu, and the window's keys died.
+TEST(MenuKeyboardTest, EveryWayIntoTheMenusAndOutGivesTheWindowItsKeysBack) {
+  using P = Player;
+  using F = TMainform;
+  enum Start { kWindow, kFullScreen, kChoice, kChoiceInFullScreen };
+  struct Way {
+    const char* name;
+    Start start;  // with a choice waiting, the keyboard's place is its entry box
+    std::function<void(P&, F&)> play;
+    // What the way did, to show it went where it says; none for a way out with nothing chosen.
+    std::function<bool(F&)> went;
+    int asked = 0;  // boxes and dialogs it showed
+  };
+  const auto fast = [](F& form) { return form.nm_fast.Checked(); };
+  const auto simple = [](F& form) { return form.mn_DrawDot.Checked(); };
+  const auto device = [](F& form) { return form.MidiItems.front().Item->Checked(); };
+  const Way ways[] = {
+      {"Alt+V V", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_V, Qt::AltModifier);
+         p.Key(Qt::Key_V);
+       },
+       fast},
+      {"Alt+E I", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_E, Qt::AltModifier);
+         p.Key(Qt::Key_I);
+       },
+       [](F& form) { return !form.nm_resIMEON.Checked(); }},
+      {"Alt+G Escape Escape", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_G, Qt::AltModifier);
+         p.Key(Qt::Key_Escape);
+         p.Key(Qt::Key_Escape);
+       },
+       nullptr},
+      {"Alt tapped twice", kWindow,
+       [](P& p, F&) {
+         p.TapAlt();
+         p.TapAlt();
+       },
+       nullptr},
+      {"Alt tapped, Escape", kWindow,
+       [](P& p, F&) {
+         p.TapAlt();
+         p.Key(Qt::Key_Escape);
+       },
+       nullptr},
+      {"Alt+V D: full screen from the bar", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_V, Qt::AltModifier);
+         p.Key(Qt::Key_D);
+       },
+       [](F& form) { return form.isFullScreen(); }},
+      {"Alt+V E S: an item of a submenu", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_V, Qt::AltModifier);
+         p.Key(Qt::Key_E);
+         p.Key(Qt::Key_S);
+       },
+       simple},
+      {"Alt+G M Down Return: the MIDI submenu", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_G, Qt::AltModifier);
+         p.Key(Qt::Key_M);
+         p.Key(Qt::Key_Down);
+         p.Key(Qt::Key_Return);
+       },
+       device},
+      {"Alt+V Up Right Return: the font submenu", kWindow,
+       [](P& p, F& form) {
+         p.Key(Qt::Key_V, Qt::AltModifier);
+         p.Key(Qt::Key_Up);
+         p.Key(Qt::Key_Right);
+         EXPECT_EQ(QApplication::activePopupWidget(), form.mn_Font.Action()->menu<QMenu*>());
+         p.Key(Qt::Key_Return);
+       },
+       [](F& form) { return form.mn_fontnomal.Checked(); }},
+      {"Alt+G X: the question box, answered No", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_G, Qt::AltModifier);
+         p.Key(Qt::Key_X);
+       },
+       nullptr, 1},
+      {"the pop-up by Escape, Escape", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_Escape);
+         p.Key(Qt::Key_Escape);
+       },
+       nullptr},
+      {"the pop-up by Escape, Down Escape", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_Escape);
+         p.Key(Qt::Key_Down);
+         p.Key(Qt::Key_Escape);
+       },
+       nullptr},
+      {"the pop-up by Escape, Down Down Return: the load dialog", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_Escape);
+         p.Key(Qt::Key_Down);
+         p.Key(Qt::Key_Down);
+         p.Key(Qt::Key_Return);
+       },
+       nullptr, 1},
+      {"the pop-up by Escape, Up Return: the question box, answered No", kWindow,
+       [](P& p, F&) {
+         p.Key(Qt::Key_Escape);
+         p.Key(Qt::Key_Up);
+         p.Key(Qt::Key_Return);
+       },
+       nullptr, 1},
+      {"click the bar, click an item", kWindow,
+       [](P& p, F& form) {
+         p.ClickBar(form.Show1);
+         p.ClickItem(form.nm_fast);
+       },
+       fast},
+      {"click the bar, click into a submenu", kWindow,
+       [](P& p, F& form) {
+         p.ClickBar(form.Show1);
+         p.ClickItem(form.N12);
+         p.ClickItem(form.mn_DrawDot);
+       },
+       simple},
+      {"click the bar, click into the MIDI submenu", kWindow,
+       [](P& p, F& form) {
+         p.ClickBar(form.G1);
+         p.ClickItem(form.mnMIDI);
+         p.ClickItem(*form.MidiItems.front().Item);
+       },
+       device},
+      {"the pop-up by the right button, click an item", kWindow,
+       [](P& p, F& form) {
+         p.Click(300, 200, Qt::RightButton);
+         p.ClickItem(form.pop_seenfast);
+       },
+       fast},
+      {"the pop-up by the right button, click beside it", kWindow,
+       [](P& p, F&) {
+         p.Click(300, 200, Qt::RightButton);
+         p.Click(20, 20);
+       },
+       nullptr},
+      {"full screen: the pop-up by Escape, Down Escape", kFullScreen,
+       [](P& p, F&) {
+         p.Key(Qt::Key_Escape);
+         p.Key(Qt::Key_Down);
+         p.Key(Qt::Key_Escape);
+       },
+       nullptr},
+      {"full screen: the bar at the top, Alt+V V, the pointer down", kFullScreen,
+       [](P& p, F&) {
+         p.PointAt(10);
+         p.Key(Qt::Key_V, Qt::AltModifier);
+         p.Key(Qt::Key_V);
+         p.PointAt(200);
+       },
+       fast},
+      {"full screen: the bar at the top, Alt tapped, the pointer down", kFullScreen,
+       [](P& p, F&) {
+         p.PointAt(10);
+         p.TapAlt();
+         p.PointAt(200);
+       },
+       nullptr},
+      {"full screen: the bar at the top, click an item", kFullScreen,
+       [](P& p, F& form) {
+         p.PointAt(10);
+         p.ClickBar(form.Show1);
+         p.ClickItem(form.nm_fast);
+         p.PointAt(200);
+       },
+       fast},
+      {"full screen: the pop-up by the right button, click the display switch", kFullScreen,
+       [](P& p, F& form) {
+         p.Click(300, 200, Qt::RightButton);
+         p.ClickItem(form.pop_kaizoudo);
+       },
+       [](F& form) { return !form.isFullScreen(); }},
+      {"a choice waits: Alt+V V", kChoice,
+       [](P& p, F&) {
+         p.Key(Qt::Key_V, Qt::AltModifier);
+         p.Key(Qt::Key_V);
+       },
+       fast},
+      {"a choice waits: Alt+G Escape Escape", kChoice,
+       [](P& p, F&) {
+         p.Key(Qt::Key_G, Qt::AltModifier);
+         p.Key(Qt::Key_Escape);
+         p.Key(Qt::Key_Escape);
+       },
+       nullptr},
+      {"a choice waits: the pop-up by the right button, Down Escape", kChoice,
+       [](P& p, F&) {
+         p.Click(300, 200, Qt::RightButton);
+         p.Key(Qt::Key_Down);
+         p.Key(Qt::Key_Escape);
+       },
+       nullptr},
+      {"a choice waits: click the bar, click an item", kChoice,
+       [](P& p, F& form) {
+         p.ClickBar(form.Show1);
+         p.ClickItem(form.nm_fast);
+       },
+       fast},
+      {"a choice waits in full screen: the bar at the top, Alt tapped, the pointer down",
+       kChoiceInFullScreen,
+       [](P& p, F&) {
+         p.PointAt(10);
+         p.TapAlt();
+         p.PointAt(200);
+       },
+       nullptr},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    test::EngineHarness engine;
+    F& form = engine.StartInGameFolder();
+    form.Phase = F::kPhaseKelmo;
+    int asked = 0;
+    // Answered No; the box has the keyboard while it shows, as a real one has.
+    engine.boxes.answers.push_back(BoxAnswer::No);
+    engine.boxes.whileShown = [&asked] {
+      ++asked;
+      QDialog box;
+      box.show();
+      box.activateWindow();
+      test::WaitFor([&box] { return box.isActiveWindow(); });
+    };
+    engine.whileDialogShown = [&asked](QDialog&) { ++asked; };
+    const auto active = [&form] {
+      // As the window manager does when a box or a dialog closes.
+      if (!form.isActiveWindow()) form.activateWindow();
+      return test::WaitFor([&form] { return form.isActiveWindow(); });
+    };
+    ASSERT_TRUE(active());
+    if (way.start == kFullScreen || way.start == kChoiceInFullScreen) form.MN_KAIZOUDO.Click();
+    const bool choice = way.start == kChoice || way.start == kChoiceInFullScreen;
+    Player player(form);
+    if (choice) {
+      form.OpenChoiceInput(false);
+      SELECTY->State = TSELECTY::kStateWaiting;
+      player.Key(Qt::Key_1);
+    }
+    way.play(player, form);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu is still open";
+    if (way.went) {
+      EXPECT_TRUE(way.went(form)) << "the way did not go where it says";
+    }
+    EXPECT_EQ(asked, way.asked);
+    ASSERT_TRUE(active());
+    const bool fullScreen = form.isFullScreen();
+    if (choice) {
+      EXPECT_EQ(QApplication::focusWidget(), form.trueinp);
+      EXPECT_EQ(form.trueinp->text(), "1");
+    } else {
+      EXPECT_EQ(QApplication::focusWidget(), &form);
+      player.Key(Qt::Key_Escape);
+      EXPECT_TRUE(form.PopupMenu->isVisible()) << "Escape opens the pop-up";
+      player.Key(Qt::Key_Escape);
+      EXPECT_FALSE(form.PopupMenu->isVisible()) << "and closes it";
+    }
+    for (const bool expected : {!fullScreen, fullScreen}) {
+      player.Key(Qt::Key_Return, Qt::AltModifier);
+      EXPECT_EQ(form.isFullScreen(), expected) << "Alt+Enter switches the display";
+    }
+    if (choice) {
+      EXPECT_EQ(SELECTY->State, TSELECTY::kStateWaiting);
+      SELECTY->State = TSELECTY::kStateIdle;
+    }
+  }
 }
 
 class TitleReturnTest : public MenuTest {

@@ -17,8 +17,10 @@
 #              losing them, a key held from its start cutting a transition short; a third start
 #              without screen.ini, ended by SIGTERM while the END box is open, writes them all.
 # menus        under the openbox window manager: the memo opened and closed, then keys play on;
-#              the pop-up; full screen and back three times (the window keeps its place and
-#              frame); a second start only says so and leaves the first alone.
+#              a menu used by keyboard, after which Escape opens the pop-up and Alt+Enter
+#              switches the display and back; full screen and back three times more (the window
+#              keeps its place, its frame and no resize handles); a second start only says so
+#              and leaves the first alone.
 # load_title   under openbox, with the seen flags unwritable: Ctrl+L loads the save, Ctrl+T
 #              returns to the title and the scenario starts again, and SIGTERM ends the engine
 #              at once, naming the file it could not write.
@@ -548,6 +550,29 @@ Menus() {
   StartPlaying menus "under openbox"
   FirstPage "under openbox" wm_first_page.png
 
+  # Where the window manager put the window, and its frame's edges: left, right, the title
+  # bar, bottom. A window of a fixed size gets no resize handles.
+  Placement() {
+    Bounded xwininfo -id "$1" 2>/dev/null |
+      awk '/Absolute upper-left [XY]:|Width:|Height:/ { printf "%s ", $NF }'
+    Bounded xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
+      awk -F '[=,]' '{ printf "frame %d %d %d %d", $2, $3, $4, $5 }'
+  }
+  local placed round
+  placed=$(Placement "$mainWindow")
+  FullScreen() {
+    fullScreen=$(Windows "$title" | awk -v pid="$enginePid" \
+      '$2 == 1024 && $3 == 768 && $4 == pid { print $1; exit }')
+    [ -n "$fullScreen" ]
+  }
+  WindowBackInPlace() {
+    MainWindow || return 1
+    local now
+    now=$(Placement "$mainWindow")
+    Looked "the window $mainWindow at $now"
+    [ "$now" = "$placed" ]
+  }
+
   # (9) The memo closed, the game's keys play on.
   MemoShown() { White "$memoArea" -ge 5000; }
   MemoHidden() { White "$memoArea" -lt 100; }
@@ -571,31 +596,28 @@ Menus() {
   Pass "(9) the memo opened and closed with Ctrl+S; Z then passed the wait and Escape opened" \
     "the pop-up; pictures in $shots"
 
-  # Where the window manager put the window, and the height of its title bar. (Its other
-  # edges may take a resize handle once full screen lifted the fixed size, which is openbox's
-  # choice.)
-  Placement() {
-    Bounded xwininfo -id "$1" 2>/dev/null |
-      awk '/Absolute upper-left [XY]:|Width:|Height:/ { printf "%s ", $NF }'
-    Bounded xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null |
-      awk -F '[=,]' '{ printf "bar %d", $4 }'
-  }
-  local placed round
-  placed=$(Placement "$mainWindow")
-  FullScreen() {
-    fullScreen=$(Windows "$title" | awk -v pid="$enginePid" \
-      '$2 == 1024 && $3 == 768 && $4 == pid { print $1; exit }')
-    [ -n "$fullScreen" ]
-  }
-  WindowBackInPlace() {
-    MainWindow || return 1
-    local now
-    now=$(Placement "$mainWindow")
-    Looked "the window $mainWindow at $now"
-    [ "$now" = "$placed" ]
-  }
+
+  # A menu used by keyboard gives the keys back as it closes: Alt+V opens 表示 and V
+  # ticks its item; then Escape opens the pop-up, and Alt+Enter switches the display and back.
+  local menuArea='0 0 640 240'
+  Player key alt+v
+  shot=$shots/view_menu.png
+  WaitFor "Alt+V opens the menu 表示" White "$menuArea" -ge 5000
+  Player key v
+  WaitFor "V picks its item and the menu closes" White "$menuArea" -lt 100
+  Player key Escape
+  shot=$shots/popup_after_menu.png
+  WaitFor "Escape after the menu used by keyboard opens the pop-up" PopupShown
+  Player key Escape
+  WaitFor "Escape closes the pop-up" PopupGone
+  Player key alt+Return
+  WaitFor "Alt+Enter after the menus: full screen" FullScreen
+  Player key alt+Return
+  WaitFor "Alt+Enter again: the window where it was ($placed)" WindowBackInPlace
+  Pass "(9) after Alt+V V, Escape opened the pop-up and Alt+Enter switched and came back"
+
   for round in 1 2 3; do
-    # Each switch makes the window anew; the key goes to it once it has the focus.
+    # The key goes to the window once it has the focus.
     Player windowfocus --sync "$mainWindow"
     Player key alt+Return
     WaitFor "Alt+Enter, round $round: full screen" FullScreen

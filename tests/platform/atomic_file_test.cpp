@@ -19,17 +19,9 @@
 namespace murek::platform {
 namespace {
 
+using test::Entries;
 using test::ReadFile;
 using test::TempDir;
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t PermissionsOf(const std::string& path) {
   struct stat info {};

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -92,6 +93,8 @@ class ReadOnlyFolder {
 void WriteFile(const std::string& path, std::string_view bytes);
 // The whole file, or throws when it cannot be read.
 std::string ReadFile(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder);
 
 // The little-endian numbers of a file's bytes at `at`.
 inline std::uint32_t U32At(const std::string& bytes, std::size_t at) {

@@ -18,20 +18,11 @@
 namespace murek::update {
 namespace {
 
+using test::Entries;
 using test::ReadFile;
 using test::TempDir;
 using test::Utf8;
 using test::WriteFile;
-
-// The names in a folder, sorted.
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class UpdateFilesTest : public testing::Test {
  protected:

@@ -492,10 +492,11 @@ Restart() {
   done
   # The scenario's STR_LOAD read flag 2 back and added "です" once more; nothing else in
   # game.ini changes.
-  local wantedIni
-  wantedIni=$(FromCp932 "$tmp/first/game.ini" |
-    sed 's/^2="はじめましてです"/2="はじめましてですです"/')
-  [ "$(FromCp932 "$save/game.ini")" = "$wantedIni" ] ||
+  FlagTwoGrown() {
+    [ "$(FromCp932 "$save/game.ini")" = \
+      "$(FromCp932 "$tmp/first/game.ini" | sed "s/^2=\"$1\"/2=\"$1です\"/")" ]
+  }
+  FlagTwoGrown はじめましてです ||
     Fail "save/game.ini after the restart is not the first run's with flag 2 grown by \"です\""
   # The restart's @MEMO adds its line once more below the one the first run left.
   [ "$(Bytes "$save/usermemo.txt")" = "$(MemoAfter 2 | Bytes)" ] ||
@@ -515,9 +516,7 @@ Restart() {
   Pass "(7) Z held cut the sky's transition short: the page after it said so"
   Terminate
   cmp -s "$tmp/first/mesflag.mfg" "$save/mesflag.mfg" || Fail "SIGTERM changed save/mesflag.mfg"
-  wantedIni=$(FromCp932 "$tmp/first/game.ini" |
-    sed 's/^2="はじめましてですです"/2="はじめましてですですです"/')
-  [ "$(FromCp932 "$save/game.ini")" = "$wantedIni" ] ||
+  FlagTwoGrown はじめましてですです ||
     Fail "save/game.ini after SIGTERM is not the restart's with flag 2 grown by \"です\""
   [ "$(Bytes "$save/usermemo.txt")" = "$(MemoAfter 3 | Bytes)" ] ||
     Fail "save/usermemo.txt after SIGTERM lacks the third run's @MEMO line"

@@ -127,8 +127,8 @@ void TZDR::TokenError(int code, std::string_view message) {
 }
 
 void TZDR::PathError(int code, const std::string& path, std::string_view message) {
-  Mainform->Errors().Set(
-      code, Mainform->ShownPlace(FileName, LineIndex) + path + "\n" + std::string(message));
+  Mainform->Errors().Set(code, Mainform->ShownPlace(FileName, LineIndex) +
+                                   Mainform->Files().Shown(path) + "\n" + std::string(message));
 }
 
 bool TZDR::CheckArgCount(int count, int n) {

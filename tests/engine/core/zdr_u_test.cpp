@@ -217,7 +217,7 @@ TEST_F(PelorTest, WindowGraphicThatCannotBeLoadedKeepsTheOldOne) {
     SCOPED_TRACE(name);
     Execute("@CHANGE_SYSTEM_WINGRAPH " + std::string(name));
     const bool found = name == "win" || name == "small";
-    const std::string tried = form.DataDir + std::string(name) + (found ? ".png" : "");
+    const std::string tried = engine_.Shown("murek/" + std::string(name) + (found ? ".png" : ""));
     EXPECT_EQ(form.ErrorCode, 306);
     EXPECT_EQ(form.ErrorText, test::LinePlace(Talk(), 0) + tried +
                                   "\nPELOR : チェンジ対象のファイルが見つかりません . ");

@@ -192,9 +192,9 @@ std::optional<std::string> TMainForm::SlotFile(std::string_view name) const {
 std::string TMainForm::SlotFileOrFail(std::string_view name) const {
   const std::optional<std::string> path = SlotFile(name);
   if (!path) {
-    throw platform::FileError(platform::CannotOpenText(SaveFolder() + std::string(name),
-                                                       "the name leaves the save folder"),
-                              0, platform::FileAction::Read, SaveFolder() + std::string(name),
+    const std::string native = files_.Resolve(SaveFolder() + std::string(name));
+    throw platform::FileError(platform::CannotOpenText(native, "the name leaves the save folder"),
+                              0, platform::FileAction::Read, native,
                               "名前がセーブフォルダの外を指しています。");
   }
   return *path;

@@ -3,13 +3,23 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "platform/paths.h"
 
 namespace murek {
 
 struct ErrorChannel {
   int& Code;
   std::string& Text;
+  // The engine's files, for naming a file as the player finds it on disk; without them a
+  // path is named as given.
+  const platform::PathResolver* Files = nullptr;
+
+  std::string Shown(std::string_view path) const {
+    return Files != nullptr ? Files->Shown(path) : std::string(path);
+  }
 
   void Set(int code, std::string text) const {
     Code = code;

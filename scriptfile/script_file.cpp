@@ -177,7 +177,7 @@ void ReadScriptFile(const platform::PathResolver& files, const std::string& path
                     const ErrorChannel& error) {
   target.LineIndex = 0;
   if (!ReadScriptLines(files, path, reader, scrambleKey, target.Lines)) {
-    error.Set(2, ScriptFileMissingText(path));
+    error.Set(2, ScriptFileMissingText(files.Shown(path)));
   }
 }
 
@@ -186,9 +186,9 @@ void ReadKeywordList(const platform::PathResolver& files, const std::string& pat
                      const ErrorChannel& error) {
   if (ReadScriptLines(files, path, reader, scrambleKey, lines)) return;
   if (reader == ScriptReader::Plain) {
-    error.Set(1, path + "\n\nファイルが見つかりません ( key_word_list ) .");
+    error.Set(1, files.Shown(path) + "\n\nファイルが見つかりません ( key_word_list ) .");
   } else {
-    error.Set(2, ScriptFileMissingText(path));
+    error.Set(2, ScriptFileMissingText(files.Shown(path)));
   }
 }
 

@@ -129,7 +129,7 @@ bool CheckScriptArgCount(int count, int n, ScriptLanguage language, std::string_
                          std::string_view token, const ErrorChannel& error) {
   if (count > n) return true;
   const bool kelmo = language == ScriptLanguage::Kelmo;
-  error.Set(kelmo ? 205 : 106, CommandErrorText(file, line, token,
+  error.Set(kelmo ? 205 : 106, CommandErrorText(error.Shown(file), line, token,
                                                 kelmo ? "KELMO : スクリプトの引数が足りません . "
                                                       : "PELOR : スクリプトの引数が足りません . "));
   return false;
@@ -139,7 +139,7 @@ bool CheckScriptLine(const LineList& lines, int lineIndex, std::string_view path
                      ScriptLanguage language, const ErrorChannel& error) {
   if (lineIndex >= 0 && static_cast<std::size_t>(lineIndex) < lines.size()) return true;
   const bool kelmo = language == ScriptLanguage::Kelmo;
-  error.Set(kelmo ? 203 : 104, ScriptPlace(path, lineIndex) + "\n" +
+  error.Set(kelmo ? 203 : 104, ScriptPlace(error.Shown(path), lineIndex) + "\n" +
                                    (kelmo ? "KELMO : 解析がファイルの末端まで達しました.\n\r"
                                           : "PELOR : 解析がファイルの末端まで達しました.\n\r") +
                                    "ラベルのあと文を書いていないか、} を定義し忘れています.");
@@ -154,7 +154,7 @@ void FindScriptLabel(const LineList& lines, std::string_view label, std::string_
     return;
   }
   const bool kelmo = language == ScriptLanguage::Kelmo;
-  error.Set(kelmo ? 202 : 103, std::string(path) + "\n" + std::string(label) + "\n\n" +
+  error.Set(kelmo ? 202 : 103, error.Shown(path) + "\n" + std::string(label) + "\n\n" +
                                    (kelmo ? "KELMO : ラベルが見つかりません . "
                                           : "PELOR : ラベルが見つかりません . "));
 }

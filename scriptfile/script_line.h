@@ -58,6 +58,9 @@ std::string ScriptPlace(std::string_view file, int line);
 std::string CommandErrorText(std::string_view file, int line, std::string_view token,
                              std::string_view message);
 
+// The checks below name their script through ErrorChannel::Shown, and only when they set an
+// error, so a passing check touches no disk.
+
 // The argument check of both interpreters, for the command `token` on line `line` of
 // `file`: true when `count` tokens hold more than `n` arguments' worth (count > n), else
 // error 205 (KELMO) or 106 (PELOR).

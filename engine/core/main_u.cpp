@@ -524,7 +524,7 @@ bool TMainform::StopMediaPlayer() {
   if (MciLoaded != 1 || platform_.Media.Stop()) return true;
   ErrorCode = 310;
   ErrorText =
-      ScriptPlace(ZDR->FileName, ZDR->LineIndex) + "PELOR : MCIファイルの停止に失敗しました . ";
+      ShownPlace(ZDR->FileName, ZDR->LineIndex) + "PELOR : MCIファイルの停止に失敗しました . ";
   return false;
 }
 
@@ -636,7 +636,7 @@ void TMainform::InputToFlags(int Up, int Down, int Left, int Right, int Button1,
   const int flags[] = {Up, Down, Left, Right, Button1, Button2};
   if (!std::all_of(std::begin(flags), std::end(flags), IsFlagIndex)) {
     ErrorCode = 1;
-    ErrorText = ScriptPlace(QSN->FileName, QSN->LineIndex) +
+    ErrorText = ShownPlace(QSN->FileName, QSN->LineIndex) +
                 "代入先数字フラグが範囲を超えています( TIRVA ).";
     return;
   }

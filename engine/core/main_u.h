@@ -161,10 +161,15 @@ class TMainform : public QMainWindow {
   static constexpr int kLinesPerTick = 100000;
   // Plays a named sound without waiting.
   void PlaySound(std::string_view name) { platform_.Waves.Play(name); }
-  ErrorChannel Errors() { return {ErrorCode, ErrorText}; }
+  ErrorChannel Errors() { return {ErrorCode, ErrorText, &files_}; }
   // The flags that TENZAN and TLOOP read and write.
   FlagStore Flags() { return {MessageFlags, NumberFlags, StringFlags}; }
   const platform::PathResolver& Files() const { return files_; }
+  // How an error names line `line` of the script at the system path `file`: by the file the
+  // player finds on disk.
+  std::string ShownPlace(std::string_view file, int line) const {
+    return ScriptPlace(files_.Shown(file), line);
+  }
   const EnginePlatform& Platform() const { return platform_; }
   const std::string& ApplicationTitle() const { return applicationTitle_; }
 

@@ -62,7 +62,8 @@ void TQSN::FindLabel() {
 }
 
 void TQSN::Fail(int code, std::string_view message) {
-  Mainform->Errors().Set(code, CommandErrorText(FileName, LineIndex, Tokens[0], message));
+  Mainform->Errors().Set(
+      code, CommandErrorText(Mainform->Files().Shown(FileName), LineIndex, Tokens[0], message));
 }
 
 bool TQSN::CheckArgCount(int count, int n) {
@@ -202,8 +203,8 @@ void TQSN::RandomFlag() {
 
 void TQSN::Assign() {
   if (ENZAN->Assign(Lines[static_cast<std::size_t>(LineIndex)]) == -1) {
-    Mainform->Errors().Set(1,
-                           ScriptPlace(FileName, LineIndex) + "演算エラー\n\n" + ENZAN->ErrorText);
+    Mainform->Errors().Set(
+        1, Mainform->ShownPlace(FileName, LineIndex) + "演算エラー\n\n" + ENZAN->ErrorText);
     return;
   }
   ++LineIndex;
@@ -294,7 +295,7 @@ void TQSN::StringFlagFromBrackets() {
   TMainform& form = *Mainform;
   int number = 0;
   if (ENZAN->Evaluate(1, Tokens[1], number) == -1) {
-    form.Errors().Set(1, ScriptPlace(FileName, LineIndex) + "引数演算エラー");
+    form.Errors().Set(1, form.ShownPlace(FileName, LineIndex) + "引数演算エラー");
     return;
   }
   if (!TMainform::IsFlagIndex(number)) return Fail(1, kStringFlagOutOfRange);

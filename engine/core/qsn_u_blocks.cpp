@@ -74,7 +74,7 @@ void TQSN::DoWhile() {
 void TQSN::EndBlock() {
   if (LOOP->Depth == 0) {
     Mainform->Errors().Set(
-        1, ScriptPlace(FileName, LineIndex) + "スクリプト(TIRVA) の解析を終了しました.");
+        1, Mainform->ShownPlace(FileName, LineIndex) + "スクリプト(TIRVA) の解析を終了しました.");
     return;
   }
   if (Tokens.size() >= 2 && KeywordStartsWith(Tokens[1], "else")) {

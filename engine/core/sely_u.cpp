@@ -31,7 +31,7 @@ bool StartsWith(std::string_view token, std::string_view prefix) {
 
 // The end of a file reached before the "}" of a block or a keyword label.
 std::string EndOfFileText(std::string_view file, int line) {
-  return ScriptPlace(file, line) +
+  return Mainform->ShownPlace(file, line) +
          "\n解析がファイルの末端まで達しました. ( SELECT ) .\n"
          "ラベルのあと文を書いていないか、} を定義し忘れています.";
 }
@@ -72,8 +72,8 @@ int TSELECTY::ParseBlock() {
   NumberCount = 1;
   TokenList tokens;
   const auto fail = [&](std::string_view message) {
-    ErrorText =
-        ScriptPlace(qsn.FileName, qsn.LineIndex) + "\n" + tokens[0] + "\n\n" + std::string(message);
+    ErrorText = form.ShownPlace(qsn.FileName, qsn.LineIndex) + "\n" + tokens[0] + "\n\n" +
+                std::string(message);
     return -1;
   };
   for (;;) {
@@ -150,7 +150,7 @@ int TSELECTY::ParseBlock() {
 int TSELECTY::ReadKeywords(std::string_view Label, int FirstSlot) {
   int index = FindLabelLine(KeywordLines, Label);
   if (index < 0) {
-    ErrorText = KeywordFile + "\n" + std::string(Label) + "\n\n" +
+    ErrorText = Mainform->Files().Shown(KeywordFile) + "\n" + std::string(Label) + "\n\n" +
                 "True Keyword List のラベルが見つかりません( SELECT ) .";
     return -1;
   }
@@ -168,8 +168,8 @@ int TSELECTY::ReadKeywords(std::string_view Label, int FirstSlot) {
     if (StartsWith(token, "//")) continue;
     entry.Keywords[static_cast<std::size_t>(slot)] = token;
     if (++slot > TChoiceEntry::kKeywordSlots) {
-      ErrorText =
-          ScriptPlace(KeywordFile, index) + "\n" + "キーワードに定義できる数の上限をこえています.";
+      ErrorText = Mainform->ShownPlace(KeywordFile, index) + "\n" +
+                  "キーワードに定義できる数の上限をこえています.";
       return -1;
     }
   }

@@ -59,7 +59,7 @@ TZDR::TZDR()
   // The sheet in use is loaded by the settings, which report one that cannot be read.
   const std::string fontSheet = Mainform->Files().Folder().system + "font\\font.bmp";
   if (!Mainform->Files().FileExists(fontSheet)) {
-    Mainform->Errors().Set(102, std::string(kFontFileMissing) + fontSheet);
+    Mainform->Errors().Set(102, std::string(kFontFileMissing) + Mainform->Files().Shown(fontSheet));
   }
   const std::string gaiji = Mainform->Files().Folder().system + "font\\gaiji.bmp";
   std::string error;
@@ -68,7 +68,7 @@ TZDR::TZDR()
   if (glyphs) {
     GaijiBitmap = std::move(*glyphs);
   } else {
-    Mainform->Errors().Set(101, std::string(kFontFileMissing) + gaiji);
+    Mainform->Errors().Set(101, std::string(kFontFileMissing) + Mainform->Files().Shown(gaiji));
   }
 }
 
@@ -122,12 +122,13 @@ void TZDR::FindLabel() {
 }
 
 void TZDR::TokenError(int code, std::string_view message) {
-  Mainform->Errors().Set(code, CommandErrorText(FileName, LineIndex, Tokens[0], message));
+  Mainform->Errors().Set(
+      code, CommandErrorText(Mainform->Files().Shown(FileName), LineIndex, Tokens[0], message));
 }
 
 void TZDR::PathError(int code, const std::string& path, std::string_view message) {
-  Mainform->Errors().Set(code,
-                         ScriptPlace(FileName, LineIndex) + path + "\n" + std::string(message));
+  Mainform->Errors().Set(code, Mainform->ShownPlace(FileName, LineIndex) +
+                                   Mainform->Files().Shown(path) + "\n" + std::string(message));
 }
 
 bool TZDR::CheckArgCount(int count, int n) {

@@ -76,7 +76,7 @@ std::size_t FileNameStart(std::string_view path) {
 }  // namespace
 
 void TZDR::ShortError(int code, std::string_view message) {
-  Mainform->Errors().Set(code, ScriptPlace(FileName, LineIndex) + std::string(message));
+  Mainform->Errors().Set(code, Mainform->ShownPlace(FileName, LineIndex) + std::string(message));
 }
 
 void TZDR::LoadPicture() {

@@ -34,7 +34,7 @@ bool LoadSystemBitmap(std::string_view relative, Picture24& into, int width, int
     into = std::move(picture);
     return true;
   }
-  Mainform->Errors().Set(101, std::string(kSystemFileMissing) + path);
+  Mainform->Errors().Set(101, std::string(kSystemFileMissing) + Mainform->Files().Shown(path));
   return false;
 }
 
@@ -100,7 +100,8 @@ void TJFM::PlacePicture(const std::string& Path, int X, int Y, int UseKey, int K
 }
 
 void TJFM::ReportMissingPicture(const std::string& Path) {
-  Mainform->Errors().Set(301, Path + "\n\r\n\rGRAPH : 画像ファイルが見つかりません . ");
+  Mainform->Errors().Set(
+      301, Mainform->Files().Shown(Path) + "\n\r\n\rGRAPH : 画像ファイルが見つかりません . ");
 }
 
 bool TJFM::PlacePng(const std::string& Path, int X, int Y, int UseKey) {
@@ -123,8 +124,8 @@ bool TJFM::Place(const PlaceKind& kind, const std::string& Path, int X, int Y, i
     // A failed read leaves the cache as it was: the decoders keep the picture on failure.
     if (!(scrambled ? LoadAt(Path, Mainform->ScrambleKey, kind.decode, LoadBuffer)
                     : LoadAt(Path, std::nullopt, kind.decode, LoadBuffer))) {
-      Mainform->Errors().Set(kind.failureCode,
-                             Path + "\n\r\n\r" + std::string(kind.failureMessage));
+      Mainform->Errors().Set(kind.failureCode, Mainform->Files().Shown(Path) + "\n\r\n\r" +
+                                                   std::string(kind.failureMessage));
       return false;
     }
     LoadedName = Path;
@@ -156,7 +157,7 @@ void TJFM::LoadSystemPictures() {
   const std::string window = Mainform->Files().Folder().system + "system\\window";
   std::string found = window;
   if (!ZDR->LoadWindowGraphic(found)) {
-    Mainform->Errors().Set(101, std::string(kSystemFileMissing) + window);
+    Mainform->Errors().Set(101, std::string(kSystemFileMissing) + Mainform->Files().Shown(window));
   }
 }
 

@@ -373,8 +373,8 @@ void TJFM::TranslucentCopy(const Picture24& Source, int X, int Y, const WideRect
                            int Level) {
   if (Level < 0 || Level > 16) {
     const TZDR& zdr = *ZDR;
-    Mainform->Errors().Set(
-        108, ScriptPlace(zdr.FileName, zdr.LineIndex) + "PELOR : 透明度の範囲は 0 - 16 です . ");
+    Mainform->Errors().Set(108, Mainform->ShownPlace(zdr.FileName, zdr.LineIndex) +
+                                    "PELOR : 透明度の範囲は 0 - 16 です . ");
     return;
   }
   // Only what lies inside the source and the work picture is copied, and only that is

@@ -100,8 +100,8 @@ void TKOTO::NextLine() {
 }
 
 void TKOTO::Fail(int code, std::string_view message) {
-  Mainform->Errors().Set(code,
-                         ScriptPlace(ZDR->FileName, ZDR->LineIndex) + "\n" + std::string(message));
+  Mainform->Errors().Set(
+      code, Mainform->ShownPlace(ZDR->FileName, ZDR->LineIndex) + "\n" + std::string(message));
 }
 
 void TKOTO::DrawNextChar() {

@@ -475,7 +475,7 @@ void TMainform::LoadFontBitmap() {
     const std::string standard = ProgramPath("font\\font.bmp");
     // Only at start-up can no sheet at all be in place: a game cannot run without one.
     if (!LoadFontSheet(files_.Resolve(standard)) && ZDR != nullptr && ZDR->FontBitmap.Empty()) {
-      Errors().Set(102, std::string(TZDR::kFontFileMissing) + standard);
+      Errors().Set(102, std::string(TZDR::kFontFileMissing) + files_.Shown(standard));
     }
     FontName = kStandardFont;
   }

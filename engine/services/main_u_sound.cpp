@@ -38,14 +38,14 @@ void TMainform::ReloadSystemSounds() {
     // A file that is there but no wave counts as missing, and the old sound stays.
     if (!files_.FileExists(path) || !platform_.Waves.Load(name, files_.Resolve(path))) {
       ErrorCode = 1;
-      ErrorText = "システムファイルが見つかりません.\n\r" + path;
+      ErrorText = "システムファイルが見つかりません.\n\r" + files_.Shown(path);
     }
   }
 }
 
 bool TMainform::SoundError(int code, std::string_view message) {
   ErrorCode = code;
-  ErrorText = ScriptPlace(ZDR->FileName, ZDR->LineIndex) + std::string(message);
+  ErrorText = ShownPlace(ZDR->FileName, ZDR->LineIndex) + std::string(message);
   return false;
 }
 
@@ -86,7 +86,7 @@ bool TMainform::LoadBgm(std::string_view file) {
   const std::string path = DataDir + std::string(file);
   if (!files_.FileExists(path)) {
     ErrorCode = 4;
-    ErrorText = "BGM 読み込みファイルが存在しません .\n\r" + path;
+    ErrorText = "BGM 読み込みファイルが存在しません .\n\r" + files_.Shown(path);
     return false;
   }
   ReplaceSlot("bgm", path);

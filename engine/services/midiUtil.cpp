@@ -73,11 +73,13 @@ bool TMidiStream::OpenStream() {
 bool TMidiStream::LoadMidiFile(const std::string& Path) {
   std::string why;
   // Read where it is kept: a file near the size bound must not be held twice.
-  switch (platform::ReadWholeFile(Mainform->Files().Resolve(Path), MidiData, &why)) {
+  const std::string native = Mainform->Files().Resolve(Path);
+  switch (platform::ReadWholeFile(native, MidiData, &why)) {
     case platform::ReadStatus::Ok:
       break;
     case platform::ReadStatus::Missing:
-      throw platform::FileError(platform::CannotOpenText(Path, ENOENT), ENOENT);
+      throw platform::FileError(platform::CannotOpenText(native, ENOENT), ENOENT,
+                                platform::FileAction::Read, native);
     case platform::ReadStatus::Unreadable:
       throw platform::FileError(why);
   }

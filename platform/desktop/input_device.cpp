@@ -71,6 +71,10 @@ bool InputDevice::eventFilter(QObject* watched, QEvent* event) {
     releasedAt_[index] = key->timestamp();
     return false;
   }
+  // Alt+Return switches the display: the player means no button of the game by it.
+  if (kKeyTable[index].key == Qt::Key_Return && key->modifiers().testFlag(Qt::AltModifier)) {
+    return false;
+  }
   // The X server sends a held key's repeat as a release and a press of one time. The toolkit
   // marks the pair as a repeat only when the press is already queued behind the release,
   // which on a busy machine it may not be: a held key must not count as pressed again.

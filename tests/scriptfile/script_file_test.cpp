@@ -150,6 +150,10 @@ class ReadScriptFileTest : public testing::Test {
   ReadScriptFileTest() : files_(platform::MakeProgramFolder(dir_.Path())) {}
 
   std::string DataDir() const { return dir_.Path() + "murek\\"; }
+  // How an error names the file `name` of the game folder.
+  std::string Shown(std::string_view name) const {
+    return platform::ShownPath(dir_.Path() + "murek/" + std::string(name));
+  }
 
   void Read(const std::string& name, ScriptReader reader) {
     ReadScriptFile(files_, DataDir() + name, reader, kGameScrambleKey, {lines_, lineIndex_},
@@ -190,7 +194,7 @@ TEST_F(ReadScriptFileTest, MissingFileIsErrorTwoWithEmptyList) {
     lineIndex_ = 9;
     Read("START.qsn", reader);
     EXPECT_EQ(code_, 2);
-    EXPECT_EQ(text_, DataDir() + "START.qsn\n\nゲームスクリプトファイルが見つかりません.");
+    EXPECT_EQ(text_, Shown("START.qsn") + "\n\nゲームスクリプトファイルが見つかりません.");
     EXPECT_TRUE(lines_.empty());
     EXPECT_EQ(lineIndex_, 0);
   }
@@ -209,12 +213,12 @@ TEST_F(ReadScriptFileTest, KeywordListsMissingAreErrorOneWhenPlainTwoWhenScrambl
       {"none.kwl",
        ScriptReader::Plain,
        1,
-       DataDir() + "none.kwl\n\nファイルが見つかりません ( key_word_list ) .",
+       Shown("none.kwl") + "\n\nファイルが見つかりません ( key_word_list ) .",
        {}},
       {"none.kwx",
        ScriptReader::Scrambled,
        2,
-       DataDir() + "none.kwx\n\nゲームスクリプトファイルが見つかりません.",
+       Shown("none.kwx") + "\n\nゲームスクリプトファイルが見つかりません.",
        {}},
   };
   for (const auto& c : cases) {

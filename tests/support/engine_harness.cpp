@@ -104,6 +104,10 @@ std::string EngineHarness::System(std::string_view relative) const {
   return platform::MakeProgramFolder(folder_.Path()).system + std::string(relative);
 }
 
+std::string EngineHarness::Shown(std::string_view relative) const {
+  return platform::ShownPath(Native(relative));
+}
+
 void EngineHarness::WriteProgramFile(std::string_view relative, std::string_view bytes) const {
   WriteFile(folder_ / relative, bytes);
 }

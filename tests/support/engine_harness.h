@@ -35,6 +35,8 @@ class EngineHarness {
   std::string Native(std::string_view relative) const { return folder_ / relative; }
   // The system's spelling of `relative` in the program folder.
   std::string System(std::string_view relative) const;
+  // How the engine names the file `relative` (as on disk) to the player.
+  std::string Shown(std::string_view relative) const;
   void WriteProgramFile(std::string_view relative, std::string_view bytes) const;
   void RemoveProgramFile(std::string_view relative) const;
 

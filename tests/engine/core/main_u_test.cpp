@@ -152,7 +152,7 @@ TEST_F(MainformTest, MissingSystemWaveIsReportedByTheFirstTick) {
   engine_.Tick();
   ASSERT_EQ(engine_.boxes.shown.size(), 1u);
   EXPECT_EQ(LastBox().text, ErrorBoxText(1, "システムファイルが見つかりません.\n\r" +
-                                                engine_.System("system\\save.wav")));
+                                                engine_.Shown("system/save.wav")));
   EXPECT_EQ(form.Phase, TMainform::kPhaseScreenSettings) << "the game does not start";
 }
 

@@ -32,7 +32,7 @@ class KelmoTest : public testing::Test {
     return form;
   }
 
-  std::string Start() const { return engine_.System("murek\\START.qsn"); }
+  std::string Start() const { return engine_.Shown("murek/START.qsn"); }
 
   test::EngineHarness engine_;
 };
@@ -99,7 +99,7 @@ TEST_F(KelmoTest, InterpreterErrors) {
     engine.RunUntilStopped(5);
     EXPECT_EQ(form.ErrorCode, c.code);
     EXPECT_EQ(form.ErrorText,
-              CommandError(engine.System("murek\\START.qsn"), c.index, c.token, c.message));
+              CommandError(engine.Shown("murek/START.qsn"), c.index, c.token, c.message));
     EXPECT_EQ(QSN->LineIndex, c.index) << "a failing line does not advance";
   }
 }
@@ -221,7 +221,7 @@ TEST_F(KelmoTest, JumpToAnotherFileReadsIt) {
   // "start.qsn" is another name than "START.qsn", so the file is read again too.
   EXPECT_EQ(form.ErrorCode, 202);
   EXPECT_EQ(form.ErrorText,
-            engine_.System("murek\\start.qsn") + "\n#MISSING\n\nKELMO : ラベルが見つかりません . ");
+            engine_.Shown("murek/START.qsn") + "\n#MISSING\n\nKELMO : ラベルが見つかりません . ");
 }
 
 TEST_F(KelmoTest, ScriptNamesStayInsideTheProgramFolder) {
@@ -346,7 +346,7 @@ TEST_F(KelmoTest, KeywordListsLoadPlainOrScrambled) {
     engine.RunUntilStopped(5);
     EXPECT_EQ(form.ErrorCode, c.code);
     if (c.code != 204) {
-      EXPECT_EQ(form.ErrorText, engine.System("murek\\") + std::string(c.text));
+      EXPECT_EQ(form.ErrorText, engine.Shown("murek/") + std::string(c.text));
     }
     EXPECT_EQ(SELECTY->KeywordLines.size(), c.lines);
     EXPECT_EQ(QSN->LineIndex, 2) << "the line is passed even after a load error";

@@ -47,10 +47,8 @@ Report Unsaved(const char* file) {
   };
 }
 
-Report ScriptMissing(const char* system) {
-  return [system](const EngineHarness& engine) {
-    return ScriptFileMissingText(engine.System(system));
-  };
+Report ScriptMissing(const char* file) {
+  return [file](const EngineHarness& engine) { return ScriptFileMissingText(engine.Shown(file)); };
 }
 
 // What the player's boxes say, and what standard error adds for a file that is there but no
@@ -58,11 +56,11 @@ Report ScriptMissing(const char* system) {
 // in for a box.
 TEST(SpecialFilesTest, EachIsReportedByNameAndNothingHangs) {
   const Report titleMissing = [](const EngineHarness& engine) {
-    return "システムファイルが見つかりません.\n\r" + engine.System("system\\title.bmp");
+    return "システムファイルが見つかりません.\n\r" + engine.Shown("system/title.bmp");
   };
   // A plain script that cannot be read runs as an empty one: its label is not found.
   const Report startEmpty = [](const EngineHarness& engine) {
-    return engine.System("murek\\START.qsn") + "\n#START\n\nKELMO : ラベルが見つかりません . ";
+    return engine.Shown("murek/START.qsn") + "\n#START\n\nKELMO : ラベルが見つかりません . ";
   };
   struct Place {
     const char* file;
@@ -78,9 +76,9 @@ TEST(SpecialFilesTest, EachIsReportedByNameAndNothingHangs) {
   };
   const Place places[] = {
       // A folder is no script file, so the name is looked up without its extension.
-      {"murek/START.qsn", "", ScriptMissing("murek\\START"), startEmpty, true},
+      {"murek/START.qsn", "", ScriptMissing("murek/START"), startEmpty, true},
       {"murek/second.qsx", test::Script({"#START", "KELMO second.qsx #S"}),
-       ScriptMissing("murek\\second.qsx"), NotRegular("murek/second.qsx"), false},
+       ScriptMissing("murek/second.qsx"), NotRegular("murek/second.qsx"), false},
       {"system/title.bmp", "", titleMissing, titleMissing, false},
       playerFile("murek/save/game.ini"),
       playerFile("murek/save/usermemo.txt"),

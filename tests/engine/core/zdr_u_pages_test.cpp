@@ -57,7 +57,7 @@ class PageCommandTest : public testing::Test {
     form_->Phase = TMainform::kPhasePelor;
     ZDR->ExecuteLine();
   }
-  std::string Talk() const { return engine_.System("murek\\talk.zdr"); }
+  std::string Talk() const { return engine_.Shown("murek/talk.zdr"); }
   std::string Short(std::string_view message) const {
     return test::LinePlace(Talk(), 0) + std::string(message);
   }
@@ -132,15 +132,15 @@ TEST_F(PageCommandTest, MissingPicturesAndNamesLeavingTheProgramFolderAre301) {
     const char* line;
     std::string path;
   } const cases[] = {
-      {"@GRAPH_P_LOAD nothing 0 0 0", "murek\\nothing"},
-      {"@GRAPH_J_LOAD nothing.jpg 0 0 0", "murek\\nothing.jpg"},
-      {"@GRAPH_P_LOAD $4 0 0 0", "murek\\..\\..\\..\\etc\\passwd"},
+      {"@GRAPH_P_LOAD nothing 0 0 0", "murek/nothing"},
+      {"@GRAPH_J_LOAD nothing.jpg 0 0 0", "murek/nothing.jpg"},
+      {"@GRAPH_P_LOAD $4 0 0 0", "murek/../../../etc/passwd"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Execute(c.line);
     EXPECT_EQ(form_->ErrorCode, 301);
-    EXPECT_EQ(form_->ErrorText, engine_.System(c.path) + missing);
+    EXPECT_EQ(form_->ErrorText, engine_.Shown(c.path) + missing);
     EXPECT_EQ(ZDR->LineIndex, 1) << "the line is passed";
   }
   Execute("@GRAPH_P_LOAD $5 0 0 0");

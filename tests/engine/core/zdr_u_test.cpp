@@ -68,7 +68,7 @@ class PelorTest : public testing::Test {
     Mainform->ErrorCode = 0;
     ZDR->ExecuteLine();
   }
-  std::string Talk() const { return engine_.System("murek\\talk.zdr"); }
+  std::string Talk() const { return engine_.Shown("murek/talk.zdr"); }
   std::string TokenForm(int index, std::string_view token, std::string_view message) const {
     return test::CommandError(Talk(), index, token, message);
   }
@@ -196,7 +196,7 @@ TEST_F(PelorTest, ErrorTexts) {
     TMainform& form = engine.Start();
     engine.RunUntilStopped(50);
     EXPECT_EQ(form.ErrorCode, c.code);
-    EXPECT_EQ(form.ErrorText, engine.System("murek\\talk.zdr") + "\n" + c.text);
+    EXPECT_EQ(form.ErrorText, engine.Shown("murek/talk.zdr") + "\n" + c.text);
   }
 }
 
@@ -217,7 +217,7 @@ TEST_F(PelorTest, WindowGraphicThatCannotBeLoadedKeepsTheOldOne) {
     SCOPED_TRACE(name);
     Execute("@CHANGE_SYSTEM_WINGRAPH " + std::string(name));
     const bool found = name == "win" || name == "small";
-    const std::string tried = form.DataDir + std::string(name) + (found ? ".png" : "");
+    const std::string tried = engine_.Shown("murek/" + std::string(name) + (found ? ".png" : ""));
     EXPECT_EQ(form.ErrorCode, 306);
     EXPECT_EQ(form.ErrorText, test::LinePlace(Talk(), 0) + tried +
                                   "\nPELOR : チェンジ対象のファイルが見つかりません . ");
@@ -403,7 +403,7 @@ TEST_F(PelorTest, MessageBlockHandsBackAfterItsClosingLine) {
   engine.RunUntilStopped(50);
   EXPECT_EQ(unclosed.ErrorCode, 401);
   EXPECT_EQ(unclosed.ErrorText,
-            engine.System("murek\\talk.zdr") +
+            engine.Shown("murek/talk.zdr") +
                 "\n3 行\n\n解析がファイルの末端まで達しました. ( PELOR@WIN ) .\n\r"
                 "@WIN のあと文を書いていないか、｝ を定義し忘れています .");
 }
@@ -643,19 +643,19 @@ TEST_F(PelorTest, StartUpErrorsWaitForTheFirstTick) {
     std::string_view named;
   };
   const Case cases[] = {
-      {{{"system/mita.bmp", ""}}, 101, system, "system\\mita.bmp"},
-      {{{"system/save.bmp", ""}, {"system/cafe.bmp", ""}}, 101, system, "system\\cafe.bmp"},
-      {{{"system/next.bmp", "BM cut short"}}, 101, system, "system\\next.bmp"},
-      {{{"font/gaiji.bmp", ""}}, 101, font, "font\\gaiji.bmp"},
+      {{{"system/mita.bmp", ""}}, 101, system, "system/mita.bmp"},
+      {{{"system/save.bmp", ""}, {"system/cafe.bmp", ""}}, 101, system, "system/cafe.bmp"},
+      {{{"system/next.bmp", "BM cut short"}}, 101, system, "system/next.bmp"},
+      {{{"font/gaiji.bmp", ""}}, 101, font, "font/gaiji.bmp"},
       {{{"font/gaiji.bmp", murek::Bmp8(199, 200, std::string(199 * 200, '\1'))}},
        101,
        font,
-       "font\\gaiji.bmp"},
+       "font/gaiji.bmp"},
       {{{"font/font.bmp", murek::Bmp8(3780, 1199, std::string(3780 * 1199, '\1'))}},
        102,
        font,
-       "font\\font.bmp"},
-      {{{"font/font.bmp", "BM"}}, 102, font, "font\\font.bmp"},
+       "font/font.bmp"},
+      {{{"font/font.bmp", "BM"}}, 102, font, "font/font.bmp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
@@ -669,7 +669,7 @@ TEST_F(PelorTest, StartUpErrorsWaitForTheFirstTick) {
     }
     TMainform& form = engine.Start();
     EXPECT_EQ(form.ErrorCode, c.code);
-    EXPECT_EQ(form.ErrorText, std::string(c.message) + engine.System(c.named));
+    EXPECT_EQ(form.ErrorText, std::string(c.message) + engine.Shown(c.named));
     EXPECT_TRUE(form.Running);
     EXPECT_TRUE(engine.boxes.shown.empty());
     engine.Tick();
@@ -704,7 +704,7 @@ TEST_F(PelorTest, ReloadChecksTheSystemPicturesInItsOwnOrder) {
   ZDR->ReloadSystemPictures();
   EXPECT_EQ(form.ErrorCode, 101);
   EXPECT_EQ(form.ErrorText,
-            "システムファイルが見つかりません.\n\r" + engine_.System("system\\save.bmp"));
+            "システムファイルが見つかりません.\n\r" + engine_.Shown("system/save.bmp"));
 }
 
 }  // namespace

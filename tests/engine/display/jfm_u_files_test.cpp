@@ -202,7 +202,8 @@ TEST_F(PlaceTest, FailuresDrawNothingAndKeepTheCache) {
     const Picture24 back = ZDR->PageB;
     JFM->PlacePicture(Game(c.name), 0, 0, 0, c.kind);
     EXPECT_EQ(form_.ErrorCode, c.code);
-    EXPECT_EQ(form_.ErrorText, Game(c.name) + "\n\r\n\r" + c.message);
+    EXPECT_EQ(form_.ErrorText,
+              engine_.Shown(std::string("murek/") + c.name) + "\n\r\n\r" + c.message);
     EXPECT_TRUE(SamePicture(ZDR->PageB, back));
     EXPECT_EQ(JFM->LoadedName, Game("good.png"));
     EXPECT_TRUE(SamePicture(JFM->LoadBuffer, picture_));
@@ -276,14 +277,14 @@ TEST_F(SystemPicturesTest, AMissingBadOrMisSizedPictureIsError101AndKeepsTheOld)
     std::string bytes;  // none: removed
     const char* named;
   } const cases[] = {
-      {"system/title.bmp", "", "system\\title.bmp"},
-      {"system/title.bmp", murek::WriteBmp24(Noise(639, 480, 1)), "system\\title.bmp"},
-      {"system/title.bmp", "BM not a bitmap", "system\\title.bmp"},
-      {"system/SelAlpha.bmp", "", "system\\SelAlpha.bmp"},
-      {"system/SelAlpha.bmp", murek::WriteBmp24(Noise(280, 41, 1)), "system\\SelAlpha.bmp"},
-      {"system/window.png", "", "system\\window"},
-      {"system/window.png", murek::WritePng(Noise(1279, 480, 1)), "system\\window"},
-      {"system/window.png", "\x89PNG cut", "system\\window"},
+      {"system/title.bmp", "", "system/title.bmp"},
+      {"system/title.bmp", murek::WriteBmp24(Noise(639, 480, 1)), "system/title.bmp"},
+      {"system/title.bmp", "BM not a bitmap", "system/title.bmp"},
+      {"system/SelAlpha.bmp", "", "system/SelAlpha.bmp"},
+      {"system/SelAlpha.bmp", murek::WriteBmp24(Noise(280, 41, 1)), "system/SelAlpha.bmp"},
+      {"system/window.png", "", "system/window"},
+      {"system/window.png", murek::WritePng(Noise(1279, 480, 1)), "system/window"},
+      {"system/window.png", "\x89PNG cut", "system/window"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.bytes.size()));
@@ -300,7 +301,7 @@ TEST_F(SystemPicturesTest, AMissingBadOrMisSizedPictureIsError101AndKeepsTheOld)
     }
     JFM->LoadSystemPictures();
     EXPECT_EQ(form.ErrorCode, 101);
-    EXPECT_EQ(form.ErrorText, system + engine.System(c.named));
+    EXPECT_EQ(form.ErrorText, system + engine.Shown(c.named));
     const std::string file = c.file;
     EXPECT_EQ(static_cast<bool>(SamePicture(ZDR->PageA, page)), file == "system/title.bmp");
     EXPECT_EQ(static_cast<bool>(SamePicture(JFM->SelAlpha, selAlpha)),
@@ -315,7 +316,7 @@ TEST_F(SystemPicturesTest, AMissingTitleAtStartUpIsShownAtTheFirstTick) {
   TMainform& form = engine_.Start();
   EXPECT_EQ(form.ErrorCode, 101);
   EXPECT_EQ(form.ErrorText,
-            "システムファイルが見つかりません.\n\r" + engine_.System("system\\title.bmp"));
+            "システムファイルが見つかりません.\n\r" + engine_.Shown("system/title.bmp"));
   engine_.Tick();
   EXPECT_FALSE(form.Running);
   EXPECT_EQ(engine_.boxes.shown.size(), 1u);

@@ -502,7 +502,7 @@ TEST_F(TransitionTest, TranslucentCopies) {
 }
 
 TEST_F(TransitionTest, TranslucentCopyLevelOutsideTheRangeIsError108) {
-  ZDR->FileName = "C:\\g\\murek\\talk.zdr";
+  ZDR->FileName = engine_.System("murek\\talk.zdr");
   ZDR->LineIndex = 4;
   for (const int level : {17, -1}) {
     form_.ErrorCode = 0;
@@ -510,7 +510,7 @@ TEST_F(TransitionTest, TranslucentCopyLevelOutsideTheRangeIsError108) {
     JFM->TranslucentScreenCopy(0, 0, WideRect{0, 0, 640, 480}, level);
     EXPECT_EQ(form_.ErrorCode, 108);
     EXPECT_EQ(form_.ErrorText,
-              "C:\\g\\murek\\talk.zdr\n4 行\nPELOR : 透明度の範囲は 0 - 16 です . ");
+              engine_.Shown("murek/talk.zdr") + "\n4 行\nPELOR : 透明度の範囲は 0 - 16 です . ");
     JFM->TranslucentFrontCopy(0, 0, WideRect{0, 0, 640, 480}, level);
     EXPECT_TRUE(SamePicture(ZDR->PageB, back)) << "nothing copied";
   }

@@ -166,7 +166,7 @@ class MessageTest : public testing::Test {
     return before;
   }
 
-  std::string Talk() const { return engine_.System("murek\\talk.zdr"); }
+  std::string Talk() const { return engine_.Shown("murek/talk.zdr"); }
   std::string ErrorText(int line, std::string_view message) const {
     return test::LinePlace(Talk(), line) + "\n" + std::string(message);
   }

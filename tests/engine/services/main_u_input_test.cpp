@@ -555,6 +555,34 @@ TEST_F(InputTest, WindowKeysByLayoutAndPhase) {
   }
 }
 
+TEST_F(InputTest, AltReturnSwitchesTheDisplayAndPressesNoButton) {
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool button;
+  };
+  const Case cases[] = {
+      {"Return", Qt::Key_Return, Qt::NoModifier, true},
+      {"Alt+Return", Qt::Key_Return, Qt::AltModifier, false},
+      {"Alt+keypad Enter", Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier, false},
+      {"Alt+Z", Qt::Key_Z, Qt::AltModifier, true},
+  };
+  form_.Phase = TMainform::kPhaseMessage;
+  form_.MN_KAIZOUDO.OnClick = [] {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Press(c.key, c.modifiers);
+    form_.DXInput.Update();
+    EXPECT_EQ(form_.DXInput.Has(InputState::Button1) || form_.DXInput.Has(InputState::Button2),
+              c.button);
+    Release(c.key, c.modifiers);
+    form_.DXInput.Update();
+    form_.DXInput.Consume(InputState::Button1);
+    form_.DXInput.Consume(InputState::Button2);
+  }
+}
+
 TEST_F(InputTest, ShiftInAnEditBoxIsTheBoxs) {
   form_.Phase = TMainform::kPhaseMessage;
   form_.mn_keymurek.SetChecked(true);

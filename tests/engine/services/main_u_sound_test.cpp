@@ -27,7 +27,7 @@ class SoundTest : public testing::Test {
 
   // The text of a sound command's error on the running PELOR line.
   std::string LineError(std::string_view message) const {
-    return test::LinePlace(engine_.System("murek\\talk.zdr"), 12) + std::string(message);
+    return test::LinePlace(engine_.Shown("murek/talk.zdr"), 12) + std::string(message);
   }
 
   std::vector<std::string>& Events() { return engine_.waves.events; }
@@ -83,7 +83,7 @@ TEST_F(SoundTest, ScriptWavesLoadFromTheGameFolder) {
   EXPECT_FALSE(form_.LoadBgm("bgm\\none.wav"));
   EXPECT_EQ(form_.ErrorCode, 4);
   EXPECT_EQ(form_.ErrorText,
-            "BGM 読み込みファイルが存在しません .\n\r" + engine_.System("murek\\bgm\\none.wav"));
+            "BGM 読み込みファイルが存在しません .\n\r" + engine_.Shown("murek/bgm/none.wav"));
   const std::string door = engine_.Native("murek/se/door.wav");
   EXPECT_THAT(Events(),
               ElementsAre("load effect " + door, "stop bgm", "load bgm " + door, "stop bgm"))
@@ -195,7 +195,7 @@ TEST_F(SoundTest, ResetReloadsTheSystemWavesAndZeroesTheMusicState) {
                           load("effect", "system/true.wav"), load("save", "system/save.wav")));
   EXPECT_EQ(form_.ErrorCode, 1);
   EXPECT_EQ(form_.ErrorText,
-            "システムファイルが見つかりません.\n\r" + engine_.System("system\\save.wav"))
+            "システムファイルが見つかりません.\n\r" + engine_.Shown("system/save.wav"))
       << "a wave that cannot be read counts as missing; the later one names itself";
   EXPECT_EQ(form_.BgmVolume, 0);
   EXPECT_EQ(form_.BgmFade, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -132,7 +133,16 @@ TEST_F(MidiPlayerTest, TheDevicesAreCountedAndNamedAsTheirListHasThem) {
 }
 
 TEST_F(MidiPlayerTest, AFileThatCannotBeReadOrADeviceThatIsNotThereLoadsNothing) {
-  EXPECT_THROW(player_.OpenFile(engine_.System("murek\\none.mid")), platform::FileError);
+  std::filesystem::create_directories(engine_.Native("murek/BGM"));
+  try {
+    player_.OpenFile(engine_.System("murek\\bgm\\none.mid"));
+    ADD_FAILURE() << "a missing file loaded";
+  } catch (const platform::FileError& error) {
+    // The class library's box names the file as the disk spells its folder.
+    EXPECT_EQ(platform::PlayerText(error),
+              "ファイルを読み込めませんでした。\n\r" + engine_.Shown("murek/BGM/none.mid") +
+                  "\n\r理由 : ファイルまたはフォルダが見つかりません。");
+  }
   EXPECT_FALSE(player_.Loaded);
   EXPECT_EQ(pacer_.Streams(), 0u);
 

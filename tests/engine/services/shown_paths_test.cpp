@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/engine_harness.h"
+#include "support/script_text.h"
 
 namespace murek {
 namespace {
@@ -76,6 +77,19 @@ std::string BoxAtTheEnd(EngineHarness& engine) {
   testing::internal::CaptureStderr();
   engine.Close();
   testing::internal::GetCapturedStderr();
+  return engine.boxes.shown.at(0).text;
+}
+
+// The error box of a game whose scenario, named "start.qsn" on disk, holds `start` and whose
+// window script "Talk.ZDR" holds `talk`.
+std::string ErrorBox(EngineHarness& engine, std::initializer_list<std::string_view> start,
+                     std::initializer_list<std::string_view> talk = {}) {
+  engine.RemoveProgramFile("murek/START.qsn");
+  engine.WriteProgramFile("murek/start.qsn", test::Script(start));
+  engine.WriteProgramFile("murek/Talk.ZDR", test::Script(talk));
+  std::filesystem::create_directories(engine.Native("murek/BG"));
+  engine.Start();
+  engine.RunUntilStopped(50);
   return engine.boxes.shown.at(0).text;
 }
 
@@ -168,6 +182,29 @@ TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
            return platform::PlayerText(error);
          }
          return std::string("no error");
+       }},
+      {"a scenario's command error", "murek/start.qsn",
+       [](EngineHarness& engine) {
+         return ErrorBox(engine, {"#START", "INC& 0"});
+       }},
+      {"a scenario's line short of arguments", "murek/start.qsn",
+       [](EngineHarness& engine) {
+         return ErrorBox(engine, {"#START", "INC&"});
+       }},
+      {"a scenario's missing label", "murek/start.qsn",
+       [](EngineHarness& engine) { return ErrorBox(engine, {"#BEGIN"}); }},
+      {"a missing keyword list", "murek/BG/none.kwl",
+       [](EngineHarness& engine) {
+         return ErrorBox(engine, {"#START", "KEYWORD_FILE bg\\none.kwl"});
+       }},
+      {"a window script's error", "murek/Talk.ZDR",
+       [](EngineHarness& engine) {
+         return ErrorBox(engine, {"#START", "PELOR talk #A *"}, {"#A", "@NOPE"});
+       }},
+      {"a missing picture", "murek/BG/none.png",
+       [](EngineHarness& engine) {
+         return ErrorBox(engine, {"#START", "PELOR talk #A *"},
+                         {"#A", "@GRAPH_P_LOAD bg\\none.png 0 0 0"});
        }},
   };
   for (const Case& c : cases) {

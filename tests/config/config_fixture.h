@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "config/mainform.h"
-#include "platform/desktop/qt_text.h"
 #include "support/doubles.h"
 #include "support/test_support.h"
 
@@ -68,7 +67,7 @@ class ConfigTest : public testing::Test {
     return std::filesystem::exists(std::filesystem::symlink_status(SavePath(name)));
   }
 
-  static std::string Text(const QString& text) { return platform::QStringToCp932(text).bytes; }
+  static std::string Text(const QString& text) { return test::Cp932Bytes(text); }
 
   // The texts of the boxes shown so far, emptied.
   std::vector<std::string> TakeBoxes() {

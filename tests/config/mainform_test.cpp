@@ -14,6 +14,7 @@
 
 #include "config/config_fixture.h"
 #include "engine/services/memo_file.h"
+#include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 
 namespace murek::config {

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/qt_text.h"
+
 // LeakSanitizer: fontconfig, loaded by Qt, keeps caches for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -76,6 +78,8 @@ void SystemClick(QWidget& widget, QPoint at, Qt::MouseButton button) {
   QTest::mouseClick(window->windowHandle(), button, Qt::NoModifier, widget.mapTo(window, at));
   QCoreApplication::processEvents();
 }
+
+std::string Cp932Bytes(const QString& text) { return platform::QStringToCp932(text).bytes; }
 
 bool WaitFor(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -54,6 +54,9 @@ void SystemClick(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftBu
 // application; false when time ran out.
 bool WaitFor(const std::function<bool()>& done);
 
+// A widget's text as the system holds its strings: CP932 bytes.
+std::string Cp932Bytes(const QString& text);
+
 // The bytes of a UTF-8 literal (plain literals are CP932 in this project).
 inline std::string Utf8(std::u8string_view text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());

@@ -160,7 +160,7 @@ TEST_F(MainformTest, MissingFontMakerEndsTheProgram) {
   engine_.RemoveProgramFile("font/tovanik.bin");
   TMainform& form = engine_.Start();
   ASSERT_EQ(engine_.boxes.shown.size(), 1u);
-  EXPECT_EQ(LastBox().text, engine_.Native("font/tovanik.bin") +
+  EXPECT_EQ(LastBox().text, engine_.Shown("font/tovanik.bin") +
                                 "\n\rフォント作成プログラムが見つかりません.\n\r" +
                                 "ゲームが正しくインストールされていない可能性があります .");
   EXPECT_EQ(LastBox().icon, BoxIcon::Error);

@@ -42,7 +42,7 @@ Report NotRegular(const char* file) {
 // The warning at the end of the run, naming the one player file that could not be written.
 Report Unsaved(const char* file) {
   return [file](const EngineHarness& engine) {
-    return "次のファイルを保存できませんでした.\n\r\n\r" + engine.Native(file) +
+    return "次のファイルを保存できませんでした.\n\r\n\r" + engine.Shown(file) +
            "\n\r\n\rフォルダの書き込み権限やディスクの空き容量等をチェックしてください .";
   };
 }

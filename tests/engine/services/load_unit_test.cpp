@@ -14,7 +14,6 @@
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
 #include "engine/services/save_record.h"
-#include "platform/desktop/qt_text.h"
 #include "platform/ini_file.h"
 #include "support/engine_harness.h"
 
@@ -27,8 +26,6 @@ using platform::BoxIcon;
 using testing::Contains;
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-std::string Text(const QString& text) { return platform::QStringToCp932(text).bytes; }
 
 std::string Length(std::uint32_t n) {
   std::string bytes;
@@ -85,7 +82,9 @@ class LoadTest : public testing::Test {
     };
     form_.mn_load.Click();
   }
-  std::string Status(const TLoad_dlg& dialog) const { return Text(dialog.comment->text()); }
+  std::string Status(const TLoad_dlg& dialog) const {
+    return test::Cp932Bytes(dialog.comment->text());
+  }
   std::vector<std::string>& Events() { return engine_.waves.events; }
 
   test::EngineHarness engine_;
@@ -104,10 +103,10 @@ TEST_F(LoadTest, ALoadResumesTheSavedGameAtItsLabel) {
     EXPECT_FALSE(form_.Running);
     dialog.Filelist->setCurrentRow(0);
     EXPECT_EQ(Status(dialog), ShownSlot("001.sav"));
-    EXPECT_EQ(Text(dialog.comment->toolTip()), "001 NO COMMENT.");
+    EXPECT_EQ(test::Cp932Bytes(dialog.comment->toolTip()), "001 NO COMMENT.");
     test::PressKey(dialog, Qt::Key_Return);
     status = Status(dialog);
-    hint = Text(dialog.comment->toolTip());
+    hint = test::Cp932Bytes(dialog.comment->toolTip());
   });
   EXPECT_FALSE(openAfterDrive_) << "without 決定で最終確認する the choice closes the dialog";
   EXPECT_EQ(status, " [ 001.sav ] ... < データロード > しました . ◆ 決定 ◆ ボタンで実行します .");
@@ -242,7 +241,7 @@ TEST_F(LoadTest, CancelWithdrawsTheChoiceAndSaysSo) {
     EXPECT_EQ(form_.LoadRequested, 1);
     dialog.cansel->click();
     status = Status(dialog);
-    hint = Text(dialog.comment->toolTip());
+    hint = test::Cp932Bytes(dialog.comment->toolTip());
     open = dialog.isVisible();
     dialog.owari->click();
   });
@@ -411,13 +410,13 @@ TEST_F(LoadTest, TheDialogKeepsItsSizeWithinLimits) {
       EXPECT_EQ(dialog.width(), c.width);
       EXPECT_EQ(dialog.height(), c.height);
       EXPECT_FALSE(dialog.Chk_Kakunin->isChecked()) << "checked only for 1";
-      caption = Text(dialog.windowTitle());
+      caption = test::Cp932Bytes(dialog.windowTitle());
       loadLeft = dialog.load->x();
       EXPECT_EQ(dialog.owari->x(), c.width / 2 + 45);
       EXPECT_EQ(dialog.comment->width(), c.width - 20);
       dialog.resize(2000, 10);
     });
-    EXPECT_EQ(caption, "▽ロード◇" + engine_.Native("murek/save/"));
+    EXPECT_EQ(caption, "▽ロード◇" + engine_.Shown("murek/save/"));
     EXPECT_EQ(loadLeft, c.width / 2 - 115);
     const platform::IniFile ini(SaveFile("game.ini"));
     EXPECT_EQ(ini.ReadInteger("MENU", "LOAD_WIDTH", 0), 600);

@@ -11,7 +11,6 @@
 #include "engine/core/qsn_u.h"
 #include "engine/core/zdr_u.h"
 #include "engine/services/about_unit.h"
-#include "platform/desktop/qt_text.h"
 #include "support/engine_harness.h"
 
 namespace murek {
@@ -20,8 +19,6 @@ namespace {
 using platform::BoxIcon;
 using testing::ElementsAre;
 using testing::IsEmpty;
-
-std::string Text(const QString& text) { return platform::QStringToCp932(text).bytes; }
 
 class HelpTest : public testing::Test {
  protected:
@@ -134,8 +131,8 @@ TEST_F(HelpTest, TheAboutBoxStopsTheLoopAndShowsTheTitleAndCopyrightCentred) {
   engine_.whileDialogShown = [&](QDialog& dialog) {
     running = form_.Running;
     auto& about = dynamic_cast<Tabout_dlg&>(dialog);
-    title = Text(about.Label1->text());
-    copyright = Text(about.Label5->text());
+    title = test::Cp932Bytes(about.Label1->text());
+    copyright = test::Cp932Bytes(about.Label5->text());
     for (const QLabel* label : {about.Label1, about.Label5}) {
       EXPECT_EQ(label->x(), about.width() / 2 - label->width() / 2);
     }

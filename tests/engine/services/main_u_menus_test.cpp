@@ -16,7 +16,6 @@
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
 #include "engine/core/sely_u.h"
-#include "platform/desktop/qt_text.h"
 #include "support/engine_harness.h"
 
 namespace murek {
@@ -28,13 +27,11 @@ using platform::BoxIcon;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-std::string Text(const QString& text) { return platform::QStringToCp932(text).bytes; }
-
 // The captions of a menu's entries, "-" for a separator, "[...]" around a hidden entry.
 std::vector<std::string> Captions(const QMenu& menu) {
   std::vector<std::string> captions;
   for (const QAction* action : menu.actions()) {
-    std::string caption = action->isSeparator() ? "-" : Text(action->text());
+    std::string caption = action->isSeparator() ? "-" : test::Cp932Bytes(action->text());
     captions.push_back(action->isVisible() ? caption : "[" + caption + "]");
   }
   return captions;
@@ -52,7 +49,8 @@ class MenuTest : public testing::Test {
 
 TEST_F(MenuTest, TheBarAndItsMenusHoldTheItemsInOrder) {
   std::vector<std::string> bar;
-  for (const QAction* action : form_.MainMenu->actions()) bar.push_back(Text(action->text()));
+  for (const QAction* action : form_.MainMenu->actions())
+    bar.push_back(test::Cp932Bytes(action->text()));
   EXPECT_THAT(
       bar, ElementsAre("ゲーム(&G)", "編集(&E)", "表示(&V)", "次の選択肢まで進む", "ヘルプ(&H)"));
   EXPECT_THAT(Captions(SubmenuOf(form_.G1)),

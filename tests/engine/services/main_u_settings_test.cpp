@@ -443,7 +443,7 @@ TEST(SettingsEndTest, FilesThatCannotBeWrittenAreNamedInOneWarningAndLeftWhole) 
     for (const auto& file : files) {
       SCOPED_TRACE(file.name);
       EXPECT_THAT(text,
-                  testing::HasSubstr(lineEnd + engine.Native("murek/save/") + file.name + lineEnd));
+                  testing::HasSubstr(lineEnd + engine.Shown("murek/save/") + file.name + lineEnd));
       EXPECT_EQ(test::ReadFile(engine.Native("murek/save/" + std::string(file.name))), file.bytes);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(engine.Native("murek/save")),
@@ -470,15 +470,15 @@ TEST(SettingsEndTest, FilesTooLargeToReadAreNamedAsKeptAsTheyAre) {
        {{"usermemo.txt", std::size_t{1} << 20}},
        false,
        [&](const test::EngineHarness& engine) {
-         return kept + engine.Native("murek/save/usermemo.txt");
+         return kept + engine.Shown("murek/save/usermemo.txt");
        }},
       {"seen flags and a memo too large, game.ini unreadable",
        {{"mesflag.mfg", kMaxMesFlagFileBytes}, {"usermemo.txt", std::size_t{1} << 20}},
        true,
        [&](const test::EngineHarness& engine) {
-         return notSaved + engine.Native("murek/save/game.ini") + advice + "\n\r\n\r" + kept +
-                engine.Native("murek/save/mesflag.mfg") + "\n\r" +
-                engine.Native("murek/save/usermemo.txt");
+         return notSaved + engine.Shown("murek/save/game.ini") + advice + "\n\r\n\r" + kept +
+                engine.Shown("murek/save/mesflag.mfg") + "\n\r" +
+                engine.Shown("murek/save/usermemo.txt");
        }},
   };
   for (const auto& c : cases) {

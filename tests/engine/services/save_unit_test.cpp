@@ -33,13 +33,12 @@ using testing::IsEmpty;
 
 constexpr std::string_view kDate = "▼2026/12/14 9:05:07 : ";
 
-std::string Text(const QString& text) { return platform::QStringToCp932(text).bytes; }
-
-std::string Status(const Tsave_dlg& dialog) { return Text(dialog.oldcomment->text()); }
+std::string Status(const Tsave_dlg& dialog) { return test::Cp932Bytes(dialog.oldcomment->text()); }
 
 std::vector<std::string> Rows(const QListWidget& list) {
   std::vector<std::string> rows;
-  for (int row = 0; row < list.count(); ++row) rows.push_back(Text(list.item(row)->text()));
+  for (int row = 0; row < list.count(); ++row)
+    rows.push_back(test::Cp932Bytes(list.item(row)->text()));
   return rows;
 }
 
@@ -104,8 +103,8 @@ TEST_F(SaveDialogTest, TheSaveCommandStopsTheLoopAroundTheDialog) {
   std::string caption;
   Show([&](Tsave_dlg& dialog) {
     runningMeanwhile = form_.Running;
-    caption = Text(dialog.windowTitle());
-    EXPECT_EQ(Text(dialog.comment->text()), "城の前");
+    caption = test::Cp932Bytes(dialog.windowTitle());
+    EXPECT_EQ(test::Cp932Bytes(dialog.comment->text()), "城の前");
     EXPECT_EQ(Status(dialog), "新規保存 = [ Insert ] 上書き保存 = [ Ctrl ] 終了 = [ Esc ]");
     EXPECT_TRUE(dialog.kakunin->isChecked());
     EXPECT_EQ(dialog.EnterItem(), 0);
@@ -114,7 +113,7 @@ TEST_F(SaveDialogTest, TheSaveCommandStopsTheLoopAroundTheDialog) {
   });
   EXPECT_TRUE(shownVisible_);
   EXPECT_FALSE(runningMeanwhile);
-  EXPECT_EQ(caption, "▼セーブ◆" + engine_.Native("murek/save/"));
+  EXPECT_EQ(caption, "▼セーブ◆" + engine_.Shown("murek/save/"));
   EXPECT_TRUE(form_.Running);
   EXPECT_EQ(form_.LastTick, 777u);
   EXPECT_THAT(Events(), ElementsAre("play select"));
@@ -130,7 +129,7 @@ TEST(SaveCommandTest, SaveOpensTheDialogWithTheDatedComment) {
   std::string preset;
   engine.whileDialogShown = [&](QDialog& dialog) {
     auto& save = dynamic_cast<Tsave_dlg&>(dialog);
-    preset = Text(save.comment->text());
+    preset = test::Cp932Bytes(save.comment->text());
     test::PressKey(save, Qt::Key_Insert);
     test::PressKey(save, Qt::Key_Escape);
   };
@@ -291,7 +290,7 @@ TEST_F(SaveDialogTest, OverwriteAsksWhileKakuninIsChecked) {
     if (c.kakunin) {
       sounds.push_back("play beep");
       ASSERT_EQ(Boxes().size(), 1u);
-      EXPECT_EQ(Boxes()[0].text, engine_.Native("murek/save/001.sav") +
+      EXPECT_EQ(Boxes()[0].text, engine_.Shown("murek/save/001.sav") +
                                      "\n\n001 old comment\n\n↑ ( 上書き )\n\nNEW "
                                      "new\n\n上書き保存します. よいでしょうか ?");
       EXPECT_EQ(Boxes()[0].icon, BoxIcon::Question);
@@ -390,7 +389,7 @@ TEST_F(SaveDialogTest, EveryKeyInTheListBeeps) {
     test::PressKey(dialog, Qt::Key_A, "a");
     status = Status(dialog);
     EXPECT_EQ(dialog.filelist->currentRow(), 1) << "the key still acts in the list";
-    EXPECT_EQ(Text(dialog.oldcomment->toolTip()), status);
+    EXPECT_EQ(test::Cp932Bytes(dialog.oldcomment->toolTip()), status);
   });
   EXPECT_EQ(status, "001 NO COMMENT.");
   EXPECT_THAT(Events(), ElementsAre("play beep", "play beep"));
@@ -400,20 +399,21 @@ TEST_F(SaveDialogTest, TheCommentLimitHoldsForTypingOnly) {
   form_.SaveComment = std::string(70, 'p') + "\r\nx";
   Show([&](Tsave_dlg& dialog) {
     dialog.SetEnterItem(2);
-    EXPECT_EQ(Text(dialog.comment->text()), std::string(70, 'p') + "  x")
+    EXPECT_EQ(test::Cp932Bytes(dialog.comment->text()), std::string(70, 'p') + "  x")
         << "a preset stays whole, its line breaks blanks";
     dialog.comment->setFocus();
     dialog.comment->end(false);
     test::PressKey(dialog, Qt::Key_A, "a");
-    EXPECT_EQ(Text(dialog.comment->text()).size(), 73u) << "no typing past the limit";
+    EXPECT_EQ(test::Cp932Bytes(dialog.comment->text()).size(), 73u) << "no typing past the limit";
     dialog.comment->setText(QString(62, 'q'));
     dialog.comment->end(false);
     test::PressKey(dialog, Qt::Key_A, "a");
-    EXPECT_EQ(Text(dialog.comment->text()), std::string(62, 'q') + "a");
+    EXPECT_EQ(test::Cp932Bytes(dialog.comment->text()), std::string(62, 'q') + "a");
     test::PressKey(dialog, 0, platform::Cp932ToQString("あ"));
-    EXPECT_EQ(Text(dialog.comment->text()), std::string(62, 'q') + "a") << "two bytes go past 64";
+    EXPECT_EQ(test::Cp932Bytes(dialog.comment->text()), std::string(62, 'q') + "a")
+        << "two bytes go past 64";
     test::PressKey(dialog, Qt::Key_B, "b");
-    EXPECT_EQ(Text(dialog.comment->text()), std::string(62, 'q') + "ab");
+    EXPECT_EQ(test::Cp932Bytes(dialog.comment->text()), std::string(62, 'q') + "ab");
   });
 }
 

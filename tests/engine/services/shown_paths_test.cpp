@@ -16,9 +16,8 @@
 #include "engine/core/main_u.h"
 #include "engine/services/load_unit.h"
 #include "engine/services/save_unit.h"
-#include "platform/desktop/qt_text.h"
 #include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/text.h"
 #include "support/engine_harness.h"
 #include "support/script_text.h"
 
@@ -35,8 +34,6 @@ bool HasBackslash(std::string_view text) {
   }
   return false;
 }
-
-std::string Text(const QString& text) { return platform::QStringToCp932(text).bytes; }
 
 // A scenario under way in the game folder, as the dialogs need it.
 TMainform& StartGame(EngineHarness& engine) {
@@ -114,8 +111,8 @@ TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
        }},
       {"save dialog's caption", "murek/Save/",
        [](EngineHarness& engine) {
-         return FromSaveDialog(engine,
-                               [](Tsave_dlg& dialog) { return Text(dialog.windowTitle()); });
+         return FromSaveDialog(
+             engine, [](Tsave_dlg& dialog) { return test::Cp932Bytes(dialog.windowTitle()); });
        }},
       {"new save's notice", "murek/Save/001.sav",
        [](EngineHarness& engine) {
@@ -138,15 +135,15 @@ TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
        }},
       {"load dialog's caption", "murek/Save/",
        [](EngineHarness& engine) {
-         return FromLoadDialog(engine,
-                               [](TLoad_dlg& dialog) { return Text(dialog.windowTitle()); });
+         return FromLoadDialog(
+             engine, [](TLoad_dlg& dialog) { return test::Cp932Bytes(dialog.windowTitle()); });
        }},
       {"load dialog's status line", "murek/Save/001.sav",
        [](EngineHarness& engine) {
          engine.WriteProgramFile("murek/Save/001.sav", "slot");
          return FromLoadDialog(engine, [](TLoad_dlg& dialog) {
            dialog.Filelist->setCurrentRow(0);
-           return Text(dialog.comment->text());
+           return test::Cp932Bytes(dialog.comment->text());
          });
        }},
       {"load question", "murek/Save/001.sav",
@@ -214,7 +211,7 @@ TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
     std::filesystem::rename(engine.Native("font"), engine.Native("Font"));
     std::filesystem::create_directories(engine.Native("murek/Save"));
     const std::string shown = c.show(engine);
-    EXPECT_THAT(shown, testing::HasSubstr(platform::ShownPath(engine.Native(c.file))));
+    EXPECT_THAT(shown, testing::HasSubstr(engine.Shown(c.file)));
     EXPECT_FALSE(HasBackslash(shown)) << shown;
   }
 }

@@ -43,6 +43,11 @@ std::string SaveBytes(std::string_view label, std::string_view comment) {
 
 class SlotTest : public ConfigTest {
  protected:
+  // MakeSlots in a save folder emptied first.
+  void RemakeSlots(int count) {
+    std::filesystem::remove_all(game_ / "murek/save");
+    MakeSlots(count);
+  }
   // Slots 001 to `count`, each holding the label "#n" and the comment "file n", with the
   // game.ini entry "▼2024/01/0n 10:00:0n : com n".
   void MakeSlots(int count) {
@@ -668,8 +673,7 @@ TEST_F(SlotTest, ACommentMovesOnlyWithItsFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(game_ / "murek/save");
-    MakeSlots(5);
+    RemakeSlots(5);
     std::string selected = "002";
     switch (c.failure) {
       case Failure::NameTaken:
@@ -739,8 +743,7 @@ TEST_F(SlotTest, KilledAtAnyMomentAnActionLeavesAtMostOneSaveWithAnotherComment)
                  {"reset", &TMainForm::BitBtn_Format, "001", nullptr}};
   for (const auto& action : actions) {
     SCOPED_TRACE(action.name);
-    std::filesystem::remove_all(game_ / "murek/save");
-    MakeSlots(kSlots);
+    RemakeSlots(kSlots);
     Start();
     Select(action.selected);
     int changes = 0;
@@ -798,8 +801,7 @@ TEST_F(SlotTest, ASignalEndsAnActionAtAStepWhereEverySaveHasItsComment) {
   for (const auto& action : actions) {
     for (const int signalAt : {1, 2, 3, 4, 9, 20}) {
       SCOPED_TRACE(std::string(action.name) + ", signal after change " + std::to_string(signalAt));
-      std::filesystem::remove_all(game_ / "murek/save");
-      MakeSlots(kSlots);
+      RemakeSlots(kSlots);
       WriteSave("mesflag.mfg", std::string("\x01\x00", 2));
       Start();
       form_->memo_User->setPlainText("typed");
@@ -859,8 +861,7 @@ TEST_F(SlotTest, ASignalWhileAQuestionIsOpenChangesNothing) {
                  {"comment edit", [this] { form_->ListViewDblClick(); }}};
   for (const auto& action : actions) {
     SCOPED_TRACE(action.name);
-    std::filesystem::remove_all(game_ / "murek/save");
-    MakeSlots(3);
+    RemakeSlots(3);
     Start();
     Select("002");
     const std::string ini = ReadSave("game.ini");
@@ -886,8 +887,7 @@ TEST_F(SlotTest, ASignalWhileAQuestionIsOpenChangesNothing) {
 TEST_F(SlotTest, ASlotNamedWithALineBreakStopsNothingElse) {
   for (const bool keyed : {false, true}) {
     SCOPED_TRACE(keyed ? "with a key" : "without a key");
-    std::filesystem::remove_all(game_ / "murek/save");
-    MakeSlots(5);
+    RemakeSlots(5);
     WriteSave("0\r9.sav", SaveBytes("#cr", "cr"));
     if (keyed) {
       std::string ini = ReadSave("game.ini");
@@ -955,8 +955,7 @@ TEST_F(SlotTest, TheCommentEditTellsInJapaneseWhyTheSaveFileCouldNotBeRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(game_ / "murek/save");
-    MakeSlots(2);
+    RemakeSlots(2);
     Start();
     Select("002");
     boxes_.shown.clear();
@@ -978,8 +977,7 @@ TEST_F(SlotTest, CopyingOrMovingADamagedSlotKeepsTheTextGameIniHeld) {
   const std::string held = "▼2024/01/02 10:00:02 : two words";  // five parts: read from the file
   for (const bool move : {false, true}) {
     SCOPED_TRACE(move ? "move" : "copy");
-    std::filesystem::remove_all(game_ / "murek/save");
-    MakeSlots(3);
+    RemakeSlots(3);
     std::string damaged = SaveBytes("#2", "file2");
     damaged.resize(40);
     WriteSave("002.sav", damaged);

@@ -131,6 +131,15 @@ void TMainform::FormCreate() {
   created_ = true;
   CompleteWindow();
   Running = false;
+  try {
+    StartEngine();
+  } catch (...) {
+    WithdrawGameCommands();
+    throw;
+  }
+}
+
+void TMainform::StartEngine() {
   const std::string fontMaker = ProgramPath(platform::LinuxProgramName("font\\tovanik.exe"));
   if (!files_.FileExists(fontMaker)) {
     platform_.Boxes.Beep(platform::BoxIcon::Error);
@@ -185,10 +194,23 @@ void TMainform::FormCreate() {
   idle_.Start();
   LastTick = platform_.Clock.Milliseconds();
   Running = true;
+  started_ = true;
+}
+
+void TMainform::WithdrawGameCommands() {
+  // Only the way out is left: every other command needs the engine objects.
+  QList<QAction*> actions = MainMenu->actions();
+  for (const QMenu* menu : findChildren<QMenu*>()) actions += menu->actions();
+  for (QAction* action : actions) {
+    if (action->menu() == nullptr && action != mn_exit.Action() && action != pop_gameend.Action()) {
+      action->setEnabled(false);
+    }
+  }
 }
 
 void TMainform::FormDestroy() {
   created_ = false;
+  started_ = false;
   Running = false;
   idle_.Stop();
   if (mn_MouseLook.Checked()) ReleasePointer();

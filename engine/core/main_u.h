@@ -532,6 +532,10 @@ class TMainform : public QMainWindow {
   bool PollDownSkip();
   bool PollButtonSkip();
   void Terminate();
+  // FormCreate from the font maker on; what it leaves undone when it throws stays undone.
+  void StartEngine();
+  // Start-up cut short: the window stays, empty, with no command but the way out.
+  void WithdrawGameCommands();
   std::string ProgramPath(std::string_view relative) const;
 
   EnginePlatform platform_;
@@ -555,6 +559,9 @@ class TMainform : public QMainWindow {
   bool closingOnSignal_ = false;
   bool fontSheetMissing_ = false;
   bool created_ = false;
+  // The engine objects exist and the loop is installed: until then, and after the shut-down,
+  // the window's keys and pointer act on nothing.
+  bool started_ = false;
   bool frameShown_ = false;
   bool pointerConfined_ = false;
   bool pointerHidden_ = false;

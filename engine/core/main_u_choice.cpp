@@ -171,6 +171,7 @@ int TMainform::ChoiceRowAt(int X, int Y) const {
 }
 
 void TMainform::FormMouseMove(int X, int Y) {
+  if (!started_) return;
   DXDraw->unsetCursor();
   // Only a diagonal move shows the pointer that a key hid: a move along one axis may be the
   // desk's jitter.

@@ -140,6 +140,7 @@ bool TMainform::IsDisplayKey(int Key, Qt::KeyboardModifiers Shift) {
 }
 
 void TMainform::FormKeyDown(int Key, Qt::KeyboardModifiers Shift) {
+  if (!started_) return;
   KOTO->IdleFrames = 0;
   HidePointer();
   if (IsDisplayKey(Key, Shift)) {
@@ -157,6 +158,7 @@ void TMainform::FormKeyDown(int Key, Qt::KeyboardModifiers Shift) {
 }
 
 void TMainform::FormMouseDown(Qt::MouseButton Button, int X, int Y) {
+  if (!started_) return;
   if (nmtugisentaku.Tag == kSkipToChoiceOn || (X > 600 && Y > 440)) {
     nmtugisentaku.Click();
     return;

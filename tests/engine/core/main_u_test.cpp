@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <signal.h>
@@ -11,6 +16,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/loop_u.h"
 #include "engine/core/qsn_u.h"
@@ -26,6 +32,7 @@
 namespace murek {
 namespace {
 
+using platform::BoxAnswer;
 using platform::BoxButtons;
 using platform::BoxIcon;
 using testing::ElementsAre;
@@ -209,6 +216,98 @@ TEST_F(MainformTest, FontMakerThatCannotStartStopsStartUp) {
       },
       std::runtime_error);
   EXPECT_FALSE(engine_.Form().Running);
+}
+
+// The font maker cannot start: the window stays, empty, until the player closes it. No engine
+// object exists, and no key, click or command may reach one (each of them crashed the program).
+TEST(EmptyWindowTest, NoInputReachesTheMissingEngineAndTheWindowClosesWithStatusZero) {
+  test::EngineHarness engine;
+  engine.RemoveProgramFile("font/font.bmp");
+  engine.fontMaker = []() -> int { throw platform::FileError("cannot start", 13); };
+  EXPECT_THROW(engine.Create(), std::runtime_error);
+  TMainform& form = engine.Form();
+  form.show();
+  QWidget& frame = *form.centralWidget();
+  const auto key = [&](int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent event(type, code, modifiers);
+      QApplication::sendEvent(&form, &event);
+    }
+  };
+  const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButton button) {
+    QMouseEvent event(type, at, frame.mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &event);
+  };
+  const auto click = [&](QPoint at, Qt::MouseButton button) {
+    mouse(QEvent::MouseButtonPress, at, button);
+    mouse(QEvent::MouseButtonRelease, at, button);
+  };
+  struct Input {
+    const char* name;
+    std::function<void()> send;
+  };
+  std::vector<Input> inputs = {
+      {"Alt", [&] { key(Qt::Key_Alt, Qt::AltModifier); }},
+      {"Escape", [&] { key(Qt::Key_Escape); }},
+      {"Shift", [&] { key(Qt::Key_Shift, Qt::ShiftModifier); }},
+      {"Alt+Return", [&] { key(Qt::Key_Return, Qt::AltModifier); }},
+      {"Return", [&] { key(Qt::Key_Return); }},
+      {"Down", [&] { key(Qt::Key_Down); }},
+      {"Z", [&] { key(Qt::Key_Z); }},
+      {"left click",
+       [&] {
+         click({320, 240}, Qt::LeftButton);
+       }},
+      {"right click",
+       [&] {
+         click({320, 240}, Qt::RightButton);
+       }},
+      {"middle click",
+       [&] {
+         click({320, 240}, Qt::MiddleButton);
+       }},
+      {"click on the seen mark",
+       [&] {
+         click({620, 460}, Qt::LeftButton);
+       }},
+      {"pointer moves",
+       [&] {
+         mouse(QEvent::MouseMove, {10, 10}, Qt::NoButton);
+         mouse(QEvent::MouseMove, {200, 300}, Qt::NoButton);
+       }},
+      {"pop-up",
+       [&] {
+         QContextMenuEvent event(QContextMenuEvent::Mouse, {100, 100},
+                                 form.mapToGlobal(QPoint(100, 100)));
+         QApplication::sendEvent(&form, &event);
+         EXPECT_TRUE(form.PopupMenu->isVisible());
+         form.PopupMenu->hide();
+       }},
+  };
+  // Every command of the bar, its submenus and the pop-up, as a click or its shortcut sends it;
+  // the way out is tried last.
+  for (QAction* action : form.findChildren<QAction*>()) {
+    if (action == form.mn_exit.Action() || action == form.pop_gameend.Action()) continue;
+    inputs.push_back({"a command", [action] { action->trigger(); }});
+  }
+  for (const Input& input : inputs) {
+    SCOPED_TRACE(input.name);
+    input.send();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isVisible());
+  }
+  EXPECT_TRUE(engine.boxes.shown.empty());
+  EXPECT_TRUE(engine.programsRun.size() == 1u) << "the font maker, once";
+  EXPECT_TRUE(form.mn_exit.Enabled());
+  EXPECT_TRUE(form.pop_gameend.Enabled());
+  // The pop-up's way out asks, as the bar's does; No keeps the window.
+  engine.boxes.answers = {BoxAnswer::No, BoxAnswer::Yes};
+  form.pop_gameend.Click();
+  EXPECT_TRUE(form.isVisible());
+  QTimer::singleShot(0, &form, [&form] { form.mn_exit.Click(); });
+  EXPECT_EQ(form.Run(), 0);
+  ASSERT_EQ(engine.boxes.shown.size(), 2u);
+  EXPECT_EQ(engine.boxes.shown[1].buttons, BoxButtons::YesNo);
 }
 
 TEST_F(MainformTest, ExceptionInATickShowsTheErrorBoxWithCodeZeroThenTheExceptionBox) {

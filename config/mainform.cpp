@@ -352,7 +352,12 @@ std::string TMainForm::InstallFile(std::string_view relative) const {
 platform::IniFile TMainForm::GameIni() const {
   platform::IniFile game(InstallFile("murek\\save\\game.ini"));
   game.ThrowIfUnreadable();
-  ApplyCommentJournalFile(JournalPath(), game);
+  const int skipped = ApplyCommentJournalFile(JournalPath(), game);
+  // Once: game.ini is read again with each action until a save removes the journal.
+  if (skipped > 0 && !journalSkipsTold_) {
+    journalSkipsTold_ = true;
+    std::fprintf(stderr, "murekconfig: %s\n", SkippedJournalLines(JournalPath(), skipped).c_str());
+  }
   return game;
 }
 

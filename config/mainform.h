@@ -241,6 +241,7 @@ class TMainForm final : public QWidget {
   // A memo file too large to be the player's memo, which is neither shown nor written.
   bool memoKept_ = false;
   bool closing_ = false;
+  mutable bool journalSkipsTold_ = false;
   bool limitingMemo_ = false;
   // Each row's file as the list was built, by number text; nothing for a name with no file.
   std::map<std::string, std::optional<platform::FileStamp>> listed_;

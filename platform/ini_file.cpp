@@ -11,7 +11,6 @@
 namespace murek::platform {
 namespace {
 
-constexpr std::size_t kMaxValueBytes = 2047;
 constexpr std::string_view kCrLf = "\r\n";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -66,7 +65,7 @@ std::string_view ValueOf(std::string_view line) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
     value = value.substr(1, value.size() - 2);
   }
-  return value.substr(0, kMaxValueBytes);
+  return value.substr(0, kMaxIniValueBytes);
 }
 
 void AddNameOnce(std::vector<std::string>& names, std::string_view name) {

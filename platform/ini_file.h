@@ -18,6 +18,9 @@ namespace murek::platform {
 // pattern ("$FFFFFFFF" is -1). Nothing may follow. Anything else is no integer.
 std::optional<std::int32_t> ParseInteger(std::string_view text);
 
+// The most of a value that a read gives.
+inline constexpr std::size_t kMaxIniValueBytes = 2047;
+
 // One ini file, read when constructed and edited in memory until Save().
 //
 // Lines end with CR LF; a lone LF is accepted, and every line an edit does not touch keeps

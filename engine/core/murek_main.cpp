@@ -49,9 +49,12 @@ int main(int argc, char** argv) {
     // the saves goes into game.ini before anything reads it.
     const murek::platform::PathResolver files(murek::platform::CurrentProgramFolder());
     const std::string save = files.Folder().system + "murek\\save\\";
+    const std::string journal = files.Resolve(save + std::string(murek::kCommentJournalName));
     try {
-      murek::FinishCommentJournal(files.Resolve(save + "game.ini"),
-                                  files.Resolve(save + std::string(murek::kCommentJournalName)));
+      if (const int skipped =
+              murek::FinishCommentJournal(files.Resolve(save + "game.ini"), journal)) {
+        std::fprintf(stderr, "murek: %s\n", murek::SkippedJournalLines(journal, skipped).c_str());
+      }
     } catch (const murek::platform::FileError& error) {
       std::fprintf(stderr, "murek: %s\n", error.what());
     }

@@ -16,6 +16,43 @@ void RequireSingleLine(std::string_view text) {
   }
 }
 
+// Set only by the slots' renumbering and copy: a number text, "%.3d" of a number from 0 on.
+bool IsNumberText(std::string_view key) {
+  constexpr std::size_t kLongest = 10;  // the largest int
+  return key.size() >= 3 && key.size() <= kLongest &&
+         key.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Removed for any slot: the name of a file "<key>.sav" in the save folder.
+bool IsSlotName(std::string_view key) {
+  return !key.empty() &&
+         key.find_first_of(std::string_view("\\/\r\n\0", 5)) == std::string_view::npos;
+}
+
+// A comment as the tool writes it: quoted, and no longer than a read of it gives.
+bool IsCommentValue(std::string_view value) {
+  return value.size() >= 2 && value.size() <= platform::kMaxIniValueBytes + 2 &&
+         value.front() == '"' && value.back() == '"' &&
+         value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+// One line of the journal made in `ini`; false when it is no edit.
+bool ApplyLine(std::string_view line, platform::IniFile& ini) {
+  // Written with LF alone; a CR before it is the line's end too, as an editor may have left.
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  if (line.starts_with('D') && IsSlotName(line.substr(1))) {
+    ini.DeleteKey(kComment, line.substr(1));
+    return true;
+  }
+  const auto equals = line.find('=');
+  if (!line.starts_with('S') || equals == line.npos) return false;
+  const std::string_view key = line.substr(1, equals - 1);
+  const std::string_view value = line.substr(equals + 1);
+  if (!IsNumberText(key) || !IsCommentValue(value)) return false;
+  ini.WriteString(kComment, key, value);
+  return true;
+}
+
 }  // namespace
 
 void CommentJournal::Set(platform::IniFile& ini, std::string_view key, std::string_view value) {
@@ -33,34 +70,37 @@ void CommentJournal::Delete(platform::IniFile& ini, std::string_view key) {
   ini.DeleteKey(kComment, key);
 }
 
-void ApplyCommentJournal(std::string_view bytes, platform::IniFile& ini) {
+int ApplyCommentJournal(std::string_view bytes, platform::IniFile& ini) {
+  int skipped = 0;
   for (auto end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n')) {
-    const std::string_view line = bytes.substr(0, end);
+    if (!ApplyLine(bytes.substr(0, end), ini)) ++skipped;
     bytes.remove_prefix(end + 1);
-    if (line.starts_with('D')) {
-      ini.DeleteKey(kComment, line.substr(1));
-    } else if (const auto equals = line.find('='); line.starts_with('S') && equals != line.npos) {
-      ini.WriteString(kComment, line.substr(1, equals - 1), line.substr(equals + 1));
-    }
   }
+  return skipped;
 }
 
-void ApplyCommentJournalFile(const std::string& path, platform::IniFile& ini) {
+int ApplyCommentJournalFile(const std::string& path, platform::IniFile& ini) {
   std::string bytes;
   std::optional<platform::FileError> failure;
   if (platform::ReadWholeFile(path, bytes, failure) == platform::ReadStatus::Unreadable) {
     throw *failure;
   }
-  ApplyCommentJournal(bytes, ini);
+  return ApplyCommentJournal(bytes, ini);
 }
 
-void FinishCommentJournal(const std::string& iniPath, const std::string& journalPath) {
-  if (platform::KindOf(journalPath) == platform::PathKind::Missing) return;
+int FinishCommentJournal(const std::string& iniPath, const std::string& journalPath) {
+  if (platform::KindOf(journalPath) == platform::PathKind::Missing) return 0;
   platform::IniFile ini(iniPath);
   ini.ThrowIfUnreadable();
-  ApplyCommentJournalFile(journalPath, ini);
+  const int skipped = ApplyCommentJournalFile(journalPath, ini);
   ini.Save();
   platform::RemoveFile(journalPath);
+  return skipped;
+}
+
+std::string SkippedJournalLines(const std::string& path, int skipped) {
+  return "Skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " of \"" +
+         path + "\": no edit of a slot's comment";
 }
 
 }  // namespace murek

@@ -6,7 +6,9 @@
 //
 // The file, "game.ini.journal" in the save folder, holds one edit a line, ended by LF:
 // "S<key>=<value>" sets a key, "D<key>" removes one. A line cut short by the end of the
-// program is no edit. The values are absolute, so an edit made twice is made once.
+// program is no edit. The values are absolute, so an edit made twice is made once. The file is
+// scratch that anything may have damaged: a line that is no edit the tool makes (a key that is
+// no slot's, a value no comment can be) is skipped, and the others are made.
 #pragma once
 
 #include <string>
@@ -33,17 +35,20 @@ class CommentJournal {
   std::string path_;
 };
 
-// Makes in `ini` the edits noted in a journal's `bytes`.
-void ApplyCommentJournal(std::string_view bytes, platform::IniFile& ini);
+// Makes in `ini` the edits noted in a journal's `bytes`; the number of whole lines skipped.
+int ApplyCommentJournal(std::string_view bytes, platform::IniFile& ini);
 
-// `ini` with the edits of the journal at the native `path` made in it, when there is one.
-// Throws FileError when the journal is there but cannot be read.
-void ApplyCommentJournalFile(const std::string& path, platform::IniFile& ini);
+// `ini` with the edits of the journal at the native `path` made in it, when there is one; the
+// number of lines skipped. Throws FileError when the journal is there but cannot be read.
+int ApplyCommentJournalFile(const std::string& path, platform::IniFile& ini);
 
 // game.ini (at the native `iniPath`) written with the edits that the journal at `journalPath`
 // notes, and the journal removed: what a program ended in the middle of an action left. Does
-// nothing without a journal. Throws FileError when game.ini or the journal cannot be read or
-// written; the journal then stays for the next try.
-void FinishCommentJournal(const std::string& iniPath, const std::string& journalPath);
+// nothing without a journal; the number of lines skipped. Throws FileError when game.ini or
+// the journal cannot be read or written; the journal then stays for the next try.
+int FinishCommentJournal(const std::string& iniPath, const std::string& journalPath);
+
+// The stderr line that says `skipped` lines of the journal at the native `path` were no edit.
+std::string SkippedJournalLines(const std::string& path, int skipped);
 
 }  // namespace murek

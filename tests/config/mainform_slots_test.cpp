@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 #include "config/config_fixture.h"
@@ -787,6 +788,63 @@ TEST_F(SlotTest, KilledAtAnyMomentAnActionLeavesAtMostOneSaveWithAnotherComment)
 
 // A signal in the middle of an action ends it at the next step, where game.ini matches the
 // files; no box waits for an answer, and the tool then writes what 終了 writes.
+// The journal beside game.ini is scratch that anything may have damaged: both the engine's start
+// (which finishes it) and the tool's (which reads game.ini through it) make its good lines,
+// skip the others, and go on. (A CR, a NUL or junk ended the engine and locked the tool; printable
+// junk added keys to [COMMENT].)
+TEST_F(SlotTest, ADamagedJournalIsSkippedLineByLineAndItsGoodEditsAreMade) {
+  std::string junk(4096, '\0');
+  std::mt19937 random(36);
+  for (char& c : junk) c = static_cast<char>(random());
+  std::string printable(4096, ' ');
+  for (char& c : printable) c = static_cast<char>(' ' + random() % 95);
+  for (std::size_t at = 80; at < printable.size(); at += 81) printable[at] = '\n';
+  const std::string mended = "\"▼2024/01/09 10:00:09 : mended\"";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string comment2;  // slot 2's comment after the journal
+  };
+  const Case cases[] = {
+      {"CR at a line end", "S002=\"▼2024/01/02 10:00:02 : cr\"\r\n", "▼2024/01/02 10:00:02 : cr"},
+      {"NUL in a value", std::string("S002=\"a\0b\"\n", 11), Entry(2)},
+      {"CR in a key", "S0\r2=\"x\"\nD0\r2\n", Entry(2)},
+      {"random bytes", junk + "\n", Entry(2)},
+      {"printable junk", printable + "\n", Entry(2)},
+      {"a line without =", "S002\"x\"\nX002=\"x\"\n", Entry(2)},
+      {"keys that are no slot name", "Sabc=\"x\"\nS12=\"x\"\nS-01=\"x\"\nS002 =\"x\"\n", Entry(2)},
+      {"a value no comment can be", "S002=x\nS002=\"" + std::string(3000, 'x') + "\"\n", Entry(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemakeSlots(3);
+    const std::string journal = c.bytes + "S001=" + mended + "\n";
+    const auto expectGoodEdits = [&](const platform::IniFile& ini) {
+      EXPECT_THAT(ini.ReadSectionKeys("COMMENT"), ElementsAre("001", "002", "003"));
+      EXPECT_EQ(ini.ReadString("COMMENT", "001", ""), "▼2024/01/09 10:00:09 : mended");
+      EXPECT_EQ(ini.ReadString("COMMENT", "002", ""), c.comment2);
+      EXPECT_EQ(ini.ReadString("COMMENT", "003", ""), Entry(3));
+      EXPECT_EQ(ini.ReadInteger("SYSTEM", "MITAFAST", 0), 1);
+    };
+
+    WriteSave("game.ini.journal", journal);
+    Start();
+    EXPECT_THAT(TakeBoxes(), IsEmpty());
+    EXPECT_TRUE(form_->PageControl->isEnabled());
+    EXPECT_EQ(form_->Installed, 1);
+    EXPECT_EQ(Rows().back(), "001|▼2024/01/09 10:00:09|mended");
+    form_.reset();
+    platform::IniFile read(SavePath("game.ini"));
+    EXPECT_EQ(ApplyCommentJournalFile(SavePath("game.ini.journal"), read) > 0,
+              c.comment2 == Entry(2));
+    expectGoodEdits(read);
+
+    EXPECT_NO_THROW(FinishCommentJournal(SavePath("game.ini"), SavePath("game.ini.journal")));
+    EXPECT_FALSE(SaveExists("game.ini.journal"));
+    expectGoodEdits(platform::IniFile(SavePath("game.ini")));
+  }
+}
+
 TEST_F(SlotTest, ASignalEndsAnActionAtAStepWhereEverySaveHasItsComment) {
   constexpr int kSlots = 20;
   closeRequested_ = &platform::CloseSignals::Requested;

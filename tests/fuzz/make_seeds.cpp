@@ -235,6 +235,13 @@ void WriteCommentSeeds(const fs::path& folder) {
   Save(folder, "quoted", "\x0A\x10\"a \"\"b\"\"\",c,,\x83\x5C");
 }
 
+void WriteJournalSeeds(const fs::path& folder) {
+  Save(folder, "renumbered",
+       "S001=\"\x81\xA5"
+       "2024/01/02 10:00:00 : a\"\nS002=\"b\"\nD003\n");
+  Save(folder, "damaged", "S002=\"x\"\r\nSabc=\"x\"\nD\nS004\nS005=\"cut");
+}
+
 std::string Track(std::initializer_list<int> bytes) {
   std::string track;
   for (const int byte : bytes) track.push_back(static_cast<char>(byte));
@@ -274,6 +281,7 @@ int main(int argc, char** argv) {
   WriteSaveRecordSeeds(folder / "save_record");
   WriteUpdateListSeeds(folder / "update_list");
   WriteCommentSeeds(folder / "comment");
+  WriteJournalSeeds(folder / "journal");
   WriteMidiSeeds(folder / "midi");
   return 0;
 }

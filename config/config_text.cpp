@@ -93,6 +93,17 @@ std::string VisibleText(std::string_view text) {
   return visible;
 }
 
+std::string ListedLines(const std::vector<std::string>& items, std::size_t most) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size() && i < most; ++i) {
+    text.append(kLineBreak).append(items[i]);
+  }
+  if (items.size() > most) {
+    text.append(kLineBreak).append("ほか " + std::to_string(items.size() - most) + " 件");
+  }
+  return text;
+}
+
 std::string FileNameOf(std::string_view path) {
   std::size_t start = 0;
   for (std::size_t at = 0; at < path.size(); at += platform::CharLengthAt(path, at)) {

@@ -39,6 +39,10 @@ std::string CommentEntry(std::string_view date, std::string_view comment);
 // `text` as a box can show it: each control character (a line break in a file name) as "?".
 std::string VisibleText(std::string_view text);
 
+// The first `most` of `items`, each after a line break, then a line that counts the others: a
+// box must fit the screen however many there are.
+std::string ListedLines(const std::vector<std::string>& items, std::size_t most);
+
 // The file name of a system path: what follows its last separator.
 std::string FileNameOf(std::string_view path);
 

@@ -210,9 +210,12 @@ class TMainForm final : public QWidget {
   // Renames the slots after `from` down by one up to `to` + 1. A comment moves only with its
   // file, and each is noted in the journal before its file moves, so that the tool ending at
   // any moment leaves every save with its comment. The keys written go to `written`; false
-  // when an edit could not be noted, which ends the renumbering.
+  // when an edit could not be noted, which ends the action. A rename that fails ends the
+  // renumbering alone, the slots after it keeping their numbers.
   bool ShiftSlots(int from, int to, platform::IniFile& ini, CommentJournal& journal,
                   FileSteps& steps, std::set<std::string>& written);
+  // Renames a slot file; a name already taken is told by what takes it.
+  void RenameSlot(const std::string& from, const std::string& to);
   bool ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, CommentJournal& journal,
                              FileSteps& steps, std::set<std::string>& written);
   bool ShiftSlotsAfterMove(int moved, platform::IniFile& ini, CommentJournal& journal,
@@ -253,8 +256,8 @@ class TMainForm final : public QWidget {
 };
 
 // The steps of one action on the player's files. A step that fails does not stop the others
-// (a slot that could not be renamed leaves the renumbering of the rest to go on, a value that
-// could not be written the other keys), but it is never passed over in silence: every failure
+// (a file that could not be deleted leaves the others to go, a value that could not be written
+// the other keys), but it is never passed over in silence: every failure
 // is told in one box when the action ends. A signal to end stops the action between steps.
 class TMainForm::FileSteps {
  public:
@@ -277,12 +280,15 @@ class TMainForm::FileSteps {
     failures_.push_back(platform::PlayerText(error));
   }
   bool Failed() const { return !failures_.empty(); }
+  // What the box says after the failures, of the action as a whole.
+  void Say(std::string text) { said_ = std::move(text); }
   // One box for every failure so far.
   void Report();
 
  private:
   TMainForm& form_;
   std::vector<std::string> failures_;
+  std::string said_;
 };
 
 }  // namespace murek::config

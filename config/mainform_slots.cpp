@@ -94,9 +94,12 @@ class DrawingSuspended {
 
 void TMainForm::FileSteps::Report() {
   if (failures_.empty()) return;
-  std::string text = "ファイルの操作に失敗しました。";
-  for (const std::string& failure : failures_) text += std::string(kLineBreak) + failure;
+  // Three lines each; the rest are on stderr.
+  constexpr std::size_t kFailuresShown = 5;
+  std::string text = "ファイルの操作に失敗しました。" + ListedLines(failures_, kFailuresShown);
+  if (!said_.empty()) text.append(kLineBreak).append(kLineBreak).append(said_);
   failures_.clear();
+  said_.clear();
   form_.ShowBox(text, platform::BoxIcon::Error, platform::BoxButtons::Ok);
 }
 
@@ -318,9 +321,10 @@ void TMainForm::RefreshSaveList() {
   ListView->resizeColumnToContents(kDate);
   ListView->resizeColumnToContents(kCommentColumn);
   if (damaged.empty()) return;
-  std::string text = "次のセーブデータは壊れているため、コメントを読めませんでした。";
-  for (const std::string& name : damaged) text += std::string(kLineBreak) + name;
-  text += std::string(kLineBreak) + "削除、コピー、移動と初期化はできます。";
+  constexpr std::size_t kNamesShown = 10;
+  const std::string text = "次のセーブデータは壊れているため、コメントを読めませんでした。" +
+                           ListedLines(damaged, kNamesShown) + std::string(kLineBreak) +
+                           "削除、コピー、移動と初期化はできます。";
   ShowBox(text, platform::BoxIcon::Warning, platform::BoxButtons::Ok);
 }
 
@@ -455,28 +459,46 @@ bool TMainForm::ShiftSlots(int from, int to, platform::IniFile& ini, CommentJour
     const std::string target = NumberText(number);
     const std::string source = NumberText(number + 1);
     const auto rename = [&] {
-      platform::RenameFile(SlotFileOrFail(SlotName(source)), SlotFileOrFail(SlotName(target)));
+      RenameSlot(SlotFileOrFail(SlotName(source)), SlotFileOrFail(SlotName(target)));
     };
     // A folder so named holds no save, and stays where it is.
     const std::optional<std::string> sourcePath = SlotFile(SlotName(source));
     const bool moves = sourcePath && platform::KindOf(*sourcePath) == platform::PathKind::File;
-    if (SlotTaken(target)) {
-      // The file there keeps its comment; the one after it cannot take its place, which the
-      // rename tells.
-      if (moves) steps.Run(rename);
-      continue;
+    // A file at the target keeps its comment; the one after it cannot take its place, which
+    // the rename tells.
+    if (!SlotTaken(target)) {
+      // The comment goes first: ended here, the tool leaves a number that has no file yet.
+      if (!steps.Run([&] {
+            journal.Set(ini, target, Quoted(ini.ReadString(kComment, source, kNoComment)));
+          })) {
+        return false;
+      }
+      written.insert(target);
     }
-    // The comment goes first: ended here, the tool leaves a number that has no file yet.
-    if (!steps.Run([&] {
-          journal.Set(ini, target, Quoted(ini.ReadString(kComment, source, kNoComment)));
-        })) {
-      return false;
+    // A gap in the numbering has nothing to move. Past a rename that failed every later one
+    // would fail too, its target still holding the file that did not move.
+    if (moves && !steps.Run(rename)) {
+      steps.Say("セーブデータの番号の付け直しはここで止めました。" + std::string(kLineBreak) +
+                "これより後のセーブデータは元の番号のままです。");
+      return true;
     }
-    written.insert(target);
-    // A gap in the numbering has nothing to move.
-    if (moves) steps.Run(rename);
   }
   return true;
+}
+
+void TMainForm::RenameSlot(const std::string& from, const std::string& to) {
+  try {
+    platform::RenameFile(from, to);
+  } catch (const platform::FileError& error) {
+    if (error.ErrorNumber() != EEXIST) throw;
+    // What stands in the way may be no row of the list: a folder, or a file the list names
+    // otherwise.
+    const bool folder = platform::KindOf(to) == platform::PathKind::Folder;
+    throw platform::FileError(std::string(error.what()) + " \"" + to + "\" is in the way.", 0,
+                              platform::FileAction::Rename, from,
+                              "新しい名前の " + platform::ShownPath(to) + " に同じ名前の" +
+                                  (folder ? "フォルダ" : "ファイル") + "が既にあります。");
+  }
 }
 
 bool TMainForm::ShiftSlotsAfterDelete(int deleted, platform::IniFile& ini, CommentJournal& journal,

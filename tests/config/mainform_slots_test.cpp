@@ -21,6 +21,7 @@
 #include "platform/desktop/close_signals.h"
 #include "platform/file_changes.h"
 #include "platform/ini_file.h"
+#include "platform/paths.h"
 
 namespace murek::config {
 namespace {
@@ -103,6 +104,8 @@ class SlotTest : public ConfigTest {
     const std::optional<TSaveRecord> record = DecodeSaveRecord(ReadSave(name));
     return record ? record->Label : "(no save file)";
   }
+  // How a box names the save folder's `name`.
+  std::string Shown(std::string_view name) const { return platform::ShownPath(SavePath(name)); }
   std::string Comment(std::string_view key) const {
     return platform::IniFile(SavePath("game.ini")).ReadString("COMMENT", key, "(none)");
   }
@@ -588,6 +591,49 @@ TEST_F(SlotTest, ADamagedSlotIsNamedOnceAndCanBeDeleted) {
   EXPECT_FALSE(SaveExists("004.sav"));
 }
 
+// A box fits the screen however many files failed or are damaged: it names the first few and
+// counts the rest, which stderr names. (Sixty failures made a box of 5,028 pixels.)
+TEST_F(SlotTest, BoxesNameAFewFilesAndCountTheRest) {
+  const auto count = [](const std::string& text, std::string_view what) {
+    int found = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++found;
+    return found;
+  };
+  RemakeSlots(30);
+  Start();
+  boxes_.answers = {BoxAnswer::Yes, BoxAnswer::Yes};
+  boxes_.shown.clear();
+  testing::internal::CaptureStderr();
+  {
+    const test::ReadOnlyFolder locked(game_ / "murek/save");
+    form_->BitBtn_Format->click();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(said, "murekconfig: "), 30) << "every failure on stderr";
+  ASSERT_EQ(boxes_.shown.size(), 3u);
+  EXPECT_EQ(count(boxes_.shown[2].text, "理由 : "), 5);
+  EXPECT_THAT(boxes_.shown[2].text, testing::EndsWith("\n\rほか 25 件"));
+  EXPECT_EQ(Saves().size(), 30u);
+
+  std::string damaged = SaveBytes("#0", "file");
+  damaged.resize(40);
+  platform::IniFile ini(SavePath("game.ini"));
+  for (int n = 1; n <= 12; ++n) {
+    WriteSave(Numbered("%.3d.sav", n), damaged);
+    // Without its comment: it is read from the file.
+    ini.WriteString("COMMENT", Numbered("%.3d", n), "\"▼2024/01/02 10:00:02 : \"");
+  }
+  ini.Save();
+  boxes_.shown.clear();
+  testing::internal::CaptureStderr();
+  Start();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  const std::string& told = boxes_.shown[0].text;
+  EXPECT_EQ(count(told, game_.Path() + "murek/save/"), 10);
+  EXPECT_THAT(told, HasSubstr(Shown("010.sav") + "\n\rほか 2 件\n\r削除、コピー"));
+}
+
 // The search lists folders that match and what they hold; the slots are only the save
 // folder's own files, so that no row names a file that another row names too.
 TEST_F(SlotTest, FolderSearchStaysInsideAndEndsOnLinkLoops) {
@@ -623,7 +669,9 @@ TEST_F(SlotTest, FolderSearchStaysInsideAndEndsOnLinkLoops) {
 }
 
 // A rename that fails leaves the file where it was, and its comment with it: no save shows
-// another's comment, and the player is told each rename that failed.
+// another's comment. The renumbering stops there, every later rename being bound to fail, and the
+// player is told what stood in its way, which the list may not show (each later rename was told
+// instead, as a name taken under its own name).
 TEST_F(SlotTest, ACommentMovesOnlyWithItsFile) {
   enum class Failure { NameTaken, Folder, ReadOnly };
   const struct {
@@ -631,46 +679,56 @@ TEST_F(SlotTest, ACommentMovesOnlyWithItsFile) {
     Failure failure;
     bool move;
     std::vector<std::string> saves;  // afterwards
-    const char* reason;
-    int failed;  // renames or writes told
+    std::string reason;
+    int failed;    // renames or writes told
+    bool stopped;  // a rename failed, which stopped the renumbering
   } cases[] = {
       {"delete beside a name taken",
        Failure::NameTaken,
        false,
        {"001 #1", "002 #2", "003 #3", "004 #4", "005 #5"},
-       "同じ名前のファイルが既にあります。",
-       4},
+       "save/002.sav\n\r理由 : 新しい名前の " + Shown("001.sav") +
+           " に同じ名前のファイルが既にあります。",
+       1,
+       true},
       {"move beside a name taken",
        Failure::NameTaken,
        true,
        {"001 #1", "002 #2", "003 #3", "004 #4", "005 #5", "006 #01"},
-       "同じ名前のファイルが既にあります。",
-       5},
+       "save/002.sav\n\r理由 : 新しい名前の " + Shown("001.sav") +
+           " に同じ名前のファイルが既にあります。",
+       1,
+       true},
       {"delete up to a folder",
        Failure::Folder,
        false,
        {"001 #2", "004 #4", "005 #5"},
-       "同じ名前のファイルが既にあります。",
-       1},
+       "save/004.sav\n\r理由 : 新しい名前の " + Shown("003.sav") +
+           " に同じ名前のフォルダが既にあります。",
+       1,
+       true},
       {"move onto a folder",
        Failure::Folder,
        true,
        {"001 #1", "002 #2", "004 #4", "005 #5"},
        "同じ名前のフォルダがあります。",
-       1},
+       1,
+       false},
       {"delete in a folder locked meanwhile",
        Failure::ReadOnly,
        false,
        {"001 #1", "003 #3", "004 #4", "005 #5"},
        "アクセスが拒否されました。",
-       1},
+       1,
+       false},
       // The journal, made before the lock, takes the comments; game.ini cannot be written.
       {"move in a folder locked meanwhile",
        Failure::ReadOnly,
        true,
        {"001 #1", "003 #3", "004 #4", "005 #5", "006 #2"},
        "アクセスが拒否されました。",
-       5},
+       2,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -720,6 +778,7 @@ TEST_F(SlotTest, ACommentMovesOnlyWithItsFile) {
       ++reasons;
     }
     EXPECT_EQ(reasons, c.failed) << told;
+    EXPECT_EQ(told.find("付け直しはここで止めました") != std::string::npos, c.stopped) << told;
     EXPECT_EQ(Rows().size(), c.saves.size());
     // What game.ini could not take is written at the next start.
     Start().FormDestroy();

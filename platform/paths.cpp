@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <vector>
 
@@ -345,7 +344,8 @@ std::optional<std::string> PathResolver::FoldInside(std::string_view systemRoot,
 std::optional<std::string> PathResolver::FileNameFault(std::string_view name) {
   if (name.empty()) return "It is blank: it names the folder itself, not a file.";
   if (IsSeparator(name.front())) return "It is an absolute path.";
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+  const char drive = ToLowerAscii(name[0]);
+  if (name.size() >= 2 && name[1] == ':' && drive >= 'a' && drive <= 'z') {
     return "It is a drive path.";
   }
   if (const std::optional<char> refused = RefusedCharacter(name)) {

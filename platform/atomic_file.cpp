@@ -208,13 +208,17 @@ void WriteFileAtomic(const std::string& nativePath, std::string_view bytes) {
   SyncFolderOf(nativePath);
 }
 
-void CopyFileAtomic(const std::string& sourcePath, const std::string& targetPath) {
+void CopyFileAtomic(const std::string& sourcePath, const std::string& targetPath,
+                    const std::function<bool()>& stopRequested) {
   const SourceFile source(sourcePath);
   TempFile temp(targetPath);
   temp.SetMode((source.Mode() & 0777) | S_IWUSR);
   std::vector<char> buffer(1 << 16);
   for (std::string_view piece = source.Read(buffer); !piece.empty(); piece = source.Read(buffer)) {
     temp.Write(piece);
+    if (stopRequested && stopRequested()) {
+      throw CopyStopped("Copy to \"" + targetPath + "\" stopped.");
+    }
   }
   temp.SyncAndClose();
   temp.RenameOverTarget();

@@ -1,6 +1,8 @@
 // Replacing a file the player keeps, so that a failed write never leaves it half written.
 #pragma once
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -27,7 +29,16 @@ bool IsLeftoverWrite(std::string_view name);
 // source's read, write and execute bits with the owner's write added, as a copy on Windows
 // whose read-only attribute is then cleared. Throws FileError naming the path that failed.
 // What killed writers left in the folder is the caller's to remove: a caller that copies
-// thousands of files into a folder does it once, not for each file.
-void CopyFileAtomic(const std::string& sourcePath, const std::string& targetPath);
+// thousands of files into a folder does it once, not for each file. `stopRequested`, when
+// given, is asked between two pieces: true stops the copy, which throws CopyStopped and leaves
+// the target as it was and no temporary file behind.
+void CopyFileAtomic(const std::string& sourcePath, const std::string& targetPath,
+                    const std::function<bool()>& stopRequested = {});
+
+// A copy stopped on request before it replaced its target.
+class CopyStopped : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 }  // namespace murek::platform

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -74,6 +75,28 @@ void MakeFolder(const std::string& path) {
   const int errorNumber = errno;
   if (errorNumber == EEXIST && KindOf(path) == PathKind::Folder) return;
   Fail(FileAction::CreateFolder, "create folder", path, errorNumber);
+}
+
+std::optional<std::string> UserScratchFolder() {
+  const auto set = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    // A relative one is no folder of the user's.
+    if (value == nullptr || *value != '/') return std::nullopt;
+    std::string folder(value);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+  };
+  std::optional<std::string> base = set("XDG_RUNTIME_DIR");
+  if (!base) base = set("XDG_CACHE_HOME");
+  if (!base) {
+    const std::optional<std::string> home = set("HOME");
+    if (!home) return std::nullopt;
+    base = *home + "/.cache";
+    MakeFolder(*base);
+  }
+  const std::string folder = *base + "/murek/";
+  MakeFolder(folder);
+  return folder;
 }
 
 std::vector<FolderEntry> ListFolder(const std::string& path) {

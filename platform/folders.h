@@ -47,6 +47,12 @@ void RemoveFile(const std::string& path);
 // is not replaced: that is a failure too.
 void RenameFile(const std::string& from, const std::string& to);
 
+// The user's folder for files made only to be looked at, which need not be kept, ending in '/':
+// "$XDG_RUNTIME_DIR/murek/", else "$XDG_CACHE_HOME/murek/" ("$HOME/.cache/murek/" when that is
+// unset), made when missing; nothing when no variable names one. Throws FileError when it
+// cannot be made.
+std::optional<std::string> UserScratchFolder();
+
 // Lets the owner write the file or folder at `path`: Windows' read-only attribute cleared.
 void ClearReadOnly(const std::string& path);
 

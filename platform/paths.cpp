@@ -59,18 +59,21 @@ bool HasForbiddenByte(std::string_view name) {
   return name.find(':') != std::string_view::npos || name.find('\0') != std::string_view::npos;
 }
 
-// Control characters and the characters Windows refuses in a file name, looked for only
-// where a character starts: '|' may be the trail byte of a double-byte character.
-bool HasRefusedCharacter(std::string_view name) {
+// The first character Windows refuses in a file name: a control character or one of
+// < > : " | ? *, looked for only where a character starts, as '|' may be the trail byte of a
+// double-byte character. DEL is a name's like any other character.
+std::optional<char> RefusedCharacter(std::string_view name) {
+  // The OS sees these bytes wherever they stand.
+  const std::size_t forbidden = name.find_first_of(std::string_view(":\0", 2));
+  if (forbidden != std::string_view::npos) return name[forbidden];
   constexpr std::string_view kRefused = "<>\"|?*";
   for (std::size_t at = 0; at < name.size(); at += CharLengthAt(name, at)) {
     const auto c = static_cast<unsigned char>(name[at]);
-    if (CharLengthAt(name, at) == 1 &&
-        (c < 0x20 || c == 0x7F || kRefused.find(name[at]) != kRefused.npos)) {
-      return true;
+    if (CharLengthAt(name, at) == 1 && (c < 0x20 || kRefused.find(name[at]) != kRefused.npos)) {
+      return name[at];
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 // The name Windows gives the component `part` of a path, "." and ".." aside: the last
@@ -290,51 +293,71 @@ std::optional<std::string> PathResolver::ResolveInside(std::string_view systemRo
   return Resolve(*path);
 }
 
+namespace {
+
+// A relative name as Windows reads it: "." and empty components dropped, ".." taking the one
+// before it away, and a last name of dots and blanks alone naming the folder before it.
+struct FoldedName {
+  std::vector<std::string_view> kept;
+  bool climbs = false;    // a ".." went above the start
+  bool trailing = false;  // it names a folder: a separator or dots and blanks end it
+};
+
+FoldedName Fold(std::string_view name) {
+  FoldedName fold;
+  ForEachComponent(name, [&](std::string_view part) {
+    fold.trailing = part.empty();
+    if (part.empty() || part == ".") return;
+    if (part != "..") {
+      fold.kept.push_back(part);
+    } else if (fold.kept.empty()) {
+      fold.climbs = true;
+    } else {
+      fold.kept.pop_back();
+    }
+  });
+  if (!fold.trailing && !fold.kept.empty() && WindowsName(fold.kept.back(), true).empty()) {
+    fold.kept.pop_back();
+    fold.trailing = true;
+  }
+  return fold;
+}
+
+}  // namespace
+
 std::optional<std::string> PathResolver::FoldInside(std::string_view systemRoot,
                                                     std::string_view name) {
   if (name.empty() || IsSeparator(name.front()) || HasForbiddenByte(name)) return std::nullopt;
-  std::vector<std::string_view> kept;
-  bool escapes = false;
-  bool trailing = false;
-  ForEachComponent(name, [&](std::string_view part) {
-    trailing = part.empty();
-    if (part.empty() || part == ".") return;
-    if (part != "..") {
-      kept.push_back(part);
-    } else if (kept.empty()) {
-      escapes = true;
-    } else {
-      kept.pop_back();
-    }
-  });
-  // A last name of dots and blanks alone names the folder before it, as Resolve reads it.
-  if (!trailing && !kept.empty() && WindowsName(kept.back(), true).empty()) {
-    kept.pop_back();
-    trailing = true;
-  }
-  if (escapes || kept.empty()) return std::nullopt;
+  const FoldedName fold = Fold(name);
+  if (fold.climbs || fold.kept.empty()) return std::nullopt;
   // Joined with '/', which always separates, so no component can merge with the next.
   std::string path(systemRoot);
   if (!path.empty() && !EndsWithSeparator(path)) path += '/';
-  for (const std::string_view part : kept) {
+  for (const std::string_view part : fold.kept) {
     path += part;
     path += '/';
   }
-  if (!trailing) path.pop_back();
+  if (!fold.trailing) path.pop_back();
   return path;
 }
 
-bool PathResolver::IsPlainName(std::string_view name) {
-  if (name.empty() || IsSeparator(name.front()) || HasForbiddenByte(name) ||
-      HasRefusedCharacter(name)) {
-    return false;
+std::optional<std::string> PathResolver::FileNameFault(std::string_view name) {
+  if (name.empty()) return "It is blank: it names the folder itself, not a file.";
+  if (IsSeparator(name.front())) return "It is an absolute path.";
+  const char drive = ToLowerAscii(name[0]);
+  if (name.size() >= 2 && name[1] == ':' && drive >= 'a' && drive <= 'z') {
+    return "It is a drive path.";
   }
-  bool plain = true;
-  ForEachComponent(name, [&](std::string_view part) {
-    plain = plain && !WindowsName(part, IsLastComponent(name, part)).empty() && part != "." &&
-            part != "..";
-  });
-  return plain;
+  if (const std::optional<char> refused = RefusedCharacter(name)) {
+    const bool control = static_cast<unsigned char>(*refused) < 0x20;
+    return std::string("It holds ") + (control ? "the control character " : "'") +
+           Cp932ToTerminal(std::string(1, *refused)) + (control ? "" : "'") +
+           ", which Windows refuses in a file name.";
+  }
+  const FoldedName fold = Fold(name);
+  if (fold.climbs) return "Its \"..\" climbs out of the folder.";
+  if (fold.trailing || fold.kept.empty()) return "It names a folder, not a file.";
+  return std::nullopt;
 }
 
 }  // namespace murek::platform

@@ -90,12 +90,13 @@ class PathResolver {
   // The same rule without the disk: `name` folded and joined to `systemRoot` with '/' as a
   // system path, or nothing when it would leave the folder.
   static std::optional<std::string> FoldInside(std::string_view systemRoot, std::string_view name);
-  // True for a name that needs no folding at all: no leading separator, no ':' or NUL, and
-  // no empty, "." or ".." component, nor a last one that Windows empties (dots and blanks
-  // alone); and one a game could hold: no control character and
-  // none of < > " | ? *, which Windows refuses. Lists that name files to write are held to this, so
-  // a line means the file it spells and nothing that folding would make of it.
-  static bool IsPlainName(std::string_view name);
+  // Why `name`, read as Windows reads it (FoldInside), names no file inside its folder, in
+  // English for standard error; nothing when it names one. Refused: a blank name, an absolute
+  // or drive path, a character Windows refuses in a file name (a control character or one of
+  // < > : " | ? *), a ".." that climbs out, and a name of a folder (a separator or dots and
+  // blanks alone at its end, or nothing left once folded). Lists that name files to write are
+  // held to this.
+  static std::optional<std::string> FileNameFault(std::string_view name);
 
   // The names in the folder at the native path `folder` (ending in '/'), as on disk, from its
   // index, which reads the folder when it lacks it; none for a folder it cannot read.

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 
 namespace murek::platform {
@@ -94,6 +95,22 @@ std::string Cp932ToUtf8(std::string_view cp932) {
     cp932.remove_prefix(1);
   }
   return out;
+}
+
+std::string Cp932ToTerminal(std::string_view cp932) {
+  // A UTF-8 sequence holds no byte below 0x80, so each such byte is a character of its own.
+  std::string shown;
+  for (const char c : Cp932ToUtf8(cp932)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      shown += c;
+      continue;
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", byte);
+    shown += code;
+  }
+  return shown;
 }
 
 Cp932Text Utf8ToCp932(std::string_view utf8) {

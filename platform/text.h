@@ -34,6 +34,9 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view utf8);
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932);
 // The text as UTF-8, each byte that starts no valid character shown as U+FFFD.
 std::string Cp932ToUtf8(std::string_view cp932);
+// The text as UTF-8 for a terminal, each control byte (below 0x20, and DEL) written as
+// "\xNN", so that what a file holds neither moves the cursor nor rings.
+std::string Cp932ToTerminal(std::string_view cp932);
 
 // Result of a conversion to CP932: the bytes, with '?' for each character CP932 cannot
 // hold, and those characters in the order met (U+FFFD for bytes that were not UTF-8).

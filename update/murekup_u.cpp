@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/atomic_file.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -42,7 +44,7 @@ class CopyFailed : public std::runtime_error {
  public:
   CopyFailed(std::string_view line, std::string_view cause)
       : std::runtime_error(platform::Cp932ToUtf8(std::string(kCopyFailed) + " ") +
-                           platform::Cp932ToUtf8(line) + ": " + std::string(cause)) {}
+                           platform::Cp932ToTerminal(line) + ": " + std::string(cause)) {}
 };
 
 QFont FontOf(std::string_view family) {
@@ -57,6 +59,24 @@ QPushButton* MakeButton(QWidget* parent, std::string_view caption, QStyle::Stand
                                  platform::Cp932ToQString(caption), parent);
   button->setGeometry(336, top, 90, 28);
   return button;
+}
+
+// The readme as the update brings it is CP932, which a Linux desktop's programs misread: they
+// are handed a UTF-8 copy in the user's scratch folder, the update's own file left as it is.
+// The readme itself when no copy can be made.
+std::string ReadableCopy(const std::string& readme) {
+  std::string bytes;
+  if (platform::ReadWholeFile(readme, bytes) != platform::ReadStatus::Ok) return readme;
+  try {
+    const std::optional<std::string> folder = platform::UserScratchFolder();
+    if (!folder) return readme;
+    const std::string copy = *folder + "update-readme.txt";
+    platform::WriteFileAtomic(copy, platform::Cp932ToUtf8(bytes));
+    return copy;
+  } catch (const platform::FileError& error) {
+    std::fprintf(stderr, "murekupdate: the readme is opened as it is: %s\n", error.what());
+    return readme;
+  }
 }
 
 }  // namespace
@@ -220,6 +240,10 @@ void Tmurekup::CopyAllFiles() {
     }
     try {
       CopyOneFile(FileList[i]);
+    } catch (const platform::CopyStopped&) {
+      // Asked to end mid-file: the close the signal asks for is on its way.
+      closing_ = true;
+      return;
     } catch (const std::exception& error) {
       throw CopyFailed(FileList[i], error.what());
     }
@@ -230,12 +254,7 @@ void Tmurekup::CopyAllFiles() {
 }
 
 void Tmurekup::CopyOneFile(std::string_view line) {
-  // A line that names no plain file inside both folders cannot be copied.
-  const std::optional<update::FileCopy> paths = folders_->Resolve(line);
-  if (!paths) {
-    throw std::runtime_error("It names no file inside the update's folder and the game's.");
-  }
-  folders_->Copy(*paths);
+  folders_->Copy(folders_->Resolve(line), platform_.CloseRequested);
 }
 
 void Tmurekup::EnterBusyState() {
@@ -261,7 +280,8 @@ void Tmurekup::Button3Click() {
 
 void Tmurekup::BitBtn1Click() {
   const std::string readme = toolFiles_.Resolve(platform_.Folder.system + "readme.txt");
-  if (platform_.OpenDocument(readme) || platform::KindOf(readme) != platform::PathKind::File) {
+  const std::string readable = ReadableCopy(readme);
+  if (platform_.OpenDocument(readable) || platform::KindOf(readme) != platform::PathKind::File) {
     return;
   }
   // A desktop without a program for text files: the player can still open it himself.
@@ -269,11 +289,16 @@ void Tmurekup::BitBtn1Click() {
   platform_.Boxes.Show(kCaption,
                        "readme.txt を開くプログラムが見つかりません。" + std::string(kLineBreak) +
                            "次のファイルをテキストエディタなどで開いてお読み下さい。" +
-                           std::string(kLineBreak) + platform::Utf8ToCp932(readme).bytes,
+                           std::string(kLineBreak) + platform::ShownPath(readable),
                        BoxIcon::Information, BoxButtons::Ok);
 }
 
 void Tmurekup::Button2Click() { close(); }
+
+void Tmurekup::CloseOnSignal() {
+  platform::WithdrawOpenDialogs();
+  close();
+}
 
 void Tmurekup::closeEvent(QCloseEvent* event) {
   // A run in progress stops before its next file; the file being copied is whole by then.

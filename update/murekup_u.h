@@ -36,6 +36,9 @@ struct UpdatePlatform {
   std::function<bool(const std::string& nativePath)> OpenDocument;
   // Serves the window's waiting events (its buttons, repainting) between two files.
   std::function<void()> ProcessMessages;
+  // Whether the program has been asked to end (platform::CloseSignals::Requested), asked
+  // between two pieces of a file being copied.
+  std::function<bool()> CloseRequested = [] { return false; };
 };
 
 class Tmurekup : public QWidget {
@@ -55,6 +58,9 @@ class Tmurekup : public QWidget {
   void Button3Click();
   void BitBtn1Click();
   void Button2Click();
+  // Asked to end by a signal: a box open is withdrawn, a run in progress stops, the file under
+  // way left as it was, and the window closes.
+  void CloseOnSignal();
 
   QLabel* Label1;
   QLineEdit* Edit1;
@@ -92,7 +98,8 @@ class Tmurekup : public QWidget {
   std::optional<update::UpdateFolders> folders_;
   bool terminateRequested_ = false;
   bool busy_ = false;
-  // Set when the window closes during a run: the run stops before its next file.
+  // Set when the window closes during a run, or a signal stops the file under way: the run
+  // stops before its next file.
   bool closing_ = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/desktop/address.h"
 #include "platform/desktop/application.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -19,8 +20,15 @@ int main(int argc, char** argv) {
                         [](const std::string& program, const std::string& workingFolder) {
                           murek::platform::StartProgram(program, {}, workingFolder);
                         },
-                        murek::platform::OpenDocument, [] { QCoreApplication::processEvents(); }});
+                        murek::platform::OpenDocument, [] { QCoreApplication::processEvents(); },
+                        &murek::platform::CloseSignals::Requested});
   boxes.SetParent(&form);
+  // Asked to end (kill, Ctrl+C, the session's end), the tool ends as 終了 ends it: a copy under
+  // way stops, its file left as it was, and the status is 0.
+  const murek::platform::CloseSignals closeSignals([&form] {
+    form.CloseOnSignal();
+    QCoreApplication::exit(0);
+  });
   form.FormCreate();
   if (form.TerminateRequested()) return 0;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -67,7 +67,12 @@ void CheckDestination(const std::string& root, const std::string& destination) {
     if (last || lstat(step.c_str(), &info) != 0) return false;
     if (!S_ISLNK(info.st_mode)) return true;
     const std::optional<std::string> real = RealPath(step);
-    if (!realRoot || !real || (*real != *realRoot && !real->starts_with(*realRoot + "/"))) {
+    if (!real) {
+      Refuse(platform::FileAction::Write, destination,
+             "A folder on the way is a link that leads nowhere.",
+             "途中のフォルダがどこにもつながっていないリンクです。");
+    }
+    if (!realRoot || (*real != *realRoot && !real->starts_with(*realRoot + "/"))) {
       Refuse(platform::FileAction::Write, destination,
              "A folder on the way leads out of the install folder.",
              "途中のフォルダがゲームのフォルダの外を指しています。");
@@ -80,12 +85,13 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind
 
 }  // namespace
 
-std::optional<FileCopy> UpdateFolders::Resolve(std::string_view line) const {
-  if (!platform::PathResolver::IsPlainName(line)) return std::nullopt;
-  std::optional<std::string> source = tool_.ResolveInside(SourceDir(), line);
-  std::optional<std::string> destination = install_.ResolveInside(install_.Folder().system, line);
-  if (!source || !destination) return std::nullopt;
-  return FileCopy{std::move(*source), std::move(*destination)};
+FileCopy UpdateFolders::Resolve(std::string_view line) const {
+  if (const std::optional<std::string> fault = platform::PathResolver::FileNameFault(line)) {
+    throw LineRefused("It names no file inside the update's folder and the game's. " + *fault);
+  }
+  // A line without a fault stays inside both folders.
+  return FileCopy{*tool_.ResolveInside(SourceDir(), line),
+                  *install_.ResolveInside(install_.Folder().system, line)};
 }
 
 std::string UpdateFolders::InstallFile(std::string_view name) const {
@@ -97,7 +103,7 @@ void UpdateFolders::NewRun() {
   install_.ReadFoldersAgain();
 }
 
-void UpdateFolders::Copy(const FileCopy& paths) const {
+void UpdateFolders::Copy(const FileCopy& paths, const std::function<bool()>& stopRequested) const {
   CheckSource(tool_.Folder().native, paths.source);
   CheckDestination(install_.Folder().native, paths.destination);
   const std::string& destination = paths.destination;
@@ -110,15 +116,19 @@ void UpdateFolders::Copy(const FileCopy& paths) const {
       install_.Added(folder);
     }
   }
-  platform::CopyFileAtomic(paths.source, destination);
+  platform::CopyFileAtomic(paths.source, destination, stopRequested);
   install_.Added(destination);
 }
 
 void UpdateFolders::RemoveLeftovers(const std::vector<std::string>& lines) const {
   std::unordered_set<std::string> seen;
   for (const std::string& line : lines) {
-    const std::optional<FileCopy> paths = Resolve(line);
-    if (!paths) continue;
+    std::optional<FileCopy> paths;
+    try {
+      paths = Resolve(line);
+    } catch (const LineRefused&) {
+      continue;  // the copy says so when it comes to the line
+    }
     const std::string folder = FolderOf(paths->destination);
     if (!seen.insert(folder).second) continue;
     try {

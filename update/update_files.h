@@ -3,7 +3,9 @@
 // only, as the path resolvers it holds.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +20,13 @@ namespace murek::update {
 struct FileCopy {
   std::string source;
   std::string destination;
+};
+
+// A line of the list that names no file inside the update's folder and the game's; what()
+// says why, in English for standard error.
+class LineRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Each folder of the update and of the game is read once a run, however many files the list
@@ -35,9 +44,10 @@ class UpdateFolders {
 
   // UpdateSourceDir: the tool's folder followed by "update\", as the system spells it.
   std::string SourceDir() const { return tool_.Folder().system + "update\\"; }
-  // The file named by the list line `line` on both sides; nothing for a line that is no
-  // plain relative name (PathResolver::IsPlainName), a blank line among them.
-  std::optional<FileCopy> Resolve(std::string_view line) const;
+  // The file named by the list line `line` on both sides, the line read as Windows reads it.
+  // Throws LineRefused for a line that names no file inside both folders
+  // (PathResolver::FileNameFault), a blank line among them.
+  FileCopy Resolve(std::string_view line) const;
   // The native path of a file in the install folder.
   std::string InstallFile(std::string_view name) const;
   const std::string& InstallFolder() const { return install_.Folder().native; }
@@ -46,9 +56,9 @@ class UpdateFolders {
   // first, unless it names a folder itself; the file is replaced atomically and arrives
   // writable (platform::CopyFileAtomic). A source that is a link or lies behind one, the
   // update's folder itself included, or a destination behind a link leading out of the
-  // install folder, is refused. Throws
-  // platform::FileError.
-  void Copy(const FileCopy& paths) const;
+  // install folder, is refused. Throws platform::FileError; platform::CopyStopped when
+  // `stopRequested` answers true between two pieces of the file.
+  void Copy(const FileCopy& paths, const std::function<bool()>& stopRequested = {}) const;
   // Removes what copies killed mid-write left in the install folder's folders that `lines`
   // (the update's list) name, each folder looked at once.
   void RemoveLeftovers(const std::vector<std::string>& lines) const;

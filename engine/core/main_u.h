@@ -434,7 +434,8 @@ class TMainform : public QMainWindow {
   // The depth of the checked depth item, in bits.
   int CheckedDepth() const;
   QRect windowGeometry_;  // the client area's place and size before full screen
-  // Hands the file at the system `path` to the desktop.
+  // Hands the file at the system `path` to the desktop; where it is missing or no program
+  // opens it, a box says where it was looked for.
   void OpenProgramFile(const std::string& path);
   bool SourceViewOpen() const;
   // A tag line for a loaded script: its full path, line and label; nothing for "NASI".

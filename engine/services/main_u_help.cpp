@@ -8,6 +8,7 @@
 #include "engine/services/about_unit.h"
 #include "platform/atomic_file.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/text.h"
 
 namespace murek {
@@ -23,8 +24,18 @@ void TMainform::LeaveFullScreen() {
 }
 
 void TMainform::OpenProgramFile(const std::string& path) {
-  // What the desktop makes of it is not checked: a missing manual just does not open.
-  if (platform_.OpenFile) platform_.OpenFile(files_.Resolve(path));
+  if (!platform_.OpenFile) return;
+  const std::string native = files_.Resolve(path);
+  const bool there = platform::KindOf(native) == platform::PathKind::File;
+  if (there && platform_.OpenFile(native)) return;
+  // The Windows shell says when it cannot open a file; the desktop's opener only tells
+  // standard error, so the player is told here where it was looked for.
+  platform_.Boxes.Beep(platform::BoxIcon::Information);
+  platform_.Boxes.Show(
+      applicationTitle_,
+      platform::ShownPath(native) + "\n\r" +
+          (there ? "このファイルを開くプログラムが見つかりません。" : "ファイルが見つかりません。"),
+      platform::BoxIcon::Information, platform::BoxButtons::Ok);
 }
 
 void TMainform::OpenDocument(const std::string& target) {

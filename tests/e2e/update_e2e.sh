@@ -3,10 +3,11 @@
 # Xvfb display, against a stand-in of the installed sample game found through a registry of
 # its own. Each part stands alone:
 # listless  without its list the tool only says so and ends;
-# update    the window opens, the update button asks, the update's files are copied into the
-#           game (one replaced, one in a folder the game lacked), and Yes to the question that
-#           follows starts the installed engine (a stand-in that notes the folder it runs in)
-#           and ends the tool.
+# update    SIGTERM while the update question is open ends the tool with status 0 and copies
+#           nothing; started again, the window opens, the update button asks, the update's
+#           files are copied into the game (one replaced, one in a folder the game lacked), and
+#           Yes to the question that follows starts the installed engine (a stand-in that notes
+#           the folder it runs in) and ends the tool.
 # usage: update_e2e.sh UPDATE_DIR GRAB_WINDOW SHOTS_DIR PART
 set -euo pipefail
 
@@ -81,16 +82,27 @@ Listless() {
 
 # ---- (2) The update copied into the game --------------------------------------------------
 
-Update() {
-  StartTool "$tmp/update" update
+# Starts the tool and clicks "アップデート", second in the column of buttons at the right: the
+# window in $window, the question in $question.
+AskToUpdate() { # log name
+  StartTool "$tmp/update" "$1"
   WaitFor "a 434x200 window \"$title\"" FindWindow 434 200 ""
   window=$found
-  Pass "(2) the window: $window"
-  # "アップデート", second in the column of buttons at the right.
   Bounded xdotool mousemove --window "$window" 381 56 click 1 2>>"$tmp/xdotool.log" ||
     Fail "cannot click the update button"
   WaitFor "the update question" FindWindow "" "" "$window"
   question=$found
+}
+
+Update() {
+  AskToUpdate signalled
+  kill -TERM "$toolPid"
+  EndOfTool "on SIGTERM"
+  cmp -s <(printf 'old words\r\n') "$tmp/game/murek/words.kwl" || Fail "SIGTERM copied words.kwl"
+  Pass "(2) SIGTERM with the question open: status 0, nothing copied"
+
+  AskToUpdate update
+  Pass "(2) the window: $window"
   Press "$question" Return
   WaitFor "the question closes" Gone "$question"
   Copied() {

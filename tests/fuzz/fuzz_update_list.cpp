@@ -1,5 +1,6 @@
-// The update's list and description: the lines of a fuzzed update.lst and what each may
-// name, and the four values read from the same bytes as update.ini.
+// The update's list and description: the lines of a fuzzed update.lst and the file each
+// names once folded, or why it names none, and the four values read from the same bytes as
+// update.ini.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,15 +36,23 @@ void CheckLines(std::string_view bytes) {
     Require(line.find_first_of("\r\n") == std::string::npos, "a line holds no line end");
     if (&line != &lines.front()) joined += '\n';
     joined += line;
-    if (!murek::platform::PathResolver::IsPlainName(line)) continue;
-    Require(!line.empty() && !IsSeparator(line.front()), "a plain name is relative");
+    const auto fault = murek::platform::PathResolver::FileNameFault(line);
+    if (fault) {
+      Require(!fault->empty(), "a refusal says why");
+      continue;
+    }
+    Require(!line.empty() && !IsSeparator(line.front()), "a name of a file is relative");
     Require(line.find(':') == std::string::npos && line.find('\0') == std::string::npos,
-            "a plain name holds no drive and no NUL");
+            "a name of a file holds no drive and no NUL");
     const auto folded = murek::platform::PathResolver::FoldInside("root\\", line);
-    Require(folded.has_value(), "a plain name stays inside");
-    Require(folded->size() == 5 + line.size(), "a plain name is kept whole by the fold");
-    Require(folded->find("/../") == std::string::npos && !folded->ends_with("/.."),
-            "a plain name climbs nowhere");
+    Require(folded.has_value(), "a name of a file stays inside");
+    const std::string_view inside = std::string_view(*folded).substr(5);
+    Require(!inside.empty() && !inside.ends_with('/'), "a name of a file names no folder");
+    Require(inside.find("//") == std::string::npos && !inside.starts_with("./") &&
+                !inside.starts_with("../") && inside.find("/./") == std::string::npos &&
+                inside.find("/../") == std::string::npos && !inside.ends_with("/.") &&
+                !inside.ends_with("/..") && inside != "." && inside != "..",
+            "a name of a file is folded and climbs nowhere");
   }
   Require(joined == OneLineEnd(bytes), "the lines are the file as it stands");
 }

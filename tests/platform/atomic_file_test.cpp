@@ -264,6 +264,30 @@ TEST(AtomicFileCopyTest, FailedCopyLeavesTheOldFileWholeAndNoTemporaryFile) {
   }
 }
 
+// A copy asked to stop between two pieces leaves the target as it was, whether there was one
+// or not, and nothing of its own.
+TEST(AtomicFileCopyTest, AStoppedCopyLeavesTheTargetAsItWasAndNoTemporaryFile) {
+  const TempDir dir;
+  test::WriteFile(dir / "from/large", std::string(5 << 16, 'n'));  // five pieces
+  const std::string target = dir / "to/target";
+  for (const bool old : {true, false}) {
+    for (const int stopAfter : {1, 4, 5}) {
+      SCOPED_TRACE(std::string(old ? "replacing" : "new") + ", stopped after piece " +
+                   std::to_string(stopAfter));
+      std::filesystem::remove_all(dir / "to");
+      std::filesystem::create_directories(dir / "to");
+      if (old) test::WriteFile(target, "old");
+      int asked = 0;
+      EXPECT_THROW(CopyFileAtomic(dir / "from/large", target, [&] { return ++asked == stopAfter; }),
+                   CopyStopped);
+      EXPECT_EQ(asked, stopAfter);
+      EXPECT_EQ(Entries(dir / "to"),
+                old ? std::vector<std::string>{"target"} : std::vector<std::string>{});
+      if (old) EXPECT_EQ(ReadFile(target), "old");
+    }
+  }
+}
+
 TEST(AtomicFileCopyTest, TargetThatIsAFolderStays) {
   const TempDir dir;
   test::WriteFile(dir / "source", "data");

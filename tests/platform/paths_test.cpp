@@ -348,60 +348,89 @@ TEST_F(PathsResolver, ResolveInsideStaysInsideTheRoot) {
   }
 }
 
-TEST(PathsPlainName, OnlyNamesThatNeedNoFolding) {
+// A name from outside is read as Windows reads it: ".", ".." and doubled separators folded,
+// the dots and blanks a name ends in dropped. What still names no file inside its folder is
+// refused, for a cause of its own.
+TEST(PathsFileNameFault, NamesAFileInsideOrSaysWhyNot) {
+  constexpr std::string_view kBlank = "It is blank: it names the folder itself, not a file.";
+  constexpr std::string_view kAbsolute = "It is an absolute path.";
+  constexpr std::string_view kDrive = "It is a drive path.";
+  constexpr std::string_view kClimbs = "Its \"..\" climbs out of the folder.";
+  constexpr std::string_view kFolder = "It names a folder, not a file.";
+  const auto refused = [](std::string_view shown) {
+    return "It holds " + std::string(shown) + ", which Windows refuses in a file name.";
+  };
   const struct {
     std::string_view name;
-    bool plain;
+    std::optional<std::string> fault;
+    std::string_view folded;  // the name FoldInside joins to "root\", when there is no fault
   } cases[] = {
-      {"readme.txt", true},
-      {"murek\\BG\\bg01.png", true},
-      {"murek/save/sub/001.sav", true},
-      {".hidden", true},
-      {"...\\b", true},
-      {"a.\\b", true},
-      {"a.txt. ", true},
-      {"a b ", true},
-      {"...", false},
-      {" ", false},
-      {"a\\. .", false},
-      {"ソ", true},
-      {"ソ\\X.TXT", true},
-      {"", false},
-      {".", false},
-      {"..", false},
-      {"a\\..\\b", false},
-      {"a\\.\\b", false},
-      {"a\\\\b", false},
-      {"a//b", false},
-      {"a\\", false},
-      {"a/", false},
-      {"\\etc\\passwd", false},
-      {"/etc/passwd", false},
-      {"C:\\x", false},
-      {"C:x", false},
-      {std::string_view("a\0b", 3), false},
+      {"readme.txt", {}, "readme.txt"},
+      {"murek\\BG\\bg01.png", {}, "murek/BG/bg01.png"},
+      {"murek/save/sub/001.sav", {}, "murek/save/sub/001.sav"},
+      {".hidden", {}, ".hidden"},
+      {"...\\b", {}, ".../b"},
+      {"a.\\b", {}, "a./b"},
+      {"a.txt. ", {}, "a.txt. "},
+      {"a b ", {}, "a b "},
+      {"ソ", {}, "ソ"},
+      {"ソ\\X.TXT", {}, "ソ/X.TXT"},
+      {"\x83\x7C.txt", {}, "\x83\x7C.txt"},
+      // Windows allows DEL in a name.
+      {"a\x7F", {}, "a\x7F"},
+      // What Windows folds.
+      {"murek\\..\\murek\\words.kwl", {}, "murek/words.kwl"},
+      {".\\murek\\words.kwl", {}, "murek/words.kwl"},
+      {"murek\\.\\words.kwl", {}, "murek/words.kwl"},
+      {"murek\\\\words.kwl", {}, "murek/words.kwl"},
+      {"a//b", {}, "a/b"},
+      {"a\\..\\b", {}, "b"},
+      {"a\\.\\b", {}, "a/b"},
+      // What still names no file inside.
+      {"", std::string(kBlank), {}},
+      {"...", std::string(kFolder), {}},
+      {" ", std::string(kFolder), {}},
+      {"a\\. .", std::string(kFolder), {}},
+      {".", std::string(kFolder), {}},
+      {"a\\..", std::string(kFolder), {}},
+      {"a\\", std::string(kFolder), {}},
+      {"a/", std::string(kFolder), {}},
+      {"..", std::string(kClimbs), {}},
+      {"..\\murek.bin", std::string(kClimbs), {}},
+      {"murek\\..\\..\\x", std::string(kClimbs), {}},
       // The OS splits at this '/' whatever precedes it.
-      {"\x83/..", false},
-      // Control characters and what Windows refuses in a name; a trail byte is no character.
-      {"a\x01b", false},
-      {"a\tb", false},
-      {"a\x7F", false},
-      {"a<b", false},
-      {"a>b", false},
-      {"a\"b", false},
-      {"a|b", false},
-      {"a?b", false},
-      {"a*b", false},
-      {"\x83\x7C.txt", true},
+      {"\x83/..", std::string(kFolder), {}},
+      {"\x83/..\\..", std::string(kClimbs), {}},
+      {"\\etc\\passwd", std::string(kAbsolute), {}},
+      {"/etc/passwd", std::string(kAbsolute), {}},
+      {"C:\\x", std::string(kDrive), {}},
+      {"C:x", std::string(kDrive), {}},
+      // Each character Windows refuses in a name; a trail byte is no character.
+      {std::string_view("a\0b", 3), refused("the control character \\x00"), {}},
+      {"a\x01"
+       "b",
+       refused("the control character \\x01"),
+       {}},
+      {"a\tb", refused("the control character \\x09"), {}},
+      {"a\x1F", refused("the control character \\x1F"), {}},
+      {"a<b", refused("'<'"), {}},
+      {"a>b", refused("'>'"), {}},
+      {"a:b", std::string(kDrive), {}},
+      {"ab:c", refused("':'"), {}},
+      {"a\"b", refused("'\"'"), {}},
+      {"a|b", refused("'|'"), {}},
+      {"a?b", refused("'?'"), {}},
+      {"a*b", refused("'*'"), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name));
-    EXPECT_EQ(PathResolver::IsPlainName(c.name), c.plain);
-    // A plain name is kept whole by the fold: one '/' for each separator.
-    if (c.plain) {
-      const std::optional<std::string> folded = PathResolver::FoldInside("root\\", c.name);
-      ASSERT_TRUE(folded);
-      EXPECT_EQ(folded->size(), 5 + c.name.size());
+    EXPECT_EQ(PathResolver::FileNameFault(c.name), c.fault);
+    const std::optional<std::string> folded = PathResolver::FoldInside("root\\", c.name);
+    if (!c.fault) {
+      EXPECT_EQ(folded, "root\\" + std::string(c.folded));
+    } else if (*c.fault == kBlank || *c.fault == kAbsolute || *c.fault == kDrive ||
+               *c.fault == kClimbs) {
+      EXPECT_EQ(folded, std::nullopt) << "nothing to resolve";
     }
   }
 }

@@ -153,7 +153,7 @@ TMainform& EngineHarness::Create() {
       },
       [this](const std::string& path) {
         filesOpened.push_back(path);
-        return true;
+        return !openFileFails;
       }});
   form_->FormCreate();
   if (!form_->isVisible()) form_->show();

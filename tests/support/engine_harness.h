@@ -73,6 +73,8 @@ class EngineHarness {
   std::vector<std::string> urlsOpened;
   // The native paths of the files handed to the desktop's opener, in order.
   std::vector<std::string> filesOpened;
+  // Whether the desktop's opener finds no program for the files handed to it.
+  bool openFileFails = false;
   // Drives a modal dialog of the engine while it is shown; a dialog still open afterwards is
   // closed as its close box closes it (and hidden should it refuse).
   std::function<void(QDialog&)> whileDialogShown;

@@ -1,5 +1,8 @@
 #include "update/murekup_u.h"
 
+#include <signal.h>
+#include <string.h>
+
 #include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/qt_text.h"
 #include "platform/files.h"
 #include "support/doubles.h"
@@ -90,7 +94,8 @@ class MurekupTest : public testing::Test {
                        [this] {
                          ++processed_;
                          if (whileCopying_) whileCopying_();
-                       }});
+                       },
+                       [this] { return closeRequested_(); }});
     form->FormCreate();
     return form;
   }
@@ -130,11 +135,16 @@ class MurekupTest : public testing::Test {
   const TempDir install_;
   const TempDir config_;
   const test::ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path().c_str()};
+  // Where the readme's copy for the desktop goes.
+  const TempDir runtime_;
+  const test::ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", runtime_.Path().c_str()};
+  const std::string readmeCopy_ = runtime_ / "murek/update-readme.txt";
   test::ScriptedMessageBoxes boxes_;
   Lines started_;
   Lines opened_;
   int processed_ = 0;
   std::function<void()> whileCopying_;
+  std::function<bool()> closeRequested_ = [] { return false; };
   bool startFails_ = false;
   bool openFails_ = false;
 };
@@ -197,7 +207,8 @@ TEST_F(MurekupTest, WithoutTheGameOnlyTheReadmeAndTheEndAct) {
     EXPECT_FALSE(form->Button1->isEnabled());
     EXPECT_FALSE(form->Button3->isEnabled());
     form->BitBtn1->click();
-    EXPECT_EQ(opened_, Lines{tool_ / "README.TXT"});
+    EXPECT_EQ(opened_, Lines{readmeCopy_});
+    EXPECT_EQ(ReadFile(readmeCopy_), "read me");
   }
   EXPECT_TRUE(boxes_.shown.empty());
 }
@@ -227,7 +238,7 @@ TEST_F(MurekupTest, AReadmeNoProgramOpensIsShownByItsPlace) {
     opened_.clear();
     const auto form = MakeForm();
     form->BitBtn1->click();
-    EXPECT_EQ(opened_, Lines{readme});
+    EXPECT_EQ(opened_, Lines{c.there ? readmeCopy_ : readme});
     if (!c.told) {
       EXPECT_TRUE(boxes_.shown.empty());
       continue;
@@ -236,11 +247,56 @@ TEST_F(MurekupTest, AReadmeNoProgramOpensIsShownByItsPlace) {
     EXPECT_EQ(boxes_.shown[0].text,
               "readme.txt を開くプログラムが見つかりません。\n\r"
               "次のファイルをテキストエディタなどで開いてお読み下さい。\n\r" +
-                  readme);
+                  readmeCopy_);
     EXPECT_EQ(boxes_.shown[0].icon, BoxIcon::Information);
     EXPECT_EQ(boxes_.shown[0].buttons, BoxButtons::Ok);
     EXPECT_EQ(boxes_.beeps, std::vector<BoxIcon>{BoxIcon::Information});
   }
+}
+
+// The readme comes in CP932, which the desktop's programs misread: they get a UTF-8 copy in
+// the user's runtime folder, else the cache folder, and the update's file stays as it is.
+TEST_F(MurekupTest, TheReadmeOpensAsAUtf8Copy) {
+  WriteUpdate({"a.txt"});
+  const std::string cp932 = "お読み下さい\r\n\x83\x5C\x81\x60\r\n";
+  const std::string utf8 = test::Utf8(u8"お読み下さい\r\nソ\uFF5E\r\n");
+  WriteFile(tool_ / "readme.txt", cp932);
+  const TempDir home;
+  const TempDir cache;
+  const struct {
+    const char* where;
+    const char* runtime;
+    const char* cacheHome;
+    std::string copy;  // empty: no copy, the readme itself is opened
+  } cases[] = {
+      {"runtime folder", runtime_.Path().c_str(), cache.Path().c_str(), readmeCopy_},
+      {"cache folder", nullptr, cache.Path().c_str(), cache / "murek/update-readme.txt"},
+      {"relative runtime folder, cache folder", "run", cache.Path().c_str(),
+       cache / "murek/update-readme.txt"},
+      {"the home's cache folder", nullptr, nullptr, home / ".cache/murek/update-readme.txt"},
+      {"a runtime folder that cannot be written", "/proc", nullptr, ""},
+  };
+  const test::ScopedEnv homeEnv("HOME", home.Path().c_str());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const test::ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+    const test::ScopedEnv cacheHome("XDG_CACHE_HOME", c.cacheHome);
+    opened_.clear();
+    const auto form = MakeForm();
+    testing::internal::CaptureStderr();
+    form->BitBtn1->click();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(tool_ / "readme.txt"), cp932);
+    if (c.copy.empty()) {
+      EXPECT_EQ(opened_, Lines{tool_ / "readme.txt"});
+      EXPECT_NE(said.find("the readme is opened as it is"), std::string::npos) << said;
+      continue;
+    }
+    EXPECT_EQ(opened_, Lines{c.copy});
+    EXPECT_EQ(ReadFile(c.copy), utf8);
+    EXPECT_EQ(said, "");
+  }
+  EXPECT_TRUE(boxes_.shown.empty());
 }
 
 TEST_F(MurekupTest, UpdateCopiesEveryFileInOrderAndOffersTheEngine) {
@@ -422,8 +478,14 @@ TEST_F(MurekupTest, StandardErrorNamesTheLineAndTheCause) {
            "\". No such file or directory"},
       {"a folder that cannot be written", "game\\a.txt", [] {}, "game",
        "Cannot write file \"" + install_ / "game/a.txt" + "\". Permission denied (create)"},
-      {"a name of no file", "murek\\..\\..\\x", [] {}, "",
-       "It names no file inside the update's folder and the game's."},
+      {"a link leading nowhere", "game\\gone\\a.txt",
+       [&] {
+         WriteFile(tool_ / "update/game/gone/a.txt", "new");
+         std::filesystem::create_directory_symlink(install_ / "none", install_ / "game/gone");
+       },
+       "",
+       "Cannot copy \"" + install_ / "game/gone/a.txt" +
+           "\". A folder on the way is a link that leads nowhere."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -440,6 +502,112 @@ TEST_F(MurekupTest, StandardErrorNamesTheLineAndTheCause) {
               "murekupdate: " + test::Utf8(u8"ファイルのコピーに失敗しました。 ") + c.line + ": " +
                   c.cause + "\n");
     EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, std::string(kCopyFailed)}));
+  }
+}
+
+// A line Windows reads as a file inside both folders is copied, ".", ".." and doubled
+// separators folded as Windows folds them; whatever else is refused, standard error naming
+// the cause and showing the line's control bytes escaped.
+TEST_F(MurekupTest, LinesAreReadAsWindowsReadsThemAndEachRefusalNamesItsCause) {
+  const std::string noFile = "It names no file inside the update's folder and the game's. ";
+  const struct {
+    std::string line;
+    std::string shown;  // the line on standard error
+    std::string cause;  // empty: the line copies murek\words.kwl
+  } cases[] = {
+      {"murek\\..\\murek\\words.kwl", "", ""},
+      {".\\murek\\words.kwl", "", ""},
+      {"murek\\.\\words.kwl", "", ""},
+      {"murek\\\\words.kwl", "", ""},
+      {"murek/./words.kwl. ", "", ""},
+      {"murek\\..\\..\\words.kwl", "", "Its \"..\" climbs out of the folder."},
+      {"..\\murek\\words.kwl", "", "Its \"..\" climbs out of the folder."},
+      {"\\murek\\words.kwl", "", "It is an absolute path."},
+      {"/murek/words.kwl", "", "It is an absolute path."},
+      {"C:\\murek\\words.kwl", "", "It is a drive path."},
+      {"murek\\..", "", "It names a folder, not a file."},
+      {"murek\\", "", "It names a folder, not a file."},
+      {"", "", "It is blank: it names the folder itself, not a file."},
+      {"murek\\a<b.kwl", "", "It holds '<', which Windows refuses in a file name."},
+      {"murek\\a?b.kwl", "", "It holds '?', which Windows refuses in a file name."},
+      {"murek\\a\tb.kwl", "murek\\a\\x09b.kwl",
+       "It holds the control character \\x09, which Windows refuses in a file name."},
+      {"murek\\a\x01\x1F.kwl", "murek\\a\\x01\\x1F.kwl",
+       "It holds the control character \\x01, which Windows refuses in a file name."},
+  };
+  WriteFile(tool_ / "update/murek/words.kwl", "new words");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown.empty() ? c.line : c.shown);
+    WriteFile(install_ / "murek/words.kwl", "old words");
+    WriteFile(tool_ / "data/update.lst", c.line + "\r\n");
+    boxes_.shown.clear();
+    const auto form = MakeForm();
+    boxes_.answers = {BoxAnswer::Yes, BoxAnswer::No};
+    testing::internal::CaptureStderr();
+    form->Button1->click();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.cause.empty()) {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, kDoneQuestion}));
+      EXPECT_EQ(ReadFile(install_ / "murek/words.kwl"), "new words");
+      continue;
+    }
+    EXPECT_EQ(said, "murekupdate: " + test::Utf8(u8"ファイルのコピーに失敗しました。 ") +
+                        (c.shown.empty() ? c.line : c.shown) + ": " + noFile + c.cause + "\n");
+    EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, std::string(kCopyFailed)}));
+    EXPECT_EQ(ReadFile(install_ / "murek/words.kwl"), "old words");
+  }
+  EXPECT_FALSE(Exists(install_ / "../words.kwl")) << "nothing climbed out";
+}
+
+// Windows allows DEL in a name.
+TEST_F(MurekupTest, ADelInANameIsCopied) {
+  WriteUpdate({"murek\\a\x7F.txt"});
+  const auto form = MakeForm();
+  boxes_.answers = {BoxAnswer::Yes, BoxAnswer::No};
+  form->Button1->click();
+  EXPECT_EQ(BoxTexts(), (Lines{kUpdateQuestion, kDoneQuestion}));
+  EXPECT_EQ(ReadFile(install_ / "murek/a\x7F.txt"), "new murek\\a\x7F.txt");
+}
+
+// A signal in the middle of a file stops its copy between two pieces: the partial file goes,
+// each installed file is old or new, no box is shown, and the window closes.
+TEST_F(MurekupTest, ASignalMidFileStopsTheCopyAndLeavesEachFileOldOrNew) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::filesystem::remove_all(install_ / "");
+    std::filesystem::create_directories(install_ / "");
+    WriteUpdate({"1.txt", "big.dat", "3.txt"});
+    const std::string big(5 << 16, 'n');  // five pieces of the copy
+    WriteFile(tool_ / "update/big.dat", big);
+    WriteFile(install_ / "big.dat", "old big");
+    int asked = 0;
+    // Asked once for 1.txt, then after each piece of big.dat: the signal comes after its second.
+    closeRequested_ = [&] {
+      if (++asked == 3) raise(signal);
+      return platform::CloseSignals::Requested();
+    };
+    boxes_.shown.clear();
+    const auto form = MakeForm();
+    form->show();
+    bool closed = false;
+    const platform::CloseSignals closeSignals([&] {
+      closed = true;
+      form->CloseOnSignal();
+    });
+    boxes_.answers = {BoxAnswer::Yes};
+    testing::internal::CaptureStderr();
+    form->Button1->click();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(asked, 3) << "stopped at the first piece after the signal";
+    EXPECT_EQ(ReadFile(install_ / "1.txt"), "new 1.txt");
+    EXPECT_EQ(ReadFile(install_ / "big.dat"), "old big");
+    EXPECT_EQ(test::Entries(install_.Path()), (Lines{"1.txt", "big.dat"}))
+        << "no partial file, nothing after it";
+    EXPECT_EQ(BoxTexts(), Lines{kUpdateQuestion});
+    EXPECT_TRUE(test::WaitFor([&] { return closed; }));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(started_.empty());
   }
 }
 

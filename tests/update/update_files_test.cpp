@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,13 +57,19 @@ TEST_F(UpdateFilesTest, LinesResolveInsideBothFoldersWithoutRegardToCase) {
       {"murek\\START.qsn ", FileCopy{"update/murek/START.qsn", "murek/start.qsn"}},
       {"murek\\START.qsn. . ", FileCopy{"update/murek/START.qsn", "murek/start.qsn"}},
       {"murek.\\bg.\\sky.png.", FileCopy{"update/murek/bg/sky.png", "murek/BG/sky.png"}},
+      // Windows folds ".", ".." and doubled separators.
+      {"murek\\..\\murek\\START.qsn", FileCopy{"update/murek/START.qsn", "murek/start.qsn"}},
+      {".\\murek\\START.qsn", FileCopy{"update/murek/START.qsn", "murek/start.qsn"}},
+      {"murek\\.\\START.qsn", FileCopy{"update/murek/START.qsn", "murek/start.qsn"}},
+      {"murek\\\\START.qsn", FileCopy{"update/murek/START.qsn", "murek/start.qsn"}},
+      {"murek\\bg\\..\\..\\readme.txt", FileCopy{"update/readme.txt", "readme.txt"}},
       {"murek\\...", std::nullopt},
       {"murek\\ ", std::nullopt},
       {"", std::nullopt},
       {"murek\\", std::nullopt},
+      {"murek\\..", std::nullopt},
       {"..\\murek.bin", std::nullopt},
       {"murek\\..\\..\\x", std::nullopt},
-      {"murek\\.\\START.qsn", std::nullopt},
       {"/etc/passwd", std::nullopt},
       {"\\etc\\passwd", std::nullopt},
       {"C:\\murek.exe", std::nullopt},
@@ -79,11 +86,13 @@ TEST_F(UpdateFilesTest, LinesResolveInsideBothFoldersWithoutRegardToCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line));
-    const std::optional<FileCopy> resolved = folders_.Resolve(c.line);
-    ASSERT_EQ(resolved.has_value(), c.paths.has_value());
-    if (!resolved) continue;
-    EXPECT_EQ(resolved->source, tool_ / c.paths->source);
-    EXPECT_EQ(resolved->destination, install_ / c.paths->destination);
+    if (!c.paths) {
+      EXPECT_THROW(folders_.Resolve(c.line), LineRefused);
+      continue;
+    }
+    const FileCopy resolved = folders_.Resolve(c.line);
+    EXPECT_EQ(resolved.source, tool_ / c.paths->source);
+    EXPECT_EQ(resolved.destination, install_ / c.paths->destination);
   }
   EXPECT_EQ(folders_.InstallFile("Murek\\Start.QSN"), install_ / "murek/start.qsn");
 }
@@ -102,10 +111,9 @@ TEST_F(UpdateFilesTest, CopyMakesMissingFoldersAndReplacesFiles) {
   WriteFile(tool_ / Utf8(u8"update/murek/new/deeper/ソ.txt"), "deep");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line));
-    const std::optional<FileCopy> paths = folders_.Resolve(c.line);
-    ASSERT_TRUE(paths);
-    folders_.Copy(*paths);
-    EXPECT_EQ(ReadFile(paths->destination), c.bytes);
+    const FileCopy paths = folders_.Resolve(c.line);
+    folders_.Copy(paths);
+    EXPECT_EQ(ReadFile(paths.destination), c.bytes);
   }
   EXPECT_FALSE(std::filesystem::exists(install_ / "murek/START.qsn")) << "replaced, not doubled";
   EXPECT_FALSE(std::filesystem::exists(install_ / "murek/bg")) << "the folder there is used";
@@ -115,13 +123,12 @@ TEST_F(UpdateFilesTest, CopyMakesMissingFoldersAndReplacesFiles) {
 TEST_F(UpdateFilesTest, ReadOnlySourceArrivesWritable) {
   ASSERT_EQ(chmod((tool_ / "update/murek/START.qsn").c_str(), 0444), 0);
   ASSERT_EQ(chmod((install_ / "murek/start.qsn").c_str(), 0444), 0);
-  const std::optional<FileCopy> paths = folders_.Resolve("murek\\START.qsn");
-  ASSERT_TRUE(paths);
-  folders_.Copy(*paths);
+  const FileCopy paths = folders_.Resolve("murek\\START.qsn");
+  folders_.Copy(paths);
   struct stat info {};
-  ASSERT_EQ(stat(paths->destination.c_str(), &info), 0);
+  ASSERT_EQ(stat(paths.destination.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
-  EXPECT_EQ(ReadFile(paths->destination), "new start");
+  EXPECT_EQ(ReadFile(paths.destination), "new start");
 }
 
 TEST_F(UpdateFilesTest, FailedCopyLeavesTheInstalledFileAsItWas) {
@@ -139,10 +146,9 @@ TEST_F(UpdateFilesTest, FailedCopyLeavesTheInstalledFileAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<FileCopy> paths = folders_.Resolve(c.line);
-    ASSERT_TRUE(paths);
+    const FileCopy paths = folders_.Resolve(c.line);
     const std::string before = ReadFile(install_ / std::string(c.unchanged));
-    EXPECT_THROW(folders_.Copy(*paths), platform::FileError);
+    EXPECT_THROW(folders_.Copy(paths), platform::FileError);
     EXPECT_EQ(ReadFile(install_ / std::string(c.unchanged)), before);
   }
 }
@@ -161,29 +167,40 @@ TEST_F(UpdateFilesTest, LinksNeitherBringFilesInNorLeadCopiesOut) {
   std::filesystem::create_directory_symlink(outside / "folder", tool_ / "update/linked");
   std::filesystem::create_directory_symlink(outside / "folder", install_ / "murek/linkdir");
   std::filesystem::create_directory_symlink(install_ / "murek/BG", install_ / "murek/inner");
+  WriteFile(tool_ / "update/murek/gone/z.txt", "z");
+  WriteFile(tool_ / "update/murek/dangling.txt", "d");
+  std::filesystem::create_directory_symlink(install_ / "murek/none", install_ / "murek/gone");
+  std::filesystem::create_symlink(install_ / "murek/none.txt", install_ / "murek/dangling.txt");
   const struct {
     const char* what;
     std::string_view line;
-    bool copied;
+    std::string_view copiedTo;  // where the copy is read, or empty for a refusal
+    std::string_view cause;     // what standard error says of a refusal
   } cases[] = {
-      {"a link in the update", "murek\\evil.txt", false},
-      {"a file behind a link in the update", "linked\\f.txt", false},
-      {"a folder of the game leading out of it", "murek\\linkdir\\x.txt", false},
-      {"a folder of the game leading inside it", "murek\\inner\\y.txt", true},
+      {"a link in the update", "murek\\evil.txt", "", "A link is no file of the update."},
+      {"a file behind a link in the update", "linked\\f.txt", "",
+       "A link is no file of the update."},
+      {"a folder of the game leading out of it", "murek\\linkdir\\x.txt", "",
+       "A folder on the way leads out of the install folder."},
+      {"a folder of the game leading inside it", "murek\\inner\\y.txt", "murek/BG/y.txt", ""},
+      {"a folder of the game leading nowhere", "murek\\gone\\z.txt", "",
+       "A folder on the way is a link that leads nowhere."},
+      {"a file of the game leading nowhere, replaced", "murek\\dangling.txt", "murek/dangling.txt",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::optional<FileCopy> paths = folders_.Resolve(c.line);
-    ASSERT_TRUE(paths);
-    if (c.copied) {
-      folders_.Copy(*paths);
-      EXPECT_EQ(ReadFile(install_ / "murek/BG/y.txt"), "y");
+    const FileCopy paths = folders_.Resolve(c.line);
+    if (!c.copiedTo.empty()) {
+      folders_.Copy(paths);
+      EXPECT_EQ(ReadFile(install_ / std::string(c.copiedTo)), ReadFile(paths.source));
       continue;
     }
     try {
-      folders_.Copy(*paths);
+      folders_.Copy(paths);
       ADD_FAILURE() << "copied";
     } catch (const platform::FileError& error) {
+      EXPECT_THAT(error.what(), testing::HasSubstr(std::string(c.cause)));
       EXPECT_FALSE(error.Reason().empty()) << "the player is told why";
     }
     EXPECT_FALSE(
@@ -192,6 +209,8 @@ TEST_F(UpdateFilesTest, LinksNeitherBringFilesInNorLeadCopiesOut) {
   }
   EXPECT_EQ(ReadFile(outside / "passwd"), "secret");
   EXPECT_FALSE(std::filesystem::exists(outside / "folder/x.txt"));
+  EXPECT_FALSE(std::filesystem::exists(install_ / "murek/none.txt")) << "the link is replaced";
+  EXPECT_FALSE(std::filesystem::exists(install_ / "murek/none"));
 }
 
 // Each folder is read once a run: the copies the run makes are found by the lines after them
@@ -202,18 +221,16 @@ TEST_F(UpdateFilesTest, ARunFindsItsOwnCopiesAndTheNextWhatOthersPlaced) {
   for (const std::string_view line : {"murek\\bg\\cloud.png", "murek\\New\\Pic.png",
                                       "MUREK\\NEW\\PIC.PNG", "murek\\new\\pic.png"}) {
     SCOPED_TRACE(std::string(line));
-    const std::optional<FileCopy> paths = folders_.Resolve(line);
-    ASSERT_TRUE(paths);
-    folders_.Copy(*paths);
+    const FileCopy paths = folders_.Resolve(line);
+    folders_.Copy(paths);
   }
   EXPECT_EQ(Entries(install_ / "murek"), (std::vector<std::string>{"BG", "New", "start.qsn"}));
   EXPECT_EQ(Entries(install_ / "murek/New"), std::vector<std::string>{"Pic.png"});
 
   WriteFile(install_ / "murek/BG/SKY.PNG", "placed by another");
   folders_.NewRun();
-  const std::optional<FileCopy> paths = folders_.Resolve("murek\\bg\\sky.png");
-  ASSERT_TRUE(paths);
-  EXPECT_EQ(paths->destination, install_ / "murek/BG/SKY.PNG");
+  const FileCopy paths = folders_.Resolve("murek\\bg\\sky.png");
+  EXPECT_EQ(paths.destination, install_ / "murek/BG/SKY.PNG");
 }
 
 // The update's folder itself must be a folder of the update: a link in its place, wherever it
@@ -236,10 +253,9 @@ TEST_F(UpdateFilesTest, ALinkInPlaceOfTheUpdateFolderBringsNothingIn) {
     std::filesystem::remove_all(tool_ / "update");
     std::filesystem::remove_all(tool_ / "UPDATE");
     std::filesystem::create_directory_symlink(c.target, tool_ / std::string(c.name));
-    const std::optional<FileCopy> paths = folders_.Resolve("murek\\START.qsn");
-    ASSERT_TRUE(paths);
+    const FileCopy paths = folders_.Resolve("murek\\START.qsn");
     try {
-      folders_.Copy(*paths);
+      folders_.Copy(paths);
       ADD_FAILURE() << "copied";
     } catch (const platform::FileError& error) {
       EXPECT_EQ(error.Reason(), "リンクはコピーできません。");

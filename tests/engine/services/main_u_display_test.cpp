@@ -150,6 +150,8 @@ TEST_F(DisplayModeTest, TheMainMenuCommandPlacesThePointerOnlyInFullScreen) {
 }
 
 TEST_F(DisplayModeTest, ManualsAndDocumentsLeaveFullScreenFirst) {
+  engine_.WriteProgramFile("murek.chm", "");
+  engine_.WriteProgramFile("murek/index.html", "");
   const struct {
     const char* name;
     std::function<void()> open;

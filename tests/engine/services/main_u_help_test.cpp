@@ -45,16 +45,48 @@ class HelpTest : public testing::Test {
   TMainform& form_;
 };
 
-TEST_F(HelpTest, ManualsGoToTheDesktopFromTheirFolders) {
+// The manuals go to the desktop from their folders; where one is missing, or no program opens
+// it, a box tells the player where it was looked for.
+TEST_F(HelpTest, ManualsGoToTheDesktopOrABoxSaysWhereTheyWereLookedFor) {
   const struct {
     platform::MenuItem& item;
     const char* file;
-  } cases[] = {{form_.murek1, "murek.chm"}, {form_.murekN1, "murek/index.html"}};
+    bool there;
+    bool opens;
+    const char* told;  // the box's line after the path, or nothing
+  } cases[] = {
+      {form_.murek1, "murek.chm", true, true, nullptr},
+      {form_.murekN1, "murek/index.html", true, true, nullptr},
+      {form_.murek1, "murek.chm", false, true, "ファイルが見つかりません。"},
+      {form_.murekN1, "murek/index.html", false, true, "ファイルが見つかりません。"},
+      {form_.murek1, "murek.chm", true, false, "このファイルを開くプログラムが見つかりません。"},
+      {form_.murekN1, "murek/index.html", true, false,
+       "このファイルを開くプログラムが見つかりません。"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(std::string(c.file) + (c.there ? " there" : " missing") +
+                 (c.opens ? "" : ", no program"));
+    std::filesystem::remove(engine_.Native(c.file));
+    if (c.there) engine_.WriteProgramFile(c.file, "manual");
+    engine_.openFileFails = !c.opens;
     engine_.filesOpened.clear();
+    engine_.boxes.shown.clear();
+    engine_.boxes.beeps.clear();
     c.item.Click();
-    EXPECT_THAT(engine_.filesOpened, ElementsAre(engine_.Native(c.file)));
+    if (c.there) {
+      EXPECT_THAT(engine_.filesOpened, ElementsAre(engine_.Native(c.file)));
+    } else {
+      EXPECT_THAT(engine_.filesOpened, IsEmpty()) << "a missing file is not handed over";
+    }
+    if (c.told == nullptr) {
+      EXPECT_THAT(engine_.boxes.shown, IsEmpty());
+      continue;
+    }
+    ASSERT_EQ(engine_.boxes.shown.size(), 1u);
+    EXPECT_EQ(engine_.boxes.shown[0].text, engine_.Shown(c.file) + "\n\r" + c.told);
+    EXPECT_EQ(engine_.boxes.shown[0].icon, BoxIcon::Information);
+    EXPECT_EQ(engine_.boxes.shown[0].buttons, platform::BoxButtons::Ok);
+    EXPECT_THAT(engine_.boxes.beeps, ElementsAre(BoxIcon::Information));
   }
 }
 

@@ -14,8 +14,8 @@ class QWidget;
 
 namespace murek::platform {
 
-// GUI thread only. Keys count while they go to `window` or a widget on it, and only while
-// it is the active window; at other times a poll finds nothing held.
+// GUI thread only. Keys count while they go to `window` or a widget on it, no menu has the
+// keyboard and the window is the active one; at other times a poll finds nothing held.
 class InputDevice final : public QObject {
  public:
   InputDevice(QWidget& window, Joystick& joystick);

@@ -1,5 +1,8 @@
 #include "platform/desktop/menu_item.h"
 
+#include <QApplication>
+#include <QMenuBar>
+
 #include "platform/desktop/event_guard.h"
 #include "platform/desktop/qt_text.h"
 
@@ -23,6 +26,11 @@ void MenuItem::SetChecked(bool checked) {
 
 void MenuItem::Click() {
   if (action_->isEnabled() && OnClick) OnClick();
+}
+
+bool MenuHasKeyboard() {
+  return QApplication::activePopupWidget() != nullptr ||
+         qobject_cast<const QMenuBar*>(QApplication::focusWidget()) != nullptr;
 }
 
 }  // namespace murek::platform

@@ -36,4 +36,8 @@ class MenuItem {
   std::unique_ptr<QAction> action_;
 };
 
+// A menu has the keyboard: one is open (or another pop-up is), or the menu bar is in its keyboard
+// mode. Keys then move between its menus and pick its items, and are nobody else's.
+bool MenuHasKeyboard();
+
 }  // namespace murek::platform

@@ -511,6 +511,90 @@ TEST(MenuKeyboardTest, EveryWayIntoTheMenusAndOutGivesTheWindowItsKeysBack) {
   }
 }
 
+// A key that moves between menus or picks an item is the menu's: the game sees neither its
+// press nor its release, while the menu is open or after it closed. Arrows in a bar menu once
+// reached the menu bar and from there the game: Alt+H Left Escape Escape hid the message window.
+TEST(MenuKeyboardTest, KeysUsedInAMenuNeverReachTheGame) {
+  using P = Player;
+  using F = TMainform;
+  using platform::InputState;
+  struct Kind {
+    const char* name;
+    std::function<void(P&)> open;
+    bool menu;  // the key goes to a menu
+  };
+  const Kind kinds[] = {
+      {"no menu", [](P&) {}, false},
+      {"a bar menu", [](P& p) { p.Key(Qt::Key_H, Qt::AltModifier); }, true},
+      {"a submenu",
+       [](P& p) {
+         p.Key(Qt::Key_V, Qt::AltModifier);
+         p.Key(Qt::Key_E);
+       },
+       true},
+      {"the pop-up", [](P& p) { p.Key(Qt::Key_Escape); }, true},
+      {"the bar's keyboard mode", [](P& p) { p.TapAlt(); }, true},
+  };
+  const struct {
+    Qt::Key key;
+    platform::InputStateBits game;  // what the key is to the game
+  } keys[] = {{Qt::Key_Left, BitOf(InputState::Left)},
+              {Qt::Key_Right, BitOf(InputState::Right)},
+              {Qt::Key_Up, BitOf(InputState::Up)},
+              {Qt::Key_Down, BitOf(InputState::Down)},
+              {Qt::Key_Return, BitOf(InputState::Button2)},
+              {Qt::Key_Escape, 0},
+              {Qt::Key_H, BitOf(InputState::Left)},
+              {Qt::Key_J, BitOf(InputState::Down)},
+              {Qt::Key_K, BitOf(InputState::Up)},
+              {Qt::Key_L, BitOf(InputState::Right)},
+              {Qt::Key_Z, BitOf(InputState::Button1)},
+              {Qt::Key_X, BitOf(InputState::Button2)},
+              {Qt::Key_Space, BitOf(InputState::Button1)},
+              // The hide request of the first key layout.
+              {Qt::Key_Shift, BitOf(InputState::Left)}};
+  test::EngineHarness engine;
+  F& form = engine.StartInGameFolder();
+  form.Phase = F::kPhaseKelmo;
+  engine.whileDialogShown = [](QDialog&) {};
+  Player player(form);
+  // What a poll of the game finds in the state set; each is taken out.
+  const auto polled = [&form] {
+    form.DXInput.Update();
+    platform::InputStateBits bits = 0;
+    for (int state = 0; state < 6; ++state) {
+      if (form.DXInput.Consume(static_cast<InputState>(state))) {
+        bits |= BitOf(static_cast<InputState>(state));
+      }
+    }
+    return bits;
+  };
+  for (const Kind& kind : kinds) {
+    for (const auto& [key, game] : keys) {
+      SCOPED_TRACE(std::string(kind.name) + ", key " + QKeySequence(key).toString().toStdString());
+      if (!form.isActiveWindow()) form.activateWindow();
+      ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+      polled();
+      kind.open(player);
+      ASSERT_EQ(platform::MenuHasKeyboard(), kind.menu);
+      player.Key(key);
+      const platform::InputStateBits meanwhile = polled();
+      // Out of every menu, as the player goes.
+      for (int escapes = 0; escapes < 4 && platform::MenuHasKeyboard(); ++escapes) {
+        player.Key(Qt::Key_Escape);
+      }
+      ASSERT_FALSE(platform::MenuHasKeyboard());
+      const platform::InputStateBits after = polled() | polled();
+      if (kind.menu) {
+        EXPECT_EQ(meanwhile, 0) << "while the menu is open";
+        EXPECT_EQ(after, 0) << "after it closed";
+      } else {
+        EXPECT_EQ(meanwhile | after, game);
+      }
+    }
+  }
+}
+
 class TitleReturnTest : public MenuTest {
  protected:
   TitleReturnTest() {

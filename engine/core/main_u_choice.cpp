@@ -4,6 +4,7 @@
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -256,16 +257,17 @@ bool TMainform::eventFilter(QObject* watched, QEvent* event) {
     event->ignore();
     return true;
   }
-  if (watched != trueinp || event->type() != QEvent::KeyPress) {
+  if ((watched != trueinp && watched != MainMenu) || event->type() != QEvent::KeyPress) {
     return QMainWindow::eventFilter(watched, event);
   }
   const int key = static_cast<const QKeyEvent*>(event)->key();
   const Qt::KeyboardModifiers modifiers = static_cast<const QKeyEvent*>(event)->modifiers();
-  // The display key, not an answer: the choice waits on with what was typed.
+  // The display key, not an answer nor a menu to open: the choice waits on with what was typed.
   if (IsDisplayKey(key, modifiers)) {
     platform::Guarded([&] { FormKeyDown(key, modifiers); });
     return true;
   }
+  if (watched != trueinp) return false;
   if (key == Qt::Key_Up || key == Qt::Key_Down) {
     platform::Guarded([&] { trueinpKeyDown(key); });
     return false;

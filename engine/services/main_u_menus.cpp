@@ -40,6 +40,9 @@ void TMainform::SetUpMenus() {
   // Said before the bar is made, which otherwise asks the session bus for a global menu.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   MainMenu = menuBar();
+  platform::ShowKeyboardChoice(*MainMenu);
+  // In its keyboard mode the bar has the keys, the display key among them.
+  MainMenu->installEventFilter(this);
   const auto submenu = [this](platform::MenuItem& item) -> QMenu& {
     auto* menu = new QMenu(this);
     item.Action()->setMenu(menu);

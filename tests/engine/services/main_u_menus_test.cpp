@@ -595,6 +595,55 @@ TEST(MenuKeyboardTest, KeysUsedInAMenuNeverReachTheGame) {
   }
 }
 
+// Alt alone, or a bar menu closed by one Escape, leaves the bar in its keyboard mode, where it has
+// the keys: Alt+Enter there opened ゲーム instead of switching the display, and the bar showed no
+// menu as chosen.
+TEST(MenuKeyboardTest, TheBarsKeyboardModeShowsItsMenuAndLeavesAltEnterToTheDisplay) {
+  using P = Player;
+  using F = TMainform;
+  const struct {
+    const char* name;
+    std::function<void(P&, F&)> play;
+    platform::MenuItem F::*chosen;
+  } ways[] = {
+      {"Alt tapped", [](P& p, F&) { p.TapAlt(); }, &F::G1},
+      {"Alt+G Escape",
+       [](P& p, F&) {
+         p.Key(Qt::Key_G, Qt::AltModifier);
+         p.Key(Qt::Key_Escape);
+       },
+       &F::G1},
+      {"a click on 表示, Escape",
+       [](P& p, F& form) {
+         p.ClickBar(form.Show1);
+         p.Key(Qt::Key_Escape);
+       },
+       &F::Show1},
+  };
+  test::EngineHarness engine;
+  F& form = engine.StartInGameFolder();
+  form.Phase = F::kPhaseKelmo;
+  Player player(form);
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (!form.isActiveWindow()) form.activateWindow();
+    ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+    const QRect chosen = form.MainMenu->actionGeometry((form.*way.chosen).Action());
+    const QImage unchosen = form.MainMenu->grab().toImage().copy(chosen);
+    way.play(player, form);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), form.MainMenu) << "the bar is in its keyboard mode";
+    EXPECT_NE(form.MainMenu->grab().toImage().copy(chosen), unchosen)
+        << "the chosen menu is marked";
+    for (const bool fullScreen : {true, false}) {
+      player.Key(Qt::Key_Return, Qt::AltModifier);
+      EXPECT_EQ(form.isFullScreen(), fullScreen) << "Alt+Enter switches the display";
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "and opens no menu";
+    }
+    EXPECT_EQ(QApplication::focusWidget(), &form) << "the keyboard is the window's again";
+  }
+}
+
 class TitleReturnTest : public MenuTest {
  protected:
   TitleReturnTest() {

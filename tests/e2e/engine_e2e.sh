@@ -19,8 +19,9 @@
 # menus        under the openbox window manager: the memo opened and closed, then keys play on;
 #              a menu used by keyboard, after which Escape opens the pop-up and Alt+Enter
 #              switches the display and back; full screen and back three times more (the window
-#              keeps its place, its frame and no resize handles); a second start only says so
-#              and leaves the first alone.
+#              keeps its place, its frame and no resize handles); Ctrl+M brings the bar in full
+#              screen, also after a round trip; a second start only says so and leaves the
+#              first alone.
 # load_title   under openbox, with the seen flags unwritable: Ctrl+L loads the save, Ctrl+T
 #              returns to the title and the scenario starts again, and SIGTERM ends the engine
 #              at once, naming the file it could not write.
@@ -625,6 +626,41 @@ Menus() {
     WaitFor "Alt+Enter again, round $round: the window where it was ($placed)" WindowBackInPlace
   done
   Pass "(9) three round trips to full screen and back left the window and its frame at $placed"
+
+  # (10) In full screen Ctrl+M brings the menu bar whatever the pointer does. It puts the
+  # pointer where the bar comes; after a round trip the pointer already stands there, no move
+  # comes, and the bar once stayed away. Full screen is black above the frame without the bar.
+  local top=$((1024 * 16))
+  BarInFullScreen() { # test and number of the black pixels in the top 16 rows
+    local count
+    count=$(Grab --whole "$fullScreen" "$shot" --count 0 0 0 0 0 1024 16 | tail -n +2)
+    Looked "$shot, $count black pixels in the top 16 rows"
+    [ -n "$count" ] && test "$count" "$@"
+  }
+  ToFullScreen() { # what the step is called
+    Player windowfocus --sync "$mainWindow"
+    Player key alt+Return
+    WaitFor "$1: full screen" FullScreen
+    Player windowfocus --sync "$fullScreen"
+  }
+  ToFullScreen "Alt+Enter"
+  Player key ctrl+m
+  shot=$shots/full_screen_bar.png
+  WaitFor "Ctrl+M in full screen brings the menu bar" BarInFullScreen -lt $((top / 2))
+  Player key alt+Return
+  WaitFor "Alt+Enter: the window where it was ($placed)" WindowBackInPlace
+  ToFullScreen "Alt+Enter again"
+  shot=$shots/full_screen_again.png
+  WaitFor "full screen again, without the bar" BarInFullScreen -eq "$top"
+  Player key ctrl+m
+  shot=$shots/full_screen_bar_again.png
+  WaitFor "Ctrl+M after the round trip brings the bar, the pointer standing still" \
+    BarInFullScreen -lt $((top / 2))
+  Player key alt+Return
+  WaitFor "Alt+Enter: the window where it was ($placed)" WindowBackInPlace
+  Pass "(10) in full screen Ctrl+M brought the bar, again after a round trip with the pointer" \
+    "where Ctrl+M puts it; pictures in $shots"
+
   SecondStart
   Terminate
 }

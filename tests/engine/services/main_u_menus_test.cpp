@@ -644,6 +644,29 @@ TEST(MenuKeyboardTest, TheBarsKeyboardModeShowsItsMenuAndLeavesAltEnterToTheDisp
   }
 }
 
+// Every dialog has the main window as its owner, so that the window manager keeps it above that
+// window, also while a box of its own shows: the save and load dialogs once had none.
+TEST_F(MenuTest, EveryDialogBelongsToTheMainWindow) {
+  form_.Phase = TMainform::kPhaseKelmo;
+  form_.mn_Save.SetEnabled(true);
+  const struct {
+    const char* name;
+    platform::MenuItem& command;
+  } dialogs[] = {{"save", form_.mn_Save}, {"load", form_.mn_load}, {"about", form_.about1}};
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(dialog.name);
+    const QWidget* owner = nullptr;
+    int shown = 0;
+    engine_.whileDialogShown = [&](QDialog& shownDialog) {
+      ++shown;
+      owner = shownDialog.parentWidget();
+    };
+    dialog.command.Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(owner, &form_);
+  }
+}
+
 class TitleReturnTest : public MenuTest {
  protected:
   TitleReturnTest() {

@@ -511,29 +511,39 @@ TEST(MenuKeyboardTest, EveryWayIntoTheMenusAndOutGivesTheWindowItsKeysBack) {
   }
 }
 
-// A key that moves between menus or picks an item is the menu's: the game sees neither its
-// press nor its release, while the menu is open or after it closed. Arrows in a bar menu once
-// reached the menu bar and from there the game: Alt+H Left Escape Escape hid the message window.
-TEST(MenuKeyboardTest, KeysUsedInAMenuNeverReachTheGame) {
+// A key that moves between menus or picks an item is the menu's, one typed into the memo the
+// memo's: the game sees neither its press nor its release, while the menu or the memo is open or
+// after it closed. Arrows in a bar menu once reached the menu bar and from there the game: Alt+H
+// Left Escape Escape hid the message window.
+TEST(MenuKeyboardTest, KeysUsedInAMenuOrTheMemoNeverReachTheGame) {
   using P = Player;
   using F = TMainform;
   using platform::InputState;
   struct Kind {
     const char* name;
-    std::function<void(P&)> open;
-    bool menu;  // the key goes to a menu
+    std::function<void(P&, F&)> open;
+    // The keyboard is where the kind puts it.
+    std::function<bool(F&)> holds;
+    bool game;  // the key is the game's
+    // As the player leaves it; none: Escape until no menu has the keyboard.
+    std::function<void(F&)> close;
   };
+  const auto menu = [](F&) { return platform::MenuHasKeyboard(); };
   const Kind kinds[] = {
-      {"no menu", [](P&) {}, false},
-      {"a bar menu", [](P& p) { p.Key(Qt::Key_H, Qt::AltModifier); }, true},
+      {"no menu", [](P&, F&) {}, [](F& form) { return QApplication::focusWidget() == &form; },
+       true},
+      {"a bar menu", [](P& p, F&) { p.Key(Qt::Key_H, Qt::AltModifier); }, menu, false},
       {"a submenu",
-       [](P& p) {
+       [](P& p, F&) {
          p.Key(Qt::Key_V, Qt::AltModifier);
          p.Key(Qt::Key_E);
        },
-       true},
-      {"the pop-up", [](P& p) { p.Key(Qt::Key_Escape); }, true},
-      {"the bar's keyboard mode", [](P& p) { p.TapAlt(); }, true},
+       menu, false},
+      {"the pop-up", [](P& p, F&) { p.Key(Qt::Key_Escape); }, menu, false},
+      {"the bar's keyboard mode", [](P& p, F&) { p.TapAlt(); }, menu, false},
+      {"the memo", [](P&, F& form) { form.mn_memoopen.Click(); },
+       [](F& form) { return QApplication::focusWidget() == form.UMEMO; }, false,
+       [](F& form) { form.mn_memoclose.Click(); }},
   };
   const struct {
     Qt::Key key;
@@ -575,21 +585,21 @@ TEST(MenuKeyboardTest, KeysUsedInAMenuNeverReachTheGame) {
       if (!form.isActiveWindow()) form.activateWindow();
       ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
       polled();
-      kind.open(player);
-      ASSERT_EQ(platform::MenuHasKeyboard(), kind.menu);
+      kind.open(player, form);
+      ASSERT_TRUE(kind.holds(form)) << "the keyboard is not where the kind puts it";
       player.Key(key);
       const platform::InputStateBits meanwhile = polled();
-      // Out of every menu, as the player goes.
+      if (kind.close) kind.close(form);
       for (int escapes = 0; escapes < 4 && platform::MenuHasKeyboard(); ++escapes) {
         player.Key(Qt::Key_Escape);
       }
       ASSERT_FALSE(platform::MenuHasKeyboard());
       const platform::InputStateBits after = polled() | polled();
-      if (kind.menu) {
-        EXPECT_EQ(meanwhile, 0) << "while the menu is open";
-        EXPECT_EQ(after, 0) << "after it closed";
-      } else {
+      if (kind.game) {
         EXPECT_EQ(meanwhile | after, game);
+      } else {
+        EXPECT_EQ(meanwhile, 0) << "while it is open";
+        EXPECT_EQ(after, 0) << "after it closed";
       }
     }
   }

@@ -177,6 +177,8 @@ void TMainform::SetUpMenus() {
   // menu bar leaves its keyboard mode only once its menu has closed.
   for (QMenu* menu : findChildren<QMenu*>()) {
     connect(menu, &QMenu::aboutToHide, this, &TMainform::GiveKeyboardBack, Qt::QueuedConnection);
+    // An open menu has the keys, the display key among them.
+    menu->installEventFilter(this);
   }
 }
 

@@ -654,6 +654,48 @@ TEST(MenuKeyboardTest, TheBarsKeyboardModeShowsItsMenuAndLeavesAltEnterToTheDisp
   }
 }
 
+// Alt+Enter with a menu open switches the display as well: the menu closes and picks nothing. It
+// picked the item chosen, ロード in ゲーム opened by Alt+G.
+TEST(MenuKeyboardTest, AltEnterInAnOpenMenuClosesItAndSwitchesTheDisplay) {
+  using P = Player;
+  const struct {
+    const char* name;
+    std::function<void(P&)> open;
+  } ways[] = {{"ゲーム by Alt+G, ロード chosen", [](P& p) { p.Key(Qt::Key_G, Qt::AltModifier); }},
+              {"a submenu",
+               [](P& p) {
+                 p.Key(Qt::Key_V, Qt::AltModifier);
+                 p.Key(Qt::Key_E);
+               }},
+              {"the pop-up, ロード chosen", [](P& p) {
+                 p.Key(Qt::Key_Escape);
+                 p.Key(Qt::Key_Down);
+                 p.Key(Qt::Key_Down);
+               }}};
+  test::EngineHarness engine;
+  TMainform& form = engine.StartInGameFolder();
+  form.Phase = TMainform::kPhaseKelmo;
+  int dialogs = 0;
+  engine.whileDialogShown = [&dialogs](QDialog&) { ++dialogs; };
+  Player player(form);
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (!form.isActiveWindow()) form.activateWindow();
+    ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+    way.open(player);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    for (const bool fullScreen : {true, false}) {
+      player.Key(Qt::Key_Return, Qt::AltModifier);
+      EXPECT_EQ(form.isFullScreen(), fullScreen) << "Alt+Enter switches the display";
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closed";
+    }
+    for (int escapes = 0; escapes < 2 && platform::MenuHasKeyboard(); ++escapes) {
+      player.Key(Qt::Key_Escape);
+    }
+    EXPECT_EQ(dialogs, 0) << "no item was picked";
+  }
+}
+
 // Every dialog has the main window as its owner, so that the window manager keeps it above that
 // window, also while a box of its own shows: the save and load dialogs once had none.
 TEST_F(MenuTest, EveryDialogBelongsToTheMainWindow) {

@@ -195,7 +195,7 @@ class TMainform : public QMainWindow {
   // The window's pointer presses, in 640x480 frame pixels.
   void FormMouseDown(Qt::MouseButton Button, int X, int Y);
   // Key-downs of the window itself (Qt key code, modifiers), not of its edit boxes; the display
-  // key comes from the choice's entry box too.
+  // key comes from the choice's entry box and the menus too.
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
   // Alt+Enter: window or full screen, whatever has the keyboard.
   static bool IsDisplayKey(int Key, Qt::KeyboardModifiers Shift);

@@ -1,9 +1,12 @@
 // The choice cursor and the choice input of the main window while a choice waits: the entry
 // box's keys, the joystick's poll, the pointer over the numbered rows and its confinement.
+#include <QApplication>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -251,22 +254,26 @@ void TMainform::OpenChoiceInput(bool openInputMethod) {
 }
 
 bool TMainform::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride &&
+  const bool menu = qobject_cast<const QMenu*>(watched) != nullptr;
+  if (!menu && event->type() == QEvent::ShortcutOverride &&
       IsMenuShortcut(*static_cast<const QKeyEvent*>(event))) {
     // The menu's keys come before the boxes' own, as accelerators do.
     event->ignore();
     return true;
   }
-  if (watched != trueinp || event->type() != QEvent::KeyPress) {
+  if ((watched != trueinp && watched != MainMenu && !menu) || event->type() != QEvent::KeyPress) {
     return QMainWindow::eventFilter(watched, event);
   }
   const int key = static_cast<const QKeyEvent*>(event)->key();
   const Qt::KeyboardModifiers modifiers = static_cast<const QKeyEvent*>(event)->modifiers();
-  // The display key, not an answer: the choice waits on with what was typed.
+  // The display key, not an answer nor a menu's item: the choice waits on with what was typed,
+  // and an open menu closes as a click beside it would close it.
   if (IsDisplayKey(key, modifiers)) {
+    while (QWidget* const popup = QApplication::activePopupWidget()) popup->close();
     platform::Guarded([&] { FormKeyDown(key, modifiers); });
     return true;
   }
+  if (watched != trueinp) return false;
   if (key == Qt::Key_Up || key == Qt::Key_Down) {
     platform::Guarded([&] { trueinpKeyDown(key); });
     return false;

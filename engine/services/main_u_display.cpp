@@ -71,9 +71,11 @@ void TMainform::AttachMenuAt(int Y) {
 
 void TMainform::pop_mainmenuClick(platform::MenuItem&) {
   if (!isFullScreen()) return;
-  // The move that follows makes AttachMenuAt attach or detach the bar.
   const QPoint frame(20, MainMenu->isHidden() ? 20 : 100);
   platform_.Pointer.Place(DXDraw->mapToGlobal(DXDraw->WidgetPoint(frame)));
+  // As the move there would: a pointer already standing there moves no more, and the window
+  // system then says nothing.
+  AttachMenuAt(frame.y());
 }
 
 }  // namespace murek

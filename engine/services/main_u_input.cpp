@@ -127,9 +127,10 @@ void TMainform::PollWaitSkipFlag() {
 }
 
 void TMainform::keyPressEvent(QKeyEvent* event) {
-  // Qt hands keys that an edit box ignored on to the window; those are the box's.
+  // Qt hands keys that an edit box or a menu ignored on to the window; those are theirs.
   const QWidget* focus = QApplication::focusWidget();
-  if (focus == nullptr || focus == this || focus == centralWidget()) {
+  if (!platform::MenuHasKeyboard() &&
+      (focus == nullptr || focus == this || focus == centralWidget())) {
     platform::Guarded([&] { FormKeyDown(event->key(), event->modifiers()); });
   }
   QMainWindow::keyPressEvent(event);

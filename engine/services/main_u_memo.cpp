@@ -38,6 +38,7 @@ void TMainform::SetUpMemoPanel() {
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->installEventFilter(this);
+    DXInput.LeaveKeysTo(*box);
   }
   histlist->setReadOnly(true);
   QPalette light = histlist->palette();

@@ -40,6 +40,9 @@ void TMainform::SetUpMenus() {
   // Said before the bar is made, which otherwise asks the session bus for a global menu.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   MainMenu = menuBar();
+  platform::ShowKeyboardChoice(*MainMenu);
+  // In its keyboard mode the bar has the keys, the display key among them.
+  MainMenu->installEventFilter(this);
   const auto submenu = [this](platform::MenuItem& item) -> QMenu& {
     auto* menu = new QMenu(this);
     item.Action()->setMenu(menu);
@@ -174,6 +177,8 @@ void TMainform::SetUpMenus() {
   // menu bar leaves its keyboard mode only once its menu has closed.
   for (QMenu* menu : findChildren<QMenu*>()) {
     connect(menu, &QMenu::aboutToHide, this, &TMainform::GiveKeyboardBack, Qt::QueuedConnection);
+    // An open menu has the keys, the display key among them.
+    menu->installEventFilter(this);
   }
 }
 

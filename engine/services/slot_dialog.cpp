@@ -32,7 +32,8 @@ bool UpdateGameIni(const std::string& path, const std::function<void(platform::I
   }
 }
 
-TSlotDialog::TSlotDialog(TMainform& form) : form_(form) {}
+// The main window's, so that the window manager keeps it above that window, its boxes too.
+TSlotDialog::TSlotDialog(TMainform& form) : QDialog(&form), form_(form) {}
 
 void TSlotDialog::SeeKeysFirst(QListWidget& list) {
   list_ = &list;

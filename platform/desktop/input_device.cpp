@@ -4,7 +4,10 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
+
+#include "platform/desktop/menu_item.h"
 
 namespace murek::platform {
 namespace {
@@ -59,7 +62,15 @@ bool InputDevice::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
   const auto* widget = qobject_cast<const QWidget*>(watched);
-  if (widget == nullptr || widget->window() != &window_) return false;
+  if (widget == nullptr) return false;
+  // A press counts on the window only, and never while a menu has the keyboard (such a key
+  // moves between the menus or picks an item) or a box the player types in. A release counts
+  // wherever it goes, so that a key held in the game and let go in a menu is up again.
+  if (type == QEvent::KeyPress &&
+      (widget->window() != &window_ || MenuHasKeyboard() ||
+       std::find(boxes_.begin(), boxes_.end(), QApplication::focusWidget()) != boxes_.end())) {
+    return false;
+  }
   const auto* key = static_cast<const QKeyEvent*>(event);
   if (key->isAutoRepeat()) return false;
   if (key->key() == Qt::Key_Control) ctrlDown_ = type == QEvent::KeyPress;

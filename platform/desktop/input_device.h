@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <array>
 #include <bitset>
+#include <vector>
 
 #include "platform/desktop/joystick.h"
 #include "platform/input_states.h"
@@ -14,8 +16,9 @@ class QWidget;
 
 namespace murek::platform {
 
-// GUI thread only. Keys count while they go to `window` or a widget on it, and only while
-// it is the active window; at other times a poll finds nothing held.
+// GUI thread only. Keys count while they go to `window` or a widget on it, no menu or box of
+// their own has the keyboard and the window is the active one; at other times a poll finds
+// nothing held.
 class InputDevice final : public QObject {
  public:
   InputDevice(QWidget& window, Joystick& joystick);
@@ -30,6 +33,8 @@ class InputDevice final : public QObject {
   bool JoystickHolds(InputState state) const { return (joystickHeld_ & BitOf(state)) != 0; }
   // Whether Ctrl was held at the last poll.
   bool CtrlHeld() const { return ctrlHeld_; }
+  // Keys typed while `box`, on the window, has the keyboard are the box's, never the game's.
+  void LeaveKeysTo(QWidget& box) { boxes_.emplace_back(&box); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +52,7 @@ class InputDevice final : public QObject {
   bool ctrlDown_ = false;  // as the key events tell
   bool ctrlHeld_ = false;  // as the last poll saw it
   InputStateBits joystickHeld_ = 0;
+  std::vector<QPointer<QWidget>> boxes_;
 };
 
 }  // namespace murek::platform

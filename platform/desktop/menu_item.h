@@ -10,6 +10,8 @@
 #include <memory>
 #include <string_view>
 
+class QMenuBar;
+
 namespace murek::platform {
 
 class MenuItem {
@@ -35,5 +37,13 @@ class MenuItem {
  private:
   std::unique_ptr<QAction> action_;
 };
+
+// A menu has the keyboard: one is open (or another pop-up is), or the menu bar is in its keyboard
+// mode. Keys then move between its menus and pick its items, and are nobody else's.
+bool MenuHasKeyboard();
+
+// Has `bar` show which menu is chosen while it is in its keyboard mode (after Alt alone, or a menu
+// closed by Escape), where the style marks a menu only while it is open.
+void ShowKeyboardChoice(QMenuBar& bar);
 
 }  // namespace murek::platform

@@ -39,7 +39,10 @@ BoxAnswer ShowBox(std::string_view caption, std::string_view text, BoxIcon icon,
 
 BoxAnswer QtMessageBoxes::Show(std::string_view caption, std::string_view text, BoxIcon icon,
                                BoxButtons buttons) {
-  return ShowBox(caption, text, icon, buttons, parent_);
+  // A box asked for while a dialog is open is that dialog's: over the program's window, the
+  // window manager would lift that window above the dialog.
+  QWidget* const dialog = QApplication::activeModalWidget();
+  return ShowBox(caption, text, icon, buttons, dialog != nullptr ? dialog : parent_);
 }
 
 BoxAnswer QtMessageBoxes::ShowUnowned(std::string_view caption, std::string_view text, BoxIcon icon,

@@ -27,7 +27,7 @@ class MessageBoxes {
   virtual void Beep(BoxIcon icon) = 0;
 };
 
-// Real boxes: QMessageBox over `parent` (may be null).
+// Real boxes: QMessageBox over the dialog open, or else over `parent` (may be null).
 class QtMessageBoxes final : public MessageBoxes {
  public:
   explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}

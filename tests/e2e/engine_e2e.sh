@@ -19,8 +19,9 @@
 # menus        under the openbox window manager: the memo opened and closed, then keys play on;
 #              a menu used by keyboard, after which Escape opens the pop-up and Alt+Enter
 #              switches the display and back; full screen and back three times more (the window
-#              keeps its place, its frame and no resize handles); a second start only says so
-#              and leaves the first alone.
+#              keeps its place, its frame and no resize handles); Ctrl+M brings the bar in full
+#              screen, also after a round trip; the save dialog stays above the main window
+#              while its notice shows; a second start only says so and leaves the first alone.
 # load_title   under openbox, with the seen flags unwritable: Ctrl+L loads the save, Ctrl+T
 #              returns to the title and the scenario starts again, and SIGTERM ends the engine
 #              at once, naming the file it could not write.
@@ -271,6 +272,20 @@ BoxGone() {
   ! Windows "$title" | awk -v pid="$enginePid" '$4 == pid && $5 != "-" { found = 1 }
     END { exit !found }'
 }
+# A box over the window $1, as the save dialog's notices and questions are: its id in $box.
+BoxOver() {
+  box=$(Windows "$title" | awk -v pid="$enginePid" -v owner="$1" \
+    '$4 == pid && $5 == owner { print $1; exit }')
+  [ -n "$box" ]
+}
+WindowGone() { ! Windows "" | awk -v id="$1" '$1 == id { found = 1 } END { exit !found }'; }
+# The save dialog, known by its fixed size (its caption holds the save folder's path).
+SaveDialog() {
+  saveDialog=$(Windows "" | awk -v pid="$enginePid" '$2 == 520 && $3 == 360 && $4 == pid {
+    print $1; exit }')
+  [ -n "$saveDialog" ]
+}
+SaveDialogGone() { ! SaveDialog; }
 # A start from its first message to the err_no box of the sample's END.
 PlayToEnd() { # log name, what the start is called, pictures' name, a key held from the start
   StartPlaying "$1" "$2"
@@ -356,22 +371,14 @@ FirstStart() {
   AnswerChoice "the first start" first
   Pass "(2) the sample's choice answered with the second entry's digit and Enter"
 
-  # (2b) The save dialog of the sample's SAVE: a new save, then Esc. The dialog's caption
-  # holds the save folder's path: it is known by its fixed size.
-  SaveDialog() {
-    saveDialog=$(Windows "" | awk -v pid="$enginePid" '$2 == 520 && $3 == 360 && $4 == pid {
-      print $1; exit }')
-    [ -n "$saveDialog" ]
-  }
+  # (2b) The save dialog of the sample's SAVE: a new save, then Esc.
   WaitFor "the 520x360 save dialog of the sample's SAVE" SaveDialog
   local shownDialog=$saveDialog
   Press "$saveDialog" Insert
-  WaitFor "the new save's notice over the main window" EndBox
-  Grab --close "$endBox" || Fail "cannot close the notice $endBox"
-  NoticeGone() { ! Windows "" | awk -v id="$endBox" '$1 == id { found = 1 } END { exit !found }'; }
-  WaitFor "the notice $endBox closes" NoticeGone
+  WaitFor "the new save's notice over the save dialog" BoxOver "$saveDialog"
+  Grab --close "$box" || Fail "cannot close the notice $box"
+  WaitFor "the notice $box closes" WindowGone "$box"
   Press "$shownDialog" Escape
-  SaveDialogGone() { ! SaveDialog; }
   WaitFor "the save dialog closes on Esc after a save, asking nothing" SaveDialogGone
   Pass "(2b) the save dialog $shownDialog made a new save on Insert and closed on Esc"
 
@@ -625,6 +632,64 @@ Menus() {
     WaitFor "Alt+Enter again, round $round: the window where it was ($placed)" WindowBackInPlace
   done
   Pass "(9) three round trips to full screen and back left the window and its frame at $placed"
+
+  # (10) In full screen Ctrl+M brings the menu bar whatever the pointer does. It puts the
+  # pointer where the bar comes; after a round trip the pointer already stands there, no move
+  # comes, and the bar once stayed away. Full screen is black above the frame without the bar.
+  local top=$((1024 * 16))
+  BarInFullScreen() { # test and number of the black pixels in the top 16 rows
+    local count
+    count=$(Grab --whole "$fullScreen" "$shot" --count 0 0 0 0 0 1024 16 | tail -n +2)
+    Looked "$shot, $count black pixels in the top 16 rows"
+    [ -n "$count" ] && test "$count" "$@"
+  }
+  ToFullScreen() { # what the step is called
+    Player windowfocus --sync "$mainWindow"
+    Player key alt+Return
+    WaitFor "$1: full screen" FullScreen
+    Player windowfocus --sync "$fullScreen"
+  }
+  ToFullScreen "Alt+Enter"
+  Player key ctrl+m
+  shot=$shots/full_screen_bar.png
+  WaitFor "Ctrl+M in full screen brings the menu bar" BarInFullScreen -lt $((top / 2))
+  Player key alt+Return
+  WaitFor "Alt+Enter: the window where it was ($placed)" WindowBackInPlace
+  ToFullScreen "Alt+Enter again"
+  shot=$shots/full_screen_again.png
+  WaitFor "full screen again, without the bar" BarInFullScreen -eq "$top"
+  Player key ctrl+m
+  shot=$shots/full_screen_bar_again.png
+  WaitFor "Ctrl+M after the round trip brings the bar, the pointer standing still" \
+    BarInFullScreen -lt $((top / 2))
+  Player key alt+Return
+  WaitFor "Alt+Enter: the window where it was ($placed)" WindowBackInPlace
+  Pass "(10) in full screen Ctrl+M brought the bar, again after a round trip with the pointer" \
+    "where Ctrl+M puts it; pictures in $shots"
+
+  # (11) A dialog stays above the main window while a box of its own shows: Ctrl+Insert opens
+  # the save dialog, Insert saves and shows the new save's notice over it. The window manager's
+  # stacking, bottom to top, has the main window, the dialog, the box.
+  Player windowfocus --sync "$mainWindow"
+  Player key ctrl+Insert
+  WaitFor "Ctrl+Insert opens the save dialog" SaveDialog
+  Press "$saveDialog" Insert
+  WaitFor "the new save's notice over the save dialog" BoxOver "$saveDialog"
+  Stacked() {
+    local stacking
+    stacking=$(Bounded xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null) || return 1
+    Looked "$stacking; main window $mainWindow, dialog $saveDialog, box $box"
+    tr -s ', ' '\n' <<<"${stacking#*# }" | awk -v main="$mainWindow" -v dialog="$saveDialog" \
+      -v box="$box" '$1 == main { m = NR } $1 == dialog { d = NR } $1 == box { b = NR }
+        END { exit !(m && m < d && d < b) }'
+  }
+  WaitFor "the save dialog above the main window, the notice above both" Stacked
+  Grab --close "$box" || Fail "cannot close the notice $box"
+  WaitFor "the notice $box closes" WindowGone "$box"
+  Press "$saveDialog" Escape
+  WaitFor "the save dialog closes on Esc after a save, asking nothing" SaveDialogGone
+  Pass "(11) while the new save's notice showed, the stacking held the main window, the save" \
+    "dialog over it and the notice over both"
   SecondStart
   Terminate
 }

@@ -4,6 +4,9 @@
 //                                        640x480, under the menu bar); prints its size "WxH",
 //                                        then the query's answer on what it grabbed: one
 //                                        process a look, as the tests look many times
+//   grab_window --whole WINDOW_ID OUT.png [QUERY]
+//                                        the same with the whole window, a full-screen one's
+//                                        menu bar included
 //   grab_window QUERY on a PNG file, one of
 //     --pixel PNG X Y [X Y]...           prints "r g b" of each pixel, one line each
 //     --count PNG R G B LEFT TOP RIGHT BOTTOM [R G B]...
@@ -32,7 +35,7 @@ namespace {
 
 int Usage() {
   std::fputs(
-      "usage: grab_window WINDOW_ID OUT.png [--pixel X Y [X Y]... | --count R G B ...]\n"
+      "usage: grab_window [--whole] WINDOW_ID OUT.png [--pixel X Y [X Y]... | --count R G B ...]\n"
       "       grab_window --pixel PNG X Y [X Y]...\n"
       "       grab_window --count PNG R G B LEFT TOP RIGHT BOTTOM [R G B]...\n"
       "       grab_window --close WINDOW_ID\n"
@@ -119,27 +122,27 @@ int OnWindow(int& argc, char** argv, int idIndex, Act act) {
   return act(application, window);
 }
 
-// The grab, then the query that may follow OUT.png.
-int Grab(int argc, char** argv, xcb_window_t window) {
-  const char* const out = argv[2];
+// The grab into argv[out], then the query that may follow it.
+int Grab(int argc, char** argv, int out, bool whole, xcb_window_t window) {
   QScreen* const screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) {
     std::fputs("grab_window: no screen\n", stderr);
     return 1;
   }
+  const QPixmap grabbed = screen->grabWindow(window);
   // The frame fills the window below its menu bar.
-  const QPixmap whole = screen->grabWindow(window);
-  const QPixmap picture = whole.copy(0, std::max(0, whole.height() - 480), 640, 480);
+  const QPixmap picture =
+      whole ? grabbed : grabbed.copy(0, std::max(0, grabbed.height() - 480), 640, 480);
   if (picture.isNull()) {
     std::fprintf(stderr, "grab_window: cannot grab window 0x%x\n", window);
     return 1;
   }
-  if (!picture.save(QString::fromLocal8Bit(out), "PNG")) {
-    std::fprintf(stderr, "grab_window: cannot write %s\n", out);
+  if (!picture.save(QString::fromLocal8Bit(argv[out]), "PNG")) {
+    std::fprintf(stderr, "grab_window: cannot write %s\n", argv[out]);
     return 1;
   }
   std::printf("%dx%d\n", picture.width(), picture.height());
-  return argc > 3 ? Query(picture.toImage(), argv[3], 4, argc, argv) : 0;
+  return argc > out + 1 ? Query(picture.toImage(), argv[out + 1], out + 2, argc, argv) : 0;
 }
 
 xcb_connection_t* Connection(const QGuiApplication& application) {
@@ -246,8 +249,11 @@ int main(int argc, char** argv) {
       return Key(application, window, argv[3]);
     });
   }
-  if (argc < 3) return Usage();
-  return OnWindow(argc, argv, 1, [argc, argv](const QGuiApplication&, xcb_window_t window) {
-    return Grab(argc, argv, window);
-  });
+  const bool whole = mode == QStringLiteral("--whole");
+  const int id = whole ? 2 : 1;
+  if (argc < id + 2) return Usage();
+  return OnWindow(argc, argv, id,
+                  [argc, argv, id, whole](const QGuiApplication&, xcb_window_t window) {
+                    return Grab(argc, argv, id + 1, whole, window);
+                  });
 }

@@ -149,6 +149,35 @@ TEST_F(DisplayModeTest, TheMainMenuCommandPlacesThePointerOnlyInFullScreen) {
   }
 }
 
+// Ctrl+M brings the bar in full screen and takes it away, whatever the pointer does. After
+// Alt+Enter, Ctrl+M, Alt+Enter, Alt+Enter the pointer already stood where Ctrl+M puts it: no move
+// came, and the bar stayed away.
+TEST_F(DisplayModeTest, InFullScreenTheMainMenuCommandBringsTheBarWithoutAMove) {
+  form_.activateWindow();
+  ASSERT_TRUE(test::WaitFor([this] { return form_.isActiveWindow(); }));
+  const auto key = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    test::SystemKey(form_, key, modifiers);
+  };
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool fullScreen;
+    bool attached;
+  } steps[] = {{Qt::Key_Return, Qt::AltModifier, true, false},
+               {Qt::Key_M, Qt::ControlModifier, true, true},
+               {Qt::Key_Return, Qt::AltModifier, false, true},
+               {Qt::Key_Return, Qt::AltModifier, true, false},
+               {Qt::Key_M, Qt::ControlModifier, true, true},
+               {Qt::Key_M, Qt::ControlModifier, true, false},
+               {Qt::Key_M, Qt::ControlModifier, true, true}};
+  for (const auto& step : steps) {
+    key(step.key, step.modifiers);
+    EXPECT_EQ(form_.isFullScreen(), step.fullScreen);
+    EXPECT_EQ(BarAttached(), step.attached);
+  }
+  EXPECT_EQ(engine_.pointer.events.size(), 4u) << "each Ctrl+M places the pointer too";
+}
+
 TEST_F(DisplayModeTest, ManualsAndDocumentsLeaveFullScreenFirst) {
   engine_.WriteProgramFile("murek.chm", "");
   engine_.WriteProgramFile("murek/index.html", "");

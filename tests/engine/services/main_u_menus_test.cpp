@@ -511,6 +511,214 @@ TEST(MenuKeyboardTest, EveryWayIntoTheMenusAndOutGivesTheWindowItsKeysBack) {
   }
 }
 
+// A key that moves between menus or picks an item is the menu's, one typed into the memo the
+// memo's: the game sees neither its press nor its release, while the menu or the memo is open or
+// after it closed. Arrows in a bar menu once reached the menu bar and from there the game: Alt+H
+// Left Escape Escape hid the message window.
+TEST(MenuKeyboardTest, KeysUsedInAMenuOrTheMemoNeverReachTheGame) {
+  using P = Player;
+  using F = TMainform;
+  using platform::InputState;
+  struct Kind {
+    const char* name;
+    std::function<void(P&, F&)> open;
+    // The keyboard is where the kind puts it.
+    std::function<bool(F&)> holds;
+    bool game;  // the key is the game's
+    // As the player leaves it; none: Escape until no menu has the keyboard.
+    std::function<void(F&)> close;
+  };
+  const auto menu = [](F&) { return platform::MenuHasKeyboard(); };
+  const Kind kinds[] = {
+      {"no menu", [](P&, F&) {}, [](F& form) { return QApplication::focusWidget() == &form; },
+       true},
+      {"a bar menu", [](P& p, F&) { p.Key(Qt::Key_H, Qt::AltModifier); }, menu, false},
+      {"a submenu",
+       [](P& p, F&) {
+         p.Key(Qt::Key_V, Qt::AltModifier);
+         p.Key(Qt::Key_E);
+       },
+       menu, false},
+      {"the pop-up", [](P& p, F&) { p.Key(Qt::Key_Escape); }, menu, false},
+      {"the bar's keyboard mode", [](P& p, F&) { p.TapAlt(); }, menu, false},
+      {"the memo", [](P&, F& form) { form.mn_memoopen.Click(); },
+       [](F& form) { return QApplication::focusWidget() == form.UMEMO; }, false,
+       [](F& form) { form.mn_memoclose.Click(); }},
+  };
+  const struct {
+    Qt::Key key;
+    platform::InputStateBits game;  // what the key is to the game
+  } keys[] = {{Qt::Key_Left, BitOf(InputState::Left)},
+              {Qt::Key_Right, BitOf(InputState::Right)},
+              {Qt::Key_Up, BitOf(InputState::Up)},
+              {Qt::Key_Down, BitOf(InputState::Down)},
+              {Qt::Key_Return, BitOf(InputState::Button2)},
+              {Qt::Key_Escape, 0},
+              {Qt::Key_H, BitOf(InputState::Left)},
+              {Qt::Key_J, BitOf(InputState::Down)},
+              {Qt::Key_K, BitOf(InputState::Up)},
+              {Qt::Key_L, BitOf(InputState::Right)},
+              {Qt::Key_Z, BitOf(InputState::Button1)},
+              {Qt::Key_X, BitOf(InputState::Button2)},
+              {Qt::Key_Space, BitOf(InputState::Button1)},
+              // The hide request of the first key layout.
+              {Qt::Key_Shift, BitOf(InputState::Left)}};
+  test::EngineHarness engine;
+  F& form = engine.StartInGameFolder();
+  form.Phase = F::kPhaseKelmo;
+  engine.whileDialogShown = [](QDialog&) {};
+  Player player(form);
+  // What a poll of the game finds in the state set; each is taken out.
+  const auto polled = [&form] {
+    form.DXInput.Update();
+    platform::InputStateBits bits = 0;
+    for (int state = 0; state < 6; ++state) {
+      if (form.DXInput.Consume(static_cast<InputState>(state))) {
+        bits |= BitOf(static_cast<InputState>(state));
+      }
+    }
+    return bits;
+  };
+  for (const Kind& kind : kinds) {
+    for (const auto& [key, game] : keys) {
+      SCOPED_TRACE(std::string(kind.name) + ", key " + QKeySequence(key).toString().toStdString());
+      if (!form.isActiveWindow()) form.activateWindow();
+      ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+      polled();
+      kind.open(player, form);
+      ASSERT_TRUE(kind.holds(form)) << "the keyboard is not where the kind puts it";
+      player.Key(key);
+      const platform::InputStateBits meanwhile = polled();
+      if (kind.close) kind.close(form);
+      for (int escapes = 0; escapes < 4 && platform::MenuHasKeyboard(); ++escapes) {
+        player.Key(Qt::Key_Escape);
+      }
+      ASSERT_FALSE(platform::MenuHasKeyboard());
+      const platform::InputStateBits after = polled() | polled();
+      if (kind.game) {
+        EXPECT_EQ(meanwhile | after, game);
+      } else {
+        EXPECT_EQ(meanwhile, 0) << "while it is open";
+        EXPECT_EQ(after, 0) << "after it closed";
+      }
+    }
+  }
+}
+
+// Alt alone, or a bar menu closed by one Escape, leaves the bar in its keyboard mode, where it has
+// the keys: Alt+Enter there opened ゲーム instead of switching the display, and the bar showed no
+// menu as chosen.
+TEST(MenuKeyboardTest, TheBarsKeyboardModeShowsItsMenuAndLeavesAltEnterToTheDisplay) {
+  using P = Player;
+  using F = TMainform;
+  const struct {
+    const char* name;
+    std::function<void(P&, F&)> play;
+    platform::MenuItem F::*chosen;
+  } ways[] = {
+      {"Alt tapped", [](P& p, F&) { p.TapAlt(); }, &F::G1},
+      {"Alt+G Escape",
+       [](P& p, F&) {
+         p.Key(Qt::Key_G, Qt::AltModifier);
+         p.Key(Qt::Key_Escape);
+       },
+       &F::G1},
+      {"a click on 表示, Escape",
+       [](P& p, F& form) {
+         p.ClickBar(form.Show1);
+         p.Key(Qt::Key_Escape);
+       },
+       &F::Show1},
+  };
+  test::EngineHarness engine;
+  F& form = engine.StartInGameFolder();
+  form.Phase = F::kPhaseKelmo;
+  Player player(form);
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (!form.isActiveWindow()) form.activateWindow();
+    ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+    const QRect chosen = form.MainMenu->actionGeometry((form.*way.chosen).Action());
+    const QImage unchosen = form.MainMenu->grab().toImage().copy(chosen);
+    way.play(player, form);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), form.MainMenu) << "the bar is in its keyboard mode";
+    EXPECT_NE(form.MainMenu->grab().toImage().copy(chosen), unchosen)
+        << "the chosen menu is marked";
+    for (const bool fullScreen : {true, false}) {
+      player.Key(Qt::Key_Return, Qt::AltModifier);
+      EXPECT_EQ(form.isFullScreen(), fullScreen) << "Alt+Enter switches the display";
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "and opens no menu";
+    }
+    EXPECT_EQ(QApplication::focusWidget(), &form) << "the keyboard is the window's again";
+  }
+}
+
+// Alt+Enter with a menu open switches the display as well: the menu closes and picks nothing. It
+// picked the item chosen, ロード in ゲーム opened by Alt+G.
+TEST(MenuKeyboardTest, AltEnterInAnOpenMenuClosesItAndSwitchesTheDisplay) {
+  using P = Player;
+  const struct {
+    const char* name;
+    std::function<void(P&)> open;
+  } ways[] = {{"ゲーム by Alt+G, ロード chosen", [](P& p) { p.Key(Qt::Key_G, Qt::AltModifier); }},
+              {"a submenu",
+               [](P& p) {
+                 p.Key(Qt::Key_V, Qt::AltModifier);
+                 p.Key(Qt::Key_E);
+               }},
+              {"the pop-up, ロード chosen", [](P& p) {
+                 p.Key(Qt::Key_Escape);
+                 p.Key(Qt::Key_Down);
+                 p.Key(Qt::Key_Down);
+               }}};
+  test::EngineHarness engine;
+  TMainform& form = engine.StartInGameFolder();
+  form.Phase = TMainform::kPhaseKelmo;
+  int dialogs = 0;
+  engine.whileDialogShown = [&dialogs](QDialog&) { ++dialogs; };
+  Player player(form);
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (!form.isActiveWindow()) form.activateWindow();
+    ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+    way.open(player);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    for (const bool fullScreen : {true, false}) {
+      player.Key(Qt::Key_Return, Qt::AltModifier);
+      EXPECT_EQ(form.isFullScreen(), fullScreen) << "Alt+Enter switches the display";
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menu closed";
+    }
+    for (int escapes = 0; escapes < 2 && platform::MenuHasKeyboard(); ++escapes) {
+      player.Key(Qt::Key_Escape);
+    }
+    EXPECT_EQ(dialogs, 0) << "no item was picked";
+  }
+}
+
+// Every dialog has the main window as its owner, so that the window manager keeps it above that
+// window, also while a box of its own shows: the save and load dialogs once had none.
+TEST_F(MenuTest, EveryDialogBelongsToTheMainWindow) {
+  form_.Phase = TMainform::kPhaseKelmo;
+  form_.mn_Save.SetEnabled(true);
+  const struct {
+    const char* name;
+    platform::MenuItem& command;
+  } dialogs[] = {{"save", form_.mn_Save}, {"load", form_.mn_load}, {"about", form_.about1}};
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(dialog.name);
+    const QWidget* owner = nullptr;
+    int shown = 0;
+    engine_.whileDialogShown = [&](QDialog& shownDialog) {
+      ++shown;
+      owner = shownDialog.parentWidget();
+    };
+    dialog.command.Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(owner, &form_);
+  }
+}
+
 class TitleReturnTest : public MenuTest {
  protected:
   TitleReturnTest() {

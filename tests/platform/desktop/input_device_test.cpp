@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,37 @@ TEST_F(InputDeviceTest, AHeldKeysUnmarkedRepeatIsNoNewPress) {
   at(QEvent::KeyPress, 1080);
   device_.Update();
   EXPECT_TRUE(device_.Has(InputState::Button1)) << "not taken out, it stays in";
+}
+
+// A key held in the game and let go while a menu is open is up: its release goes to the menu,
+// and the state, which a held skip key keeps in the set, leaves it. A press in the menu is the
+// menu's.
+TEST_F(InputDeviceTest, AKeyLetGoInAMenuIsUpAndOnePressedThereIsTheMenus) {
+  Key(QEvent::KeyPress, Qt::Key_Right);
+  device_.Update();
+  ASSERT_TRUE(device_.Has(InputState::Right));
+  QMenu menu(&window_);
+  menu.addAction("item");
+  menu.popup(window_.mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(test::WaitFor([&menu] { return QApplication::activePopupWidget() == &menu; }));
+  const auto inMenu = [&menu](QEvent::Type type, int key) {
+    QKeyEvent event(type, key, Qt::NoModifier);
+    QApplication::sendEvent(&menu, &event);
+  };
+  inMenu(QEvent::KeyRelease, Qt::Key_Right);
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Right)) << "let go in the menu";
+  // The window gets it too, as the menu bar gets a menu's arrows.
+  for (QWidget* to : {static_cast<QWidget*>(&menu), static_cast<QWidget*>(box_)}) {
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(to, &event);
+  }
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Left)) << "pressed while the menu is open";
+  menu.close();
+  inMenu(QEvent::KeyRelease, Qt::Key_Left);
+  device_.Update();
+  EXPECT_FALSE(device_.Has(InputState::Left));
 }
 
 TEST(JoystickModuleTest, LoadsFromTheSoundModuleAtTheFirstRead) {

@@ -1,7 +1,11 @@
-// The window-side pieces of the layer: the idle driver, the frame widget and menu items.
+// The window-side pieces of the layer: the idle driver, the frame widget, menu items and message
+// boxes.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <vector>
@@ -9,6 +13,7 @@
 #include "platform/desktop/frame_widget.h"
 #include "platform/desktop/idle_driver.h"
 #include "platform/desktop/menu_item.h"
+#include "platform/desktop/message_boxes.h"
 #include "support/test_support.h"
 
 namespace murek::platform {
@@ -92,6 +97,33 @@ TEST_F(UiTest, MenuItemKeepsWindowsSemantics) {
   item.Click();
   item.Action()->trigger();
   EXPECT_EQ(clicks, 2) << "a disabled item does nothing";
+}
+
+// A box belongs to the dialog open when it is asked for, else to the program's window: over the
+// program's window, a dialog's box had the window manager lift that window above the dialog.
+TEST_F(UiTest, ABoxBelongsToTheDialogOpenElseToTheWindow) {
+  QWidget window;
+  window.show();
+  QtMessageBoxes boxes(&window);
+  // The owner of the box shown next, which is then answered.
+  const auto ownerOfNextBox = [&boxes] {
+    const QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&owner] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      owner = box->parentWidget();
+      box->done(QMessageBox::Ok);
+    });
+    boxes.Show("murek", "text", BoxIcon::Information, BoxButtons::Ok);
+    return owner;
+  };
+  EXPECT_EQ(ownerOfNextBox(), &window);
+  QDialog dialog(&window);
+  dialog.setModal(true);
+  dialog.show();
+  EXPECT_EQ(ownerOfNextBox(), &dialog);
+  dialog.hide();
+  EXPECT_EQ(ownerOfNextBox(), &window);
 }
 
 }  // namespace

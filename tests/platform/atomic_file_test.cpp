@@ -283,7 +283,9 @@ TEST(AtomicFileCopyTest, AStoppedCopyLeavesTheTargetAsItWasAndNoTemporaryFile) {
       EXPECT_EQ(asked, stopAfter);
       EXPECT_EQ(Entries(dir / "to"),
                 old ? std::vector<std::string>{"target"} : std::vector<std::string>{});
-      if (old) EXPECT_EQ(ReadFile(target), "old");
+      if (old) {
+        EXPECT_EQ(ReadFile(target), "old");
+      }
     }
   }
 }

@@ -530,17 +530,17 @@ TEST(MenuKeyboardTest, KeysUsedInAMenuOrTheMemoNeverReachTheGame) {
   };
   const auto menu = [](F&) { return platform::MenuHasKeyboard(); };
   const Kind kinds[] = {
-      {"no menu", [](P&, F&) {}, [](F& form) { return QApplication::focusWidget() == &form; },
-       true},
-      {"a bar menu", [](P& p, F&) { p.Key(Qt::Key_H, Qt::AltModifier); }, menu, false},
+      {"no menu", [](P&, F&) {}, [](F& form) { return QApplication::focusWidget() == &form; }, true,
+       nullptr},
+      {"a bar menu", [](P& p, F&) { p.Key(Qt::Key_H, Qt::AltModifier); }, menu, false, nullptr},
       {"a submenu",
        [](P& p, F&) {
          p.Key(Qt::Key_V, Qt::AltModifier);
          p.Key(Qt::Key_E);
        },
-       menu, false},
-      {"the pop-up", [](P& p, F&) { p.Key(Qt::Key_Escape); }, menu, false},
-      {"the bar's keyboard mode", [](P& p, F&) { p.TapAlt(); }, menu, false},
+       menu, false, nullptr},
+      {"the pop-up", [](P& p, F&) { p.Key(Qt::Key_Escape); }, menu, false, nullptr},
+      {"the bar's keyboard mode", [](P& p, F&) { p.TapAlt(); }, menu, false, nullptr},
       {"the memo", [](P&, F& form) { form.mn_memoopen.Click(); },
        [](F& form) { return QApplication::focusWidget() == form.UMEMO; }, false,
        [](F& form) { form.mn_memoclose.Click(); }},

@@ -363,7 +363,7 @@ platform::IniFile TMainForm::GameIni() const {
 
 void TMainForm::SaveGameIni(platform::IniFile& game) {
   game.Save();
-  platform::RemoveFile(JournalPath());
+  RemoveCommentJournal(JournalPath());
 }
 
 std::string TMainForm::JournalPath() const {

@@ -1,5 +1,7 @@
 #include "engine/services/comment_journal.h"
 
+#include <sys/stat.h>
+
 #include <stdexcept>
 
 #include "platform/files.h"
@@ -14,6 +16,13 @@ void RequireSingleLine(std::string_view text) {
   if (text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
     throw std::invalid_argument("A game.ini key or value cannot hold CR, LF or NUL");
   }
+}
+
+// Something in the journal's place that is no file (a folder, a FIFO, a device or a link to
+// one) holds no edits, and reading it could wait for a writer or never end.
+bool HoldsNoEdits(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 // Set only by the slots' renumbering and copy: a number text, "%.3d" of a number from 0 on.
@@ -59,15 +68,27 @@ void CommentJournal::Set(platform::IniFile& ini, std::string_view key, std::stri
   RequireSingleLine(key);
   RequireSingleLine(value);
   std::string line(1, 'S');
-  platform::AppendToFile(path_, line.append(key).append("=").append(value).append("\n"));
+  Note(line.append(key).append("=").append(value).append("\n"));
   ini.WriteString(kComment, key, value);
 }
 
 void CommentJournal::Delete(platform::IniFile& ini, std::string_view key) {
   RequireSingleLine(key);
   std::string line(1, 'D');
-  platform::AppendToFile(path_, line.append(key).append("\n"));
+  Note(line.append(key).append("\n"));
   ini.DeleteKey(kComment, key);
+}
+
+void CommentJournal::Note(std::string_view line) {
+  // A FIFO would hold the note up until a reader came, a device swallow it: it makes way.
+  if (HoldsNoEdits(path_)) RemoveCommentJournal(path_);
+  platform::AppendToFile(path_, line);
+}
+
+void RemoveCommentJournal(const std::string& path) {
+  // A folder so named may hold the player's files: it stays, and notes in it fail as they are
+  // made, naming it.
+  if (platform::KindOf(path) != platform::PathKind::Folder) platform::RemoveFile(path);
 }
 
 int ApplyCommentJournal(std::string_view bytes, platform::IniFile& ini) {
@@ -80,6 +101,7 @@ int ApplyCommentJournal(std::string_view bytes, platform::IniFile& ini) {
 }
 
 int ApplyCommentJournalFile(const std::string& path, platform::IniFile& ini) {
+  if (HoldsNoEdits(path)) return 0;
   std::string bytes;
   std::optional<platform::FileError> failure;
   if (platform::ReadWholeFile(path, bytes, failure) == platform::ReadStatus::Unreadable) {
@@ -94,7 +116,7 @@ int FinishCommentJournal(const std::string& iniPath, const std::string& journalP
   ini.ThrowIfUnreadable();
   const int skipped = ApplyCommentJournalFile(journalPath, ini);
   ini.Save();
-  platform::RemoveFile(journalPath);
+  RemoveCommentJournal(journalPath);
   return skipped;
 }
 

@@ -32,14 +32,21 @@ class CommentJournal {
   void Delete(platform::IniFile& ini, std::string_view key);
 
  private:
+  void Note(std::string_view line);
+
   std::string path_;
 };
+
+// Removes the journal at the native `path` once its edits are in game.ini; a folder in its place
+// is left. Throws FileError when it cannot be removed.
+void RemoveCommentJournal(const std::string& path);
 
 // Makes in `ini` the edits noted in a journal's `bytes`; the number of whole lines skipped.
 int ApplyCommentJournal(std::string_view bytes, platform::IniFile& ini);
 
 // `ini` with the edits of the journal at the native `path` made in it, when there is one; the
-// number of lines skipped. Throws FileError when the journal is there but cannot be read.
+// number of lines skipped. What is no file in its place (a folder, a FIFO, a device) holds none.
+// Throws FileError when the journal is a file that cannot be read.
 int ApplyCommentJournalFile(const std::string& path, platform::IniFile& ini);
 
 // game.ini (at the native `iniPath`) written with the edits that the journal at `journalPath`

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/files.h"
@@ -79,6 +80,45 @@ TEST_F(CommentJournalTest, WithoutAJournalNothingIsWritten) {
   platform::IniFile ini(ini_);
   ApplyCommentJournalFile(journal_, ini);
   EXPECT_EQ(ini.ReadString("COMMENT", "001", ""), "one");
+}
+
+// The journal is the programs' own scratch file: what stands in its place and is no file holds
+// no edits. Nothing waits on a FIFO or reads a device without end; a FIFO or a device makes way
+// for the next note; a folder, which may hold the player's files, stays and the note fails.
+// (A FIFO locked the configuration tool's pages, a folder failed every action's end.)
+TEST_F(CommentJournalTest, WhatIsNoFileInItsPlaceHoldsNoEdits) {
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    bool kept;
+  } kinds[] = {
+      {"folder", [&] { std::filesystem::create_directory(journal_); }, true},
+      {"fifo", [&] { ASSERT_EQ(mkfifo(journal_.c_str(), 0600), 0); }, false},
+      {"device", [&] { std::filesystem::create_symlink("/dev/zero", journal_); }, false},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    test::WriteFile(ini_, kIni);
+    kind.make();
+    platform::IniFile ini(ini_);
+    EXPECT_EQ(ApplyCommentJournalFile(journal_, ini), 0);
+    EXPECT_EQ(ini.ReadString("COMMENT", "001", ""), "one");
+    EXPECT_EQ(FinishCommentJournal(ini_, journal_), 0);
+    EXPECT_EQ(test::ReadFile(ini_), kIni);
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(journal_)), kind.kept);
+
+    std::filesystem::remove(journal_);
+    kind.make();
+    CommentJournal journal(journal_);
+    if (kind.kept) {
+      EXPECT_THROW(journal.Set(ini, "001", "\"new\""), platform::FileError);
+      EXPECT_TRUE(std::filesystem::is_directory(journal_));
+    } else {
+      journal.Set(ini, "001", "\"new\"");
+      EXPECT_EQ(test::ReadFile(journal_), "S001=\"new\"\n");
+    }
+    std::filesystem::remove(journal_);
+  }
 }
 
 // What cannot be noted is not made; what cannot be written stays noted for the next try.

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -349,16 +350,57 @@ std::string TMainForm::InstallFile(std::string_view relative) const {
   return files_.Resolve(files_.Folder().system + std::string(relative));
 }
 
-platform::IniFile TMainForm::GameIni() const {
+platform::IniFile TMainForm::GameIni() {
   platform::IniFile game(InstallFile("murek\\save\\game.ini"));
   game.ThrowIfUnreadable();
-  const int skipped = ApplyCommentJournalFile(JournalPath(), game);
+  int skipped = 0;
+  try {
+    skipped = ApplyCommentJournalFile(JournalPath(), game);
+  } catch (const platform::FileError& error) {
+    DropUnreadableJournal(error);
+  }
   // Once: game.ini is read again with each action until a save removes the journal.
   if (skipped > 0 && !journalSkipsTold_) {
     journalSkipsTold_ = true;
     std::fprintf(stderr, "murekconfig: %s\n", SkippedJournalLines(JournalPath(), skipped).c_str());
   }
   return game;
+}
+
+void TMainForm::DropUnreadableJournal(const platform::FileError& error) {
+  const bool dropped = DropUnreadableCommentJournal(JournalPath());
+  std::fprintf(
+      stderr, "murekconfig: %s %s\n", error.what(),
+      dropped ? "Its comment edits were dropped with it." : "It could not be removed either.");
+  if (journalDropTold_) return;
+  journalDropTold_ = true;
+  const std::string text =
+      platform::PlayerText(error) + std::string(kLineBreak) + std::string(kLineBreak) +
+      "このファイルには、セーブデータの操作やセーブが途中で終わったときのために、コメントの変更が"
+      "記録されています。" +
+      std::string(kLineBreak) +
+      "読めないため、その変更は反映せず、コメントは game.ini にあるとおりに使います。" +
+      std::string(kLineBreak) +
+      (dropped ? "読めないファイルは削除しました。"
+               : "このファイルは削除もできませんでした。セーブフォルダの書き込み権限を確かめて"
+                 "ください。");
+  // At start-up the window is not on the screen yet: the box waits to stand over it.
+  if (isVisible()) {
+    ShowBox(text, platform::BoxIcon::Warning, platform::BoxButtons::Ok);
+  } else {
+    pendingWarning_ = text;
+  }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!pendingWarning_) return;
+  QTimer::singleShot(0, this, [this] {
+    if (!pendingWarning_) return;
+    const std::string text = std::move(*pendingWarning_);
+    pendingWarning_.reset();
+    ShowBox(text, platform::BoxIcon::Warning, platform::BoxButtons::Ok);
+  });
 }
 
 void TMainForm::SaveGameIni(platform::IniFile& game) {

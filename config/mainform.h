@@ -160,6 +160,7 @@ class TMainForm final : public QWidget {
   class FileSteps;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
   void BuildGamePage(QWidget* page);
   void BuildEditPage(QWidget* page);
@@ -178,8 +179,12 @@ class TMainForm final : public QWidget {
   // The native path of a file in the install folder.
   std::string InstallFile(std::string_view relative) const;
   // game.ini as read now, with the comment edits that a journal left beside it made; throws
-  // FileError when either is there but cannot be read.
-  platform::IniFile GameIni() const;
+  // FileError when game.ini is there but cannot be read. A journal that cannot be read is
+  // dropped and game.ini used as it stands.
+  platform::IniFile GameIni();
+  // Drops the journal that could not be read for `error`, and tells the player once, in a box
+  // over the window.
+  void DropUnreadableJournal(const platform::FileError& error);
   // Writes game.ini as GameIni() read it and edited since: the journal's edits are then in it.
   void SaveGameIni(platform::IniFile& game);
   std::string JournalPath() const;
@@ -189,8 +194,8 @@ class TMainForm final : public QWidget {
   std::string SlotFileOrFail(std::string_view name) const;
   // Whether anything holds the slot name of `number`, which then keeps its own comment.
   bool SlotTaken(std::string_view number) const;
-  // `number` as a game.ini key; a name that a profile line cannot hold (a line break in a save
-  // file's name) throws the error to show.
+  // `number` as a game.ini key; a name that a profile line cannot hold as it is (a line break
+  // in a save file's name, blanks around it) throws the error to show.
   const std::string& CommentKey(const std::string& number) const;
   // The entries of the folder `base` (a system path ending in a separator) whose names
   // match `pattern`, in name order, by their system names.
@@ -244,7 +249,10 @@ class TMainForm final : public QWidget {
   // A memo file too large to be the player's memo, which is neither shown nor written.
   bool memoKept_ = false;
   bool closing_ = false;
-  mutable bool journalSkipsTold_ = false;
+  bool journalSkipsTold_ = false;
+  bool journalDropTold_ = false;
+  // A warning that came before the window was shown, shown over it once it is.
+  std::optional<std::string> pendingWarning_;
   bool limitingMemo_ = false;
   // Each row's file as the list was built, by number text; nothing for a name with no file.
   std::map<std::string, std::optional<platform::FileStamp>> listed_;

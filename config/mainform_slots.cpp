@@ -209,14 +209,19 @@ bool TMainForm::SlotTaken(std::string_view number) const {
 }
 
 const std::string& TMainForm::CommentKey(const std::string& number) const {
-  if (number.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos) return number;
+  const bool breaks = number.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+  // game.ini drops the blanks around a key, which would then name another slot's comment.
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const bool blanks = !number.empty() && (blank(number.front()) || blank(number.back()));
+  if (!breaks && !blanks) return number;
   const std::string ini = InstallFile("murek\\save\\game.ini");
   throw platform::FileError(
       "Cannot change the comment of \"" + VisibleText(number) + "\" in \"" + ini +
-          "\": a key cannot hold CR, LF or NUL",
+          "\": a key cannot hold CR, LF or NUL, nor begin or end with a blank",
       0, platform::FileAction::Write, ini,
-      "セーブデータ [ " + VisibleText(number) +
-          " ] は名前に改行などの文字を含むため、そのコメントを書き換えられません。");
+      "セーブデータ [ " + VisibleText(number) + " ] は名前に" +
+          (breaks ? "改行などの文字を含む" : "前後の空白がある") +
+          "ため、そのコメントを書き換えられません。");
 }
 
 std::vector<std::pair<std::string, platform::FolderEntry>> TMainForm::MatchingEntries(

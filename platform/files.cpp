@@ -22,8 +22,8 @@ namespace {
 // A file opened for reading. The open does not wait for a FIFO's writer.
 class ReadDescriptor {
  public:
-  explicit ReadDescriptor(const std::string& path)
-      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)),
+  explicit ReadDescriptor(const std::string& path, int flags = 0)
+      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags)),
         openError_(fd_ < 0 ? errno : 0) {}
   ~ReadDescriptor() {
     if (fd_ >= 0) close(fd_);
@@ -185,7 +185,8 @@ std::string PlayerText(const std::exception& error) {
 }
 
 void AppendToFile(const std::string& path, std::string_view bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  // Never through a link: one in a game folder may lead into a save or out of the game.
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   const auto fail = [&](int errorNumber) {
     throw FileError("Cannot append to file \"" + path + "\". " + std::strerror(errorNumber),
                     errorNumber, FileAction::Write, path);
@@ -231,10 +232,12 @@ namespace {
 // The reading of ReadWholeFile into either kind of byte container.
 template <typename Bytes>
 ReadStatus ReadInto(const std::string& path, Bytes& bytes, std::optional<FileError>& failure,
-                    std::size_t maxBytes) {
+                    std::size_t maxBytes, int openFlags = 0) {
   bytes.clear();
   failure.reset();
-  const ReadDescriptor file(path);
+  const ReadDescriptor file(path, openFlags);
+  // Refused for being a link: nothing of the name is read.
+  if ((openFlags & O_NOFOLLOW) != 0 && file.OpenError() == ELOOP) return ReadStatus::Missing;
   std::size_t size = 0;
   if (const ReadStatus opened = CheckOpened(path, maxBytes, file, size, failure);
       opened != ReadStatus::Ok) {
@@ -284,6 +287,11 @@ ReadStatus ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
 ReadStatus ReadWholeFile(const std::string& path, std::string& bytes,
                          std::optional<FileError>& failure, std::size_t maxBytes) {
   return ReadInto(path, bytes, failure, maxBytes);
+}
+
+ReadStatus ReadWholeFileNotLinked(const std::string& path, std::string& bytes,
+                                  std::optional<FileError>& failure) {
+  return ReadInto(path, bytes, failure, kMaxFileBytes, O_NOFOLLOW);
 }
 
 }  // namespace murek::platform

@@ -80,6 +80,11 @@ ReadStatus ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& byt
 ReadStatus ReadWholeFile(const std::string& path, std::string& bytes,
                          std::optional<FileError>& failure, std::size_t maxBytes = kMaxFileBytes);
 
+// The same read of a file that is only ever read as itself: a symbolic link at `path` is
+// Missing, and is not followed.
+ReadStatus ReadWholeFileNotLinked(const std::string& path, std::string& bytes,
+                                  std::optional<FileError>& failure);
+
 // What ReadWholeFile would answer for `path`, without reading it: for a library that opens
 // the file itself.
 ReadStatus CheckWholeFile(const std::string& path, std::string* error = nullptr,
@@ -89,7 +94,8 @@ ReadStatus CheckWholeFile(const std::string& path, std::string* error = nullptr,
 // refused with that limit for its length alone.
 bool IsFileLongerThan(const std::string& path, std::size_t maxBytes);
 
-// Adds `bytes` at the end of the file at the native `path`, which is made when missing. Nothing
+// Adds `bytes` at the end of the file at the native `path`, which is made when missing. A
+// symbolic link at `path` is never followed: the append then fails (ELOOP). Nothing
 // is flushed to the disk: the bytes outlive the process, not a crash of the system. Throws
 // FileError naming the path and the cause.
 void AppendToFile(const std::string& path, std::string_view bytes);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 #include "platform/files.h"
@@ -18,23 +20,20 @@ void RequireSingleLine(std::string_view text) {
   }
 }
 
-// Something in the journal's place that is no file (a folder, a FIFO, a device or a link to
-// one) holds no edits, and reading it could wait for a writer or never end.
+// What stands in the journal's place and is no file of its own (a folder, a FIFO, a device, a
+// symbolic link to anything) holds no edits: reading it could wait for a writer or never end,
+// and a link may lead into a save or out of the game.
 bool HoldsNoEdits(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+  return lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-// Set only by the slots' renumbering and copy: a number text, "%.3d" of a number from 0 on.
-bool IsNumberText(std::string_view key) {
-  constexpr std::size_t kLongest = 10;  // the largest int
-  return key.size() >= 3 && key.size() <= kLongest &&
-         key.find_first_not_of("0123456789") == std::string_view::npos;
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Removed for any slot: the name of a file "<key>.sav" in the save folder.
+// Removed for any slot: the name of a file "<key>.sav" in the save folder, as the ini layer
+// takes it (it drops blanks around a key, which would name another slot's).
 bool IsSlotName(std::string_view key) {
-  return !key.empty() &&
+  return !key.empty() && !IsBlank(key.front()) && !IsBlank(key.back()) &&
          key.find_first_of(std::string_view("\\/\r\n\0", 5)) == std::string_view::npos;
 }
 
@@ -57,26 +56,47 @@ bool ApplyLine(std::string_view line, platform::IniFile& ini) {
   if (!line.starts_with('S') || equals == line.npos) return false;
   const std::string_view key = line.substr(1, equals - 1);
   const std::string_view value = line.substr(equals + 1);
-  if (!IsNumberText(key) || !IsCommentValue(value)) return false;
+  if (!IsJournalSlotKey(key) || !IsCommentValue(value)) return false;
   ini.WriteString(kComment, key, value);
   return true;
 }
 
 }  // namespace
 
+bool IsJournalSlotKey(std::string_view key) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+  if (error != std::errc() || end != key.data() + key.size() || number < 0) return false;
+  char spelled[16];
+  std::snprintf(spelled, sizeof spelled, "%.3d", number);
+  return key == spelled;
+}
+
 void CommentJournal::Set(platform::IniFile& ini, std::string_view key, std::string_view value) {
-  RequireSingleLine(key);
-  RequireSingleLine(value);
-  std::string line(1, 'S');
-  Note(line.append(key).append("=").append(value).append("\n"));
+  NoteSet(key, value);
   ini.WriteString(kComment, key, value);
 }
 
+void CommentJournal::NoteSet(std::string_view key, std::string_view value) {
+  if (!IsJournalSlotKey(key)) {
+    throw std::invalid_argument("A comment journal sets only keys spelled \"%.3d\"");
+  }
+  RequireSingleLine(value);
+  std::string line(1, 'S');
+  Note(line.append(key).append("=").append(value).append("\n"));
+}
+
 void CommentJournal::Delete(platform::IniFile& ini, std::string_view key) {
-  RequireSingleLine(key);
+  NoteDelete(key);
+  ini.DeleteKey(kComment, key);
+}
+
+void CommentJournal::NoteDelete(std::string_view key) {
+  if (!IsSlotName(key)) {
+    throw std::invalid_argument("A comment journal removes only keys that name a slot file");
+  }
   std::string line(1, 'D');
   Note(line.append(key).append("\n"));
-  ini.DeleteKey(kComment, key);
 }
 
 void CommentJournal::Note(std::string_view line) {
@@ -87,8 +107,9 @@ void CommentJournal::Note(std::string_view line) {
 
 void RemoveCommentJournal(const std::string& path) {
   // A folder so named may hold the player's files: it stays, and notes in it fail as they are
-  // made, naming it.
-  if (platform::KindOf(path) != platform::PathKind::Folder) platform::RemoveFile(path);
+  // made, naming it. A link goes, never what it leads to.
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) platform::RemoveFile(path);
 }
 
 int ApplyCommentJournal(std::string_view bytes, platform::IniFile& ini) {
@@ -104,20 +125,39 @@ int ApplyCommentJournalFile(const std::string& path, platform::IniFile& ini) {
   if (HoldsNoEdits(path)) return 0;
   std::string bytes;
   std::optional<platform::FileError> failure;
-  if (platform::ReadWholeFile(path, bytes, failure) == platform::ReadStatus::Unreadable) {
+  if (platform::ReadWholeFileNotLinked(path, bytes, failure) == platform::ReadStatus::Unreadable) {
     throw *failure;
   }
   return ApplyCommentJournal(bytes, ini);
 }
 
 int FinishCommentJournal(const std::string& iniPath, const std::string& journalPath) {
-  if (platform::KindOf(journalPath) == platform::PathKind::Missing) return 0;
+  struct stat info {};
+  if (lstat(journalPath.c_str(), &info) != 0) return 0;
   platform::IniFile ini(iniPath);
   ini.ThrowIfUnreadable();
-  const int skipped = ApplyCommentJournalFile(journalPath, ini);
+  int skipped = 0;
+  try {
+    skipped = ApplyCommentJournalFile(journalPath, ini);
+  } catch (const platform::FileError& error) {
+    const bool dropped = DropUnreadableCommentJournal(journalPath);
+    throw platform::FileError(
+        std::string(error.what()) + (dropped ? " Its comment edits were dropped with it."
+                                             : " It could not be removed either."),
+        error.ErrorNumber(), error.Action(), error.Path(), error.Reason());
+  }
   ini.Save();
   RemoveCommentJournal(journalPath);
   return skipped;
+}
+
+bool DropUnreadableCommentJournal(const std::string& path) {
+  try {
+    RemoveCommentJournal(path);
+    return true;
+  } catch (const platform::FileError&) {
+    return false;
+  }
 }
 
 std::string SkippedJournalLines(const std::string& path, int skipped) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "engine/core/main_u.h"
+#include "engine/services/comment_journal.h"
 #include "engine/services/save_record.h"
 #include "platform/atomic_file.h"
 #include "platform/desktop/event_guard.h"
@@ -80,6 +81,59 @@ void Restore(const std::string& path, platform::ReadStatus was, const std::strin
     } else if (was == platform::ReadStatus::Missing) {
       platform::RemoveFile(path);
     }
+  } catch (const platform::FileError& error) {
+    std::fprintf(stderr, "murek: %s\n", error.what());
+  }
+}
+
+// What stood before a note of a slot's new comment: game.ini's quoted entry for the slot, or
+// nothing for none, and whether there was a journal.
+struct CommentBefore {
+  std::optional<std::string> entry;
+  bool journal = false;
+};
+
+// Notes in `journal` that the slot `base` now has the comment `entry`; nothing when nothing was
+// noted. A save goes on without its note: a slot named otherwise than "%.3d", a game.ini that
+// cannot be read (at `iniPath`), which fails the save anyway, or a journal that cannot be
+// written only leave it as it was before there was a journal.
+std::optional<CommentBefore> NoteComment(CommentJournal& journal, const std::string& iniPath,
+                                         const std::string& base, const std::string& entry) {
+  if (!IsJournalSlotKey(base)) return std::nullopt;
+  try {
+    const platform::IniFile ini(iniPath);
+    if (!ini.ReadError().empty()) return std::nullopt;
+    CommentBefore before;
+    before.journal = platform::StampOf(journal.Path()).has_value();
+    if (ini.ValueExists("COMMENT", base)) {
+      before.entry = "\"" + ini.ReadString("COMMENT", base, "") + "\"";
+    }
+    journal.NoteSet(base, entry);
+    return before;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "murek: the comment of %s.sav is not noted: %s\n", base.c_str(),
+                 error.what());
+    return std::nullopt;
+  }
+}
+
+void UnnoteComment(CommentJournal& journal, const std::string& base, const CommentBefore& before) {
+  try {
+    if (!before.journal) {
+      RemoveCommentJournal(journal.Path());
+    } else if (before.entry) {
+      journal.NoteSet(base, *before.entry);
+    } else {
+      journal.NoteDelete(base);
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "murek: %s\n", error.what());
+  }
+}
+
+void RemoveJournal(const std::string& path) {
+  try {
+    RemoveCommentJournal(path);
   } catch (const platform::FileError& error) {
     std::fprintf(stderr, "murek: %s\n", error.what());
   }
@@ -187,6 +241,14 @@ bool Tsave_dlg::SaveToSlot(const std::string& Path) {
             record.NumberFlags.begin());
   record.StringFlags = form_.SavedStringFlags;
 
+  const std::string entry = "\"▼" + form_.DateTimeText() + " : " + text + "\"";
+  const std::string journalPath =
+      form_.Files().Resolve(form_.SaveFolder() + std::string(kCommentJournalName));
+  CommentJournal journal(journalPath);
+  // Noted before the save file is replaced: ended between the two writes, the engine leaves the
+  // new save its new comment at the next start of either program.
+  const std::optional<CommentBefore> before = NoteComment(journal, GameIniPath(), base, entry);
+
   std::string old;
   const platform::ReadStatus was = platform::ReadWholeFile(native, old, nullptr, kMaxSaveFileBytes);
   bool written = false;
@@ -196,15 +258,27 @@ bool Tsave_dlg::SaveToSlot(const std::string& Path) {
   } catch (const platform::FileError& error) {
     std::fprintf(stderr, "murek: %s\n", error.what());
   }
-  const bool saved =
-      written && UpdateGameIni(GameIniPath(), [&](platform::IniFile& ini) {
-        ini.WriteString("COMMENT", base, "\"▼" + form_.DateTimeText() + " : " + text + "\"");
-        ini.WriteString(kMenu, "LIST", base);
-        ini.WriteInteger(kMenu, "ENTER", enterItem_);
-        ini.WriteInteger(kMenu, "KAKUNIN", kakunin->isChecked() ? 1 : 0);
-      });
-  if (!saved) {
+  bool journalApplied = false;
+  const bool saved = written && UpdateGameIni(GameIniPath(), [&](platform::IniFile& ini) {
+                       // What the journal notes goes into game.ini, since the journal goes once
+                       // that is written.
+                       try {
+                         ApplyCommentJournalFile(journalPath, ini);
+                         journalApplied = true;
+                       } catch (const platform::FileError& error) {
+                         std::fprintf(stderr, "murek: %s\n", error.what());
+                       }
+                       ini.WriteString("COMMENT", base, entry);
+                       ini.WriteString(kMenu, "LIST", base);
+                       ini.WriteInteger(kMenu, "ENTER", enterItem_);
+                       ini.WriteInteger(kMenu, "KAKUNIN", kakunin->isChecked() ? 1 : 0);
+                     });
+  if (saved) {
+    if (journalApplied) RemoveJournal(journalPath);
+  } else {
     if (written) Restore(native, was, old);
+    // The slot keeps the save it had, and with it the comment it had.
+    if (before) UnnoteComment(journal, base, *before);
     form_.PlaySound("ng");
     SetStatus(*oldcomment, "< セーブできません > ファイルを書き込めませんでした.");
     return false;

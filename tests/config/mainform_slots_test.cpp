@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -873,6 +874,8 @@ TEST_F(SlotTest, ADamagedJournalIsSkippedLineByLineAndItsGoodEditsAreMade) {
       {"a line without =", "S002\"x\"\nX002=\"x\"\n", Entry(2)},
       {"keys that are no slot name", "Sabc=\"x\"\nS12=\"x\"\nS-01=\"x\"\nS002 =\"x\"\n", Entry(2)},
       {"a value no comment can be", "S002=x\nS002=\"" + std::string(3000, 'x') + "\"\n", Entry(2)},
+      {"blanks around a key, a key too long", "D 002\nD002 \nD\t002\nS0002=\"x\"\nS 002=\"x\"\n",
+       Entry(2)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1042,6 +1045,105 @@ TEST_F(SlotTest, ASlotNamedWithALineBreakStopsNothingElse) {
       EXPECT_EQ(boxes_.shown.size(), 2u) << "the questions only";
     }
   }
+}
+
+// A journal that is a link is neither read nor written through: a link to a save had a
+// delete's notes appended to that save, a link out of the game to the player's file.
+TEST_F(SlotTest, AJournalThatIsALinkIsNeverFollowed) {
+  const test::TempDir home;
+  for (const bool inside : {true, false}) {
+    SCOPED_TRACE(inside ? "a link to a save" : "a link out of the game");
+    RemakeSlots(5);
+    const std::string target = inside ? SavePath("001.sav") : home / "notes.txt";
+    if (!inside) test::WriteFile(target, "S001=\"notes\"\n");
+    const std::string before = test::ReadFile(target);
+    std::filesystem::create_symlink(target, SavePath("game.ini.journal"));
+    Start();
+    EXPECT_EQ(Comment("001"), Entry(1));
+    Select("003");
+    form_->bt_sv_del->click();
+    EXPECT_THAT(Saves(), ElementsAre("001 #1", "002 #2", "003 #4", "004 #5"));
+    EXPECT_THAT(StaleSlots(), IsEmpty());
+    EXPECT_EQ(test::ReadFile(target), before);
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(SavePath("game.ini.journal"))));
+  }
+}
+
+// A scratch file that cannot be read must not take the tool away: game.ini is used as it
+// stands, and the player is told once, in a box over the window, what that means. (It
+// disabled the options, memo and slot pages on every start, its box in a corner of the
+// screen.)
+TEST_F(SlotTest, AJournalThatCannotBeReadIsToldOnceOverTheWindowAndLocksNothing) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } kinds[] = {
+      {"too large",
+       [](const std::string& path) {
+         std::filesystem::resize_file(path, platform::kMaxFileBytes + 1);
+       }},
+      {"no permission",
+       [](const std::string& path) {
+         std::filesystem::permissions(path, std::filesystem::perms::none);
+       }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    if (std::string_view(kind.name) == "no permission" && geteuid() == 0) continue;
+    RemakeSlots(3);
+    boxes_.shown.clear();
+    WriteSave("game.ini.journal", "S001=\"▼2024/01/09 10:00:09 : noted\"\n");
+    kind.make(SavePath("game.ini.journal"));
+    testing::internal::CaptureStderr();
+    Start();
+    EXPECT_THAT(boxes_.shown, IsEmpty()) << "not before the window stands";
+    EXPECT_TRUE(form_->PageControl->isEnabled());
+    EXPECT_EQ(form_->Installed, 1);
+    EXPECT_EQ(Rows().back(), "001|▼2024/01/01 10:00:01|com1");
+    bool overTheWindow = false;
+    boxes_.whileShown = [&] { overTheWindow = form_->isVisible(); };
+    form_->show();
+    QCoreApplication::processEvents();
+    boxes_.whileShown = nullptr;
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_TRUE(overTheWindow);
+    EXPECT_EQ(boxes_.shown[0].icon, BoxIcon::Warning);
+    EXPECT_THAT(boxes_.shown[0].text, HasSubstr(Shown("game.ini.journal")));
+    EXPECT_THAT(
+        boxes_.shown[0].text,
+        HasSubstr(
+            "読めないため、その変更は反映せず、コメントは game.ini にあるとおりに使います。"));
+    EXPECT_THAT(boxes_.shown[0].text, HasSubstr("読めないファイルは削除しました。"));
+    EXPECT_FALSE(SaveExists("game.ini.journal"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("dropped"));
+
+    boxes_.shown.clear();
+    Select("002");
+    form_->bt_sv_copy->click();
+    EXPECT_EQ(boxes_.shown.size(), 1u) << "the question alone";
+    EXPECT_EQ(LabelOf("004.sav"), "#2");
+    EXPECT_EQ(Comment("004"), Entry(2));
+    EXPECT_EQ(Comment("001"), Entry(1));
+    form_->hide();
+  }
+}
+
+// game.ini drops the blanks around a key: the comment of " 003.sav" would be 003's.
+TEST_F(SlotTest, ASlotNamedWithBlanksAroundItNeverTakesAnotherSlotsComment) {
+  RemakeSlots(5);
+  WriteSave(" 003.sav", SaveBytes("#blank", "blank"));
+  Start();
+  Select(" 003");
+  inputs_ = {"new"};
+  test::PressKey(*form_->ListView, Qt::Key_Return, "\r");
+  EXPECT_THAT(queries_, IsEmpty());
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(boxes_.shown[0].icon, BoxIcon::Error);
+  EXPECT_THAT(boxes_.shown[0].text,
+              HasSubstr("は名前に前後の空白があるため、そのコメントを書き換えられません。"));
+  EXPECT_EQ(Comment("003"), Entry(3));
+  EXPECT_EQ(DecodeSaveRecord(ReadSave(" 003.sav"))->Comment, "blank");
 }
 
 // What the comment edit meets when the file changed while the player typed, said in the

@@ -3,6 +3,7 @@
 // comments of slot names.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,16 @@ constexpr std::string_view kGameIni =
     "[SYSTEM]\r\nMITAFAST=1\r\n[COMMENT]\r\n001=\"one\"\r\nkeep=\"two\"\r\n[STRFLAG]\r\nS1="
     "\"x\"\r\n";
 
-bool IsNumberText(std::string_view key) {
-  return key.size() >= 3 && key.size() <= 10 &&
-         key.find_first_not_of("0123456789") == std::string_view::npos;
+// "%.3d" of a number from 0 on, as the programs spell a slot's key.
+bool IsSlotKey(std::string_view key) {
+  if (key.empty() || key.size() > 10 ||
+      key.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  const long long number = std::stoll(std::string(key));
+  char spelled[24];
+  std::snprintf(spelled, sizeof spelled, "%.3lld", number);
+  return number <= 2147483647 && key == spelled;
 }
 
 }  // namespace
@@ -41,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(after->ReadString("SYSTEM", "MITAFAST", "") == "1", "other sections stay");
     Require(after->ReadString("STRFLAG", "S1", "") == "x", "other sections stay");
     for (const std::string& key : after->ReadSectionKeys("COMMENT")) {
-      Require(key == "001" || key == "keep" || IsNumberText(key), "only slot numbers are added");
+      Require(key == "001" || key == "keep" || IsSlotKey(key), "only slot numbers are added");
       Require(after->ReadString("COMMENT", key, "").size() <= murek::platform::kMaxIniValueBytes,
               "a comment reads whole");
     }

@@ -234,5 +234,28 @@ TEST(FilesTest, AppendingMakesTheFileAndAddsAtItsEnd) {
   }
 }
 
+// A link where the program keeps a file of its own may lead into a save or out of the game:
+// neither the append nor the unlinked read goes through it, whether its target is there or not.
+TEST(FilesTest, AppendAndTheUnlinkedReadNeverGoThroughALink) {
+  const test::TempDir dir;
+  test::WriteFile(dir / "001.sav", "save");
+  std::filesystem::create_symlink(dir / "001.sav", dir / "to-save");
+  std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+  for (const char* link : {"to-save", "dangling"}) {
+    SCOPED_TRACE(link);
+    EXPECT_THROW(AppendToFile(dir / link, "S003=\"x\"\n"), FileError);
+    std::string bytes = "left";
+    std::optional<FileError> failure;
+    EXPECT_EQ(ReadWholeFileNotLinked(dir / link, bytes, failure), ReadStatus::Missing);
+    EXPECT_EQ(bytes, "");
+  }
+  EXPECT_EQ(test::ReadFile(dir / "001.sav"), "save");
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+  std::string bytes;
+  std::optional<FileError> failure;
+  EXPECT_EQ(ReadWholeFileNotLinked(dir / "001.sav", bytes, failure), ReadStatus::Ok);
+  EXPECT_EQ(bytes, "save");
+}
+
 }  // namespace
 }  // namespace murek::platform

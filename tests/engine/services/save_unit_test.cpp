@@ -16,8 +16,10 @@
 #include <optional>
 
 #include "engine/core/main_u.h"
+#include "engine/services/comment_journal.h"
 #include "engine/services/save_record.h"
 #include "platform/desktop/qt_text.h"
+#include "platform/file_changes.h"
 #include "platform/ini_file.h"
 #include "support/engine_harness.h"
 
@@ -430,6 +432,49 @@ TEST_F(SaveDialogTest, LongCommentsAreCutAndLineBreaksBlanked) {
   EXPECT_EQ(IniValue("COMMENT", "001"), std::string(kDate) + cut);
 }
 
+// The engine ended between the save file and game.ini (killed, the power gone) left the new
+// save with the old comment in the load dialog and the tool: the comment is noted first, and
+// the next start of either program makes game.ini match.
+TEST_F(SaveDialogTest, EndedBetweenTheSaveAndGameIniTheNextStartGivesTheSaveItsComment) {
+  for (const bool overwrite : {true, false}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "new save");
+    WriteSaveFile("001.sav", "old");
+    WriteSaveFile("game.ini", "[COMMENT]\r\n001=\"old comment\"\r\n");
+    const std::string slot = overwrite ? "001.sav" : "002.sav";
+    const test::TempDir left;
+    // What the disk holds at the moment the save file is in place.
+    const platform::FileChangeHook before =
+        platform::SetFileChangeHook([&](const std::string& path) {
+          if (path != SaveFile(slot)) return;
+          for (const auto& entry : std::filesystem::directory_iterator(SaveFile(""))) {
+            std::filesystem::copy(entry.path(), left / entry.path().filename().string());
+          }
+        });
+    Show([&](Tsave_dlg& dialog) {
+      dialog.SetEnterItem(2);
+      dialog.kakunin->setChecked(false);
+      dialog.comment->setText("new");
+      if (overwrite) {
+        dialog.filelist->setCurrentRow(0);
+        dialog.uwakakiClick();
+      } else {
+        dialog.sinkiClick();
+      }
+    });
+    platform::SetFileChangeHook(before);
+    const std::string base = slot.substr(0, 3);
+    EXPECT_EQ(test::ReadFile(left / slot), Record("new"));
+    FinishCommentJournal(left / "game.ini", left / "game.ini.journal");
+    EXPECT_EQ(platform::IniFile(left / "game.ini").ReadString("COMMENT", base, "missing"),
+              std::string(kDate) + "new");
+    EXPECT_FALSE(std::filesystem::exists(left / "game.ini.journal"));
+    EXPECT_EQ(IniValue("COMMENT", base), std::string(kDate) + "new");
+    EXPECT_FALSE(std::filesystem::exists(SaveFile("game.ini.journal")))
+        << "gone once game.ini holds it";
+    std::filesystem::remove(SaveFile("002.sav"));
+  }
+}
+
 TEST_F(SaveDialogTest, AFailedSaveChangesNothing) {
   WriteSaveFile("001.sav", "old");
   const std::string ini = "[COMMENT]\r\n001=\"old\"\r\n[MENU]\r\nLIST=001\r\n";
@@ -480,6 +525,8 @@ TEST_F(SaveDialogTest, AFailedSaveChangesNothing) {
     if (c.lockFolder) {
       EXPECT_EQ(GameIni(), ini);
     }
+    EXPECT_FALSE(std::filesystem::exists(SaveFile("game.ini.journal")))
+        << "no note of a comment the slot did not get";
     EXPECT_EQ(form_.SaveComment, "城の前");
   }
 }

@@ -1,6 +1,6 @@
 // The font maker the engine starts as "font/tovanik.bin /start" when "font/font.bmp" is
-// missing. It builds the sheet on every start, with or without "/start", since there is
-// nothing to ask the player; other arguments are ignored.
+// missing or cannot be read as a sheet. It builds the sheet on every start, with or without
+// "/start", since there is nothing to ask the player; other arguments are ignored.
 #include <cstdio>
 #include <exception>
 

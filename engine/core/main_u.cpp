@@ -26,6 +26,7 @@
 #include "engine/display/kotodama_u.h"
 #include "engine/services/midiUtil.h"
 #include "engine/services/slot_dialog.h"
+#include "media/bmp8.h"
 #include "media/picture_files.h"
 #include "media/scramble.h"
 #include "platform/desktop/close_signals.h"
@@ -151,20 +152,29 @@ void TMainform::StartEngine() {
     Terminate();
   }
   const std::string fontSheet = ProgramPath(kFontSheet);
-  if (!FontSheetInPlace()) {
+  // The sheet is the maker's own output, so a damaged one is made again as a missing one is;
+  // the maker replaces whatever file is there.
+  bool sheetReadable = FontSheetInPlace();
+  if (!sheetReadable) {
     RunFontMaker();
     platform_.Sleep(100);
     ForceForeground();
+    sheetReadable = FontSheetInPlace();
   }
-  if (!files_.FileExists(fontSheet)) {
+  if (!sheetReadable) {
+    const bool missing = !files_.FileExists(fontSheet);
     platform_.Boxes.Beep(platform::BoxIcon::Error);
     platform_.Boxes.Show(
         applicationTitle_,
-        files_.Shown(fontSheet) + "\n\rファイルが見つかりません .\n\r\n\r" +
-            "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r" +
+        files_.Shown(fontSheet) +
+            (missing ? std::string("\n\rファイルが見つかりません .\n\r\n\r") +
+                           "フォントファイルの作成に失敗、または作成をキャンセルされました .\n\r"
+                     : std::string("\n\rファイルが壊れています .\n\r\n\r") +
+                           "フォントファイルの再作成に失敗、または再作成をキャンセルされました "
+                           ".\n\r") +
             "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .",
         platform::BoxIcon::Warning, platform::BoxButtons::Ok);
-    fontSheetMissing_ = true;
+    fontSheetUnusable_ = true;
     Terminate();
   }
   if (!terminateRequested_) ShowTitleFrame();
@@ -190,7 +200,7 @@ void TMainform::StartEngine() {
   Phase = kPhaseScreenSettings;
   FrameCharCount = 0;
   SaveMarkVisible = false;
-  if (!fontSheetMissing_) LoadFontBitmap();
+  if (!fontSheetUnusable_) LoadFontBitmap();
   idle_.Start();
   LastTick = platform_.Clock.Milliseconds();
   Running = true;
@@ -334,7 +344,12 @@ void TMainform::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
 }
 
-bool TMainform::FontSheetInPlace() const { return files_.FileExists(ProgramPath(kFontSheet)); }
+bool TMainform::FontSheetInPlace() const {
+  std::string error;
+  return ReadSheetFile(files_.Resolve(ProgramPath(kFontSheet)), TZDR::kFontSheetWidth,
+                       TZDR::kFontSheetHeight, error)
+      .has_value();
+}
 
 void TMainform::RunFontMaker() {
   const std::string program =

@@ -123,7 +123,8 @@ class TMainform : public QMainWindow {
   void ResetGame();
   void RunFontMaker();
   void ForceForeground();
-  // False on a first start, when FormCreate runs the font maker.
+  // Whether "font\font.bmp" reads as a font sheet; when not, as on a first start, FormCreate
+  // runs the font maker, whose own output it is.
   bool FontSheetInPlace() const;
   // The start-up asked the application to end.
   bool TerminateRequested() const { return terminateRequested_; }
@@ -558,7 +559,7 @@ class TMainform : public QMainWindow {
   int linesThisTick_ = 0;
   bool terminateRequested_ = false;
   bool closingOnSignal_ = false;
-  bool fontSheetMissing_ = false;
+  bool fontSheetUnusable_ = false;
   bool created_ = false;
   // The engine objects exist and the loop is installed: until then, and after the shut-down,
   // the window's keys and pointer act on nothing.

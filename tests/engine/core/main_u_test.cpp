@@ -17,6 +17,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <utility>
 
 #include "engine/core/loop_u.h"
 #include "engine/core/qsn_u.h"
@@ -24,6 +26,7 @@
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
 #include "engine/display/kotodama_u.h"
+#include "media/picture_writers.h"
 #include "media/scramble.h"
 #include "platform/desktop/frame_widget.h"
 #include "platform/files.h"
@@ -177,9 +180,10 @@ TEST_F(MainformTest, MissingFontMakerEndsTheProgram) {
 }
 
 TEST_F(MainformTest, MissingFontSheetRunsTheFontMaker) {
+  const std::string sheet = test::ReadFile(engine_.Native("font/font.bmp"));
   engine_.RemoveProgramFile("font/font.bmp");
-  engine_.fontMaker = [this] {
-    engine_.WriteProgramFile("font/font.bmp", "BM");
+  engine_.fontMaker = [this, &sheet] {
+    engine_.WriteProgramFile("font/font.bmp", sheet);
     return 0;
   };
   const std::uint32_t before = engine_.clock.Milliseconds();
@@ -200,6 +204,58 @@ TEST_F(MainformTest, FontSheetStillMissingEndsTheProgram) {
                 "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .");
   EXPECT_EQ(LastBox().icon, BoxIcon::Warning);
   EXPECT_TRUE(form.TerminateRequested());
+}
+
+// The sheet is the font maker's own output: one that cannot be read as a sheet is made again
+// as a missing one is, and one the maker leaves unreadable is named as damaged, not missing.
+TEST(FontSheetTest, UnreadableSheetIsMadeAgainOrReportedAsDamaged) {
+  std::mt19937 random(102);
+  std::string noise(4096, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  const auto sheet = [](int height) {
+    return Bmp8(TZDR::kFontSheetWidth, height,
+                std::string(static_cast<std::size_t>(TZDR::kFontSheetWidth) * height, '\1'));
+  };
+  const std::string good = sheet(TZDR::kFontSheetHeight);
+  const std::pair<const char*, std::string> damaged[] = {
+      {"empty", ""},
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"random bytes", noise},
+      {"one row too few", sheet(TZDR::kFontSheetHeight - 1)},
+  };
+  for (const auto& [what, bytes] : damaged) {
+    for (const bool remade : {true, false}) {
+      SCOPED_TRACE(std::string(what) + (remade ? ", made again" : ", left damaged"));
+      test::EngineHarness engine;
+      engine.WriteProgramFile("font/font.bmp", bytes);
+      engine.fontMaker = [&] {
+        if (!remade) return 1;
+        engine.WriteProgramFile("font/font.bmp", good);
+        return 0;
+      };
+      TMainform& form = engine.Start();
+      EXPECT_THAT(engine.programsRun, ElementsAre(engine.Native("font/tovanik.bin") + " /start"));
+      if (remade) {
+        EXPECT_TRUE(engine.boxes.shown.empty());
+        EXPECT_FALSE(form.TerminateRequested());
+        EXPECT_EQ(form.ErrorCode, 0) << form.ErrorText;
+        EXPECT_EQ(ZDR->FontBitmap.Width(), TZDR::kFontSheetWidth) << "the new sheet is in use";
+        continue;
+      }
+      const std::string expected =
+          engine.Shown("font/font.bmp") + "\n\rファイルが壊れています .\n\r\n\r" +
+          "フォントファイルの再作成に失敗、または再作成をキャンセルされました .\n\r" +
+          "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .";
+      std::vector<std::string> texts;
+      for (const auto& box : engine.boxes.shown) {
+        texts.push_back(box.text);
+        EXPECT_EQ(box.text.find("見つかりません"), std::string::npos);
+        EXPECT_EQ(box.icon, BoxIcon::Warning);
+      }
+      EXPECT_THAT(texts, ElementsAre(expected));
+      EXPECT_TRUE(form.TerminateRequested());
+    }
+  }
 }
 
 TEST_F(MainformTest, FontMakerThatCannotStartStopsStartUp) {

@@ -651,11 +651,6 @@ TEST_F(PelorTest, StartUpErrorsWaitForTheFirstTick) {
        101,
        font,
        "font/gaiji.bmp"},
-      {{{"font/font.bmp", murek::Bmp8(3780, 1199, std::string(3780 * 1199, '\1'))}},
-       102,
-       font,
-       "font/font.bmp"},
-      {{{"font/font.bmp", "BM"}}, 102, font, "font/font.bmp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);

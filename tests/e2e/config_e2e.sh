@@ -5,7 +5,8 @@
 #          it runs, and an option the player changes with the keyboard is in game.ini once
 #          the window is closed;
 # slots    a save deleted by keys while another's comment holds a value game.ini cannot take
-#          back: every save keeps its comment.
+#          back and the comment journal is a link out of the game: every save keeps its
+#          comment, and nothing is written through the link.
 # usage: config_e2e.sh GAME_DIR SHOTS_DIR PART
 set -euo pipefail
 
@@ -93,6 +94,9 @@ Slots() {
     ini+="00$n=\"▼2024/01/0$n 10:00:0$n : $comment\""$'\r\n'
   done
   printf '%s' "$ini" | ToCp932 >"$save/game.ini"
+  # A link, as an archive may carry one, to a file of the player's.
+  printf 'S001="notes"\n' >"$tmp/notes.txt"
+  ln -s "$tmp/notes.txt" "$save/game.ini.journal"
   Start "$tmp/game" ./murekconfig.bin slots
   configPid=$lastPid
   WaitFor "the window \"$title\" again" ConfigWindow
@@ -125,7 +129,10 @@ Slots() {
   wanted=$(printf '%s\n' '001="▼2024/01/01 10:00:01 : com1"' '002="▼2024/01/02 10:00:02 : com2"' \
     '003="▼2024/01/04 10:00:04 : com4"' '004="▼2024/01/05 10:00:05 : com5"')
   [ "$comments" = "$wanted" ] || Fail "the comments after the deletion: $(echo "$comments" | tr '\n' ' ')"
-  Pass "(4) 003 deleted by keys: #L1, #L2, #L4, #L5 remain, each with its comment"
+  [ "$(cat "$tmp/notes.txt")" = 'S001="notes"' ] || Fail "written through the journal's link"
+  [ ! -e "$save/game.ini.journal" ] && [ ! -L "$save/game.ini.journal" ] ||
+    Fail "the journal's link is still there"
+  Pass "(4) 003 deleted by keys: #L1, #L2, #L4, #L5 remain, each with its comment, and the journal's link to a file of the player's went without a write through it"
 }
 
 case $part in

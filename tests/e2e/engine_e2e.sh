@@ -15,7 +15,8 @@
 #              and the engine ends and leaves the player's files.
 # restart      on the files a first start leaves, a restart plays the scenario again without
 #              losing them, a key held from its start cutting a transition short; a third start
-#              without screen.ini, ended by SIGTERM while the END box is open, writes them all.
+#              without screen.ini and with its font sheet emptied, which the font maker makes
+#              again, ended by SIGTERM while the END box is open, writes them all.
 # menus        under the openbox window manager: the memo opened and closed, then keys play on;
 #              a menu used by keyboard, after which Escape opens the pop-up and Alt+Enter
 #              switches the display and back; full screen and back three times more (the window
@@ -515,12 +516,16 @@ Restart() {
   # open. Only an engine that ends well writes screen.ini, so it starts without one.
   cp -p "${playerFiles[@]}" "$tmp/first/"
   rm "$save/screen.ini"
+  # A font sheet emptied since (a full disk, a copy cut short) is made again, and the game plays.
+  : >"$tmp/game/font/font.bmp"
   PlayToEnd signalled "the third start" third
+  [ -s "$tmp/game/font/font.bmp" ] || Fail "the emptied font sheet was not made again"
   # Played through, the sky's transition leaves the longer words on the second page.
   [ "$heldPinkCount" -lt "$pinkCount" ] ||
     Fail "the restart's second page does not say that Z cut the transition short" \
       "($heldPinkCount pink pixels, the third start's $pinkCount)"
-  Pass "(7) Z held cut the sky's transition short: the page after it said so"
+  Pass "(7) Z held cut the sky's transition short: the page after it said so;" \
+    "the font sheet emptied before the third start was made again"
   Terminate
   cmp -s "$tmp/first/mesflag.mfg" "$save/mesflag.mfg" || Fail "SIGTERM changed save/mesflag.mfg"
   FlagTwoGrown はじめましてですです ||

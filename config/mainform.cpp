@@ -369,9 +369,7 @@ platform::IniFile TMainForm::GameIni() {
 
 void TMainForm::DropUnreadableJournal(const platform::FileError& error) {
   const bool dropped = DropUnreadableCommentJournal(JournalPath());
-  std::fprintf(
-      stderr, "murekconfig: %s %s\n", error.what(),
-      dropped ? "Its comment edits were dropped with it." : "It could not be removed either.");
+  std::fprintf(stderr, "murekconfig: %s\n", DroppedJournalText(error, dropped).c_str());
   if (journalDropTold_) return;
   journalDropTold_ = true;
   const std::string text =

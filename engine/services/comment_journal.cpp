@@ -140,11 +140,8 @@ int FinishCommentJournal(const std::string& iniPath, const std::string& journalP
   try {
     skipped = ApplyCommentJournalFile(journalPath, ini);
   } catch (const platform::FileError& error) {
-    const bool dropped = DropUnreadableCommentJournal(journalPath);
-    throw platform::FileError(
-        std::string(error.what()) + (dropped ? " Its comment edits were dropped with it."
-                                             : " It could not be removed either."),
-        error.ErrorNumber(), error.Action(), error.Path(), error.Reason());
+    throw platform::FileError(DroppedJournalText(error, DropUnreadableCommentJournal(journalPath)),
+                              error.ErrorNumber(), error.Action(), error.Path(), error.Reason());
   }
   ini.Save();
   RemoveCommentJournal(journalPath);
@@ -158,6 +155,11 @@ bool DropUnreadableCommentJournal(const std::string& path) {
   } catch (const platform::FileError&) {
     return false;
   }
+}
+
+std::string DroppedJournalText(const platform::FileError& error, bool dropped) {
+  return std::string(error.what()) + (dropped ? ". It was removed, its comment edits with it."
+                                              : ". It could not be removed either.");
 }
 
 std::string SkippedJournalLines(const std::string& path, int skipped) {

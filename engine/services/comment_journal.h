@@ -75,6 +75,9 @@ int ApplyCommentJournalFile(const std::string& path, platform::IniFile& ini);
 // file that cannot be read, which is then dropped (DropUnreadableCommentJournal).
 int FinishCommentJournal(const std::string& iniPath, const std::string& journalPath);
 
+// What stderr says of a journal that could not be read (`error`), and was `dropped` or not.
+std::string DroppedJournalText(const platform::FileError& error, bool dropped);
+
 // The stderr line that says `skipped` lines of the journal at the native `path` were no edit.
 std::string SkippedJournalLines(const std::string& path, int skipped);
 

@@ -1116,7 +1116,8 @@ TEST_F(SlotTest, AJournalThatCannotBeReadIsToldOnceOverTheWindowAndLocksNothing)
             "読めないため、その変更は反映せず、コメントは game.ini にあるとおりに使います。"));
     EXPECT_THAT(boxes_.shown[0].text, HasSubstr("読めないファイルは削除しました。"));
     EXPECT_FALSE(SaveExists("game.ini.journal"));
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("dropped"));
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                HasSubstr("It was removed, its comment edits with it."));
 
     boxes_.shown.clear();
     Select("002");

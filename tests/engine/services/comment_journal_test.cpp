@@ -191,7 +191,7 @@ TEST_F(CommentJournalTest, AJournalThatCannotBeReadIsDropped) {
       ADD_FAILURE() << "no failure told";
     } catch (const platform::FileError& error) {
       EXPECT_EQ(error.Path(), journal_);
-      EXPECT_THAT(error.what(), HasSubstr("dropped"));
+      EXPECT_THAT(error.what(), HasSubstr("It was removed, its comment edits with it."));
     }
     EXPECT_FALSE(std::filesystem::exists(journal_));
     EXPECT_EQ(test::ReadFile(ini_), kIni);

@@ -259,20 +259,20 @@ bool Tsave_dlg::SaveToSlot(const std::string& Path) {
     std::fprintf(stderr, "murek: %s\n", error.what());
   }
   bool journalApplied = false;
-  const bool saved = written && UpdateGameIni(GameIniPath(), [&](platform::IniFile& ini) {
-                       // What the journal notes goes into game.ini, since the journal goes once
-                       // that is written.
-                       try {
-                         ApplyCommentJournalFile(journalPath, ini);
-                         journalApplied = true;
-                       } catch (const platform::FileError& error) {
-                         std::fprintf(stderr, "murek: %s\n", error.what());
-                       }
-                       ini.WriteString("COMMENT", base, entry);
-                       ini.WriteString(kMenu, "LIST", base);
-                       ini.WriteInteger(kMenu, "ENTER", enterItem_);
-                       ini.WriteInteger(kMenu, "KAKUNIN", kakunin->isChecked() ? 1 : 0);
-                     });
+  const auto write = [&](platform::IniFile& ini) {
+    // What the journal notes goes into game.ini, since the journal goes once that is written.
+    try {
+      ApplyCommentJournalFile(journalPath, ini);
+      journalApplied = true;
+    } catch (const platform::FileError& error) {
+      std::fprintf(stderr, "murek: %s\n", error.what());
+    }
+    ini.WriteString("COMMENT", base, entry);
+    ini.WriteString(kMenu, "LIST", base);
+    ini.WriteInteger(kMenu, "ENTER", enterItem_);
+    ini.WriteInteger(kMenu, "KAKUNIN", kakunin->isChecked() ? 1 : 0);
+  };
+  const bool saved = written && UpdateGameIni(GameIniPath(), write);
   if (saved) {
     if (journalApplied) RemoveJournal(journalPath);
   } else {

@@ -106,7 +106,10 @@ std::optional<CommentBefore> NoteComment(CommentJournal& journal, const std::str
     CommentBefore before;
     before.journal = platform::StampOf(journal.Path()).has_value();
     if (ini.ValueExists("COMMENT", base)) {
-      before.entry = "\"" + ini.ReadString("COMMENT", base, "") + "\"";
+      // Appended, not added to a literal, which GCC 12 takes for an overlapping copy.
+      std::string quoted(1, '"');
+      quoted.append(ini.ReadString("COMMENT", base, "")).push_back('"');
+      before.entry = std::move(quoted);
     }
     journal.NoteSet(base, entry);
     return before;

@@ -17,18 +17,22 @@ configure_and_build() {  # build dir, then extra CMake arguments
 # What a game's installer does: the install folder as the value Path of the sample's key in
 # the registry file, which murekconfig and murekupdate read. Other keys stay as they are.
 register_sample_game() {
-  local folder=$1 config=${XDG_CONFIG_HOME:-$HOME/.config}/murek path
-  path=$(printf '%s' "$folder" | iconv -f UTF-8 -t CP932) || {
+  local folder=$1 config=${XDG_CONFIG_HOME:-$HOME/.config}/murek spelled
+  spelled=$(printf '%s' "$folder" | iconv -f UTF-8 -t CP932) || {
     echo "registry.ini not written: CP932 cannot spell $folder" >&2
     return 0
   }
   mkdir -p "$config"
   touch "$config/registry.ini"
   {
-    awk 'BEGIN { IGNORECASE = 1 }
-      /^\[/ { skip = tolower($0) ~ /^\[software\\murek\\sample\][\r]?$/ }
+    # A section header as the tools read it: blanks around it and its name dropped.
+    KEY='Software\murek\sample' LC_ALL=C awk '
+      { line = $0; sub(/\r$/, "", line); gsub(/^[ \t]+|[ \t]+$/, "", line) }
+      line ~ /^\[.*\]/ { name = substr(line, 2); sub(/\][^]]*$/, "", name)
+                         gsub(/^[ \t]+|[ \t]+$/, "", name)
+                         skip = tolower(name) == tolower(ENVIRON["KEY"]) }
       !skip' "$config/registry.ini"
-    printf '[Software\\murek\\sample]\r\nPath=%s\r\n' "$path"
+    printf '[Software\\murek\\sample]\r\nPath=%s\r\n' "$spelled"
   } >"$config/registry.ini.new"
   mv "$config/registry.ini.new" "$config/registry.ini"
 }

@@ -24,6 +24,8 @@ packages=(
   xvfb x11-utils xauth libxcb1-dev xdotool
   # a window manager for the end-to-end tests whose behaviour depends on one (placement, focus)
   openbox
+  # the README's commands run as written in the shells players use
+  zsh
   # the pointer's confinement
   libx11-dev libxfixes-dev
 )

@@ -38,13 +38,19 @@ constexpr std::string_view kCaption = "murek update";
 constexpr std::string_view kLineBreak = "\n\r";
 constexpr std::string_view kCopyFailed = "ファイルのコピーに失敗しました。";
 
-// A file of the list could not be copied. The player is told kCopyFailed, whatever the cause;
-// what() says, in UTF-8 for standard error, which line it was and why.
+// A file of the list could not be copied. The player is told kCopyFailed, whatever the cause,
+// unless `box` says more; what() says, in UTF-8 for standard error, which line it was and why.
 class CopyFailed : public std::runtime_error {
  public:
-  CopyFailed(std::string_view line, std::string_view cause)
+  CopyFailed(std::string_view line, std::string_view cause,
+             std::string box = std::string(kCopyFailed))
       : std::runtime_error(platform::Cp932ToUtf8(std::string(kCopyFailed) + " ") +
-                           platform::Cp932ToTerminal(line) + ": " + std::string(cause)) {}
+                           platform::Cp932ToTerminal(line) + ": " + std::string(cause)),
+        box_(std::move(box)) {}
+  const std::string& BoxText() const { return box_; }
+
+ private:
+  std::string box_;
 };
 
 QFont FontOf(std::string_view family) {
@@ -185,7 +191,7 @@ void Tmurekup::Button1Click() {
   } catch (const CopyFailed& error) {
     std::fprintf(stderr, "murekupdate: %s\n", error.what());
     // As the class library's default error box shows what was raised.
-    platform_.Boxes.Show(kCaption, kCopyFailed, BoxIcon::Error, BoxButtons::Ok);
+    platform_.Boxes.Show(kCaption, error.BoxText(), BoxIcon::Error, BoxButtons::Ok);
     // A failed copy ends the run: the window is ready for another, from the first file.
     LeaveBusyState();
   }
@@ -244,6 +250,13 @@ void Tmurekup::CopyAllFiles() {
       // Asked to end mid-file: the close the signal asks for is on its way.
       closing_ = true;
       return;
+    } catch (const update::InstallFolderGone& error) {
+      // The game moved or removed since the window opened is the player's to mend: the box
+      // names its folder.
+      std::string box(kCopyFailed);
+      box.append(kLineBreak).append(platform::ShownPath(error.Path()));
+      box.append(kLineBreak).append("理由 : ").append(error.Reason());
+      throw CopyFailed(FileList[i], error.what(), std::move(box));
     } catch (const std::exception& error) {
       throw CopyFailed(FileList[i], error.what());
     }

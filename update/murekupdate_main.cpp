@@ -14,6 +14,9 @@
 #include "update/murekup_u.h"
 
 int main(int argc, char** argv) {
+  // Making the application and the window takes a while: a signal meanwhile ends the tool as
+  // one later does, not by its default action.
+  murek::platform::CloseSignals::Hold();
   murek::platform::ProgramApplication application(argc, argv);
   murek::platform::QtMessageBoxes boxes;
   murek::Tmurekup form({murek::platform::CurrentProgramFolder(), boxes,
@@ -29,8 +32,10 @@ int main(int argc, char** argv) {
     form.CloseOnSignal();
     QCoreApplication::exit(0);
   });
+  // Asked to end before there is a window: the tool ends with nothing done.
+  if (murek::platform::CloseSignals::Requested()) return 0;
   form.FormCreate();
-  if (form.TerminateRequested()) return 0;
+  if (form.TerminateRequested() || murek::platform::CloseSignals::Requested()) return 0;
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     form.move(screen->availableGeometry().center() - form.rect().center());
   }

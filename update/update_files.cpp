@@ -1,8 +1,12 @@
 #include "update/update_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -83,7 +87,54 @@ void CheckDestination(const std::string& root, const std::string& destination) {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
+// Makes the folder `path` inside `root`, the install folder open as `folder`, through that
+// folder rather than by path: a folder moved away meanwhile is not made again at its old
+// place. True when it was made, false for a folder already there.
+bool MakeFolderIn(int folder, const std::string& root, const std::string& path) {
+  const std::string inside = path.substr(root.size());
+  if (mkdirat(folder, inside.c_str(), 0777) == 0) return true;
+  const int errorNumber = errno;
+  struct stat info {};
+  if (errorNumber == EEXIST && fstatat(folder, inside.c_str(), &info, 0) == 0 &&
+      S_ISDIR(info.st_mode)) {
+    return false;
+  }
+  throw platform::FileError("Cannot create folder \"" + path + "\". " + std::strerror(errorNumber),
+                            errorNumber, platform::FileAction::CreateFolder, path);
+}
+
 }  // namespace
+
+UpdateFolders::UpdateFolders(platform::ProgramFolder toolFolder,
+                             platform::ProgramFolder installFolder)
+    : tool_(std::move(toolFolder), platform::PathResolver::Listing::ReadOnce),
+      install_(std::move(installFolder), platform::PathResolver::Listing::ReadOnce),
+      installEntry_(platform::StampOf(install_.Folder().native)) {
+  // A folder without the right to read it is still one to write into.
+  installFound_ = open(install_.Folder().native.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+UpdateFolders::~UpdateFolders() {
+  if (installFound_ >= 0) close(installFound_);
+}
+
+int UpdateFolders::CheckedInstallFolder() const {
+  const std::string& folder = install_.Folder().native;
+  const std::optional<platform::FileStamp> entry = platform::StampOf(folder);
+  struct stat found {};
+  struct stat now {};
+  // The same entry at the path, not a link put in its place, and through it the same folder.
+  if (installFound_ < 0 || !entry || !installEntry_ || entry->device != installEntry_->device ||
+      entry->inode != installEntry_->inode || fstat(installFound_, &found) != 0 ||
+      stat(folder.c_str(), &now) != 0 || now.st_dev != found.st_dev || now.st_ino != found.st_ino) {
+    throw InstallFolderGone("Cannot copy into \"" + folder +
+                                "\". It is no longer the install folder found at the start: "
+                                "moved, removed or replaced.",
+                            0, platform::FileAction::Write, folder,
+                            "インストール先のフォルダが移動または削除されました。");
+  }
+  return installFound_;
+}
 
 FileCopy UpdateFolders::Resolve(std::string_view line) const {
   if (const std::optional<std::string> fault = platform::PathResolver::FileNameFault(line)) {
@@ -104,16 +155,16 @@ void UpdateFolders::NewRun() {
 }
 
 void UpdateFolders::Copy(const FileCopy& paths, const std::function<bool()>& stopRequested) const {
+  const int installFolder = CheckedInstallFolder();
+  const std::string& root = install_.Folder().native;
   CheckSource(tool_.Folder().native, paths.source);
-  CheckDestination(install_.Folder().native, paths.destination);
+  CheckDestination(root, paths.destination);
   const std::string& destination = paths.destination;
   if (platform::KindOf(destination) != platform::PathKind::Folder) {
-    for (std::size_t slash = destination.find('/', 1); slash != std::string::npos;
+    for (std::size_t slash = destination.find('/', root.size()); slash != std::string::npos;
          slash = destination.find('/', slash + 1)) {
       const std::string folder = destination.substr(0, slash);
-      if (platform::KindOf(folder) == platform::PathKind::Folder) continue;
-      platform::MakeFolder(folder);
-      install_.Added(folder);
+      if (MakeFolderIn(installFolder, root, folder)) install_.Added(folder);
     }
   }
   platform::CopyFileAtomic(paths.source, destination, stopRequested);

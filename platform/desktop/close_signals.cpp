@@ -22,13 +22,20 @@ constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
 volatile sig_atomic_t writeEnd = -1;
 volatile sig_atomic_t requested = 0;
 std::array<struct sigaction, kSignals.size()> previous{};
+// Between Hold and the CloseSignals that takes the signals over.
+bool held = false;
+
+void Notify(int fd) {
+  const char byte = 1;
+  // A full pipe already holds a signal the event loop has yet to read.
+  [[maybe_unused]] const ssize_t ignored = write(fd, &byte, 1);
+}
 
 void OnSignal(int) {
   const int savedErrno = errno;
   requested = 1;
-  const char byte = 1;
-  // A full pipe already holds a signal the event loop has yet to read.
-  [[maybe_unused]] const ssize_t ignored = write(writeEnd, &byte, 1);
+  // Held, there is no pipe yet.
+  if (writeEnd >= 0) Notify(writeEnd);
   errno = savedErrno;
 }
 
@@ -41,7 +48,19 @@ void SetAction(void (*handler)(int)) {
   for (const int signal : kSignals) sigaction(signal, &action, nullptr);
 }
 
+void Catch() {
+  requested = 0;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], nullptr, &previous[i]);
+  SetAction(OnSignal);
+}
+
 }  // namespace
+
+void CloseSignals::Hold() {
+  if (held) return;
+  Catch();
+  held = true;
+}
 
 CloseSignals::CloseSignals(std::function<void()> onClose) : onClose_(std::move(onClose)) {
   int fds[2];
@@ -49,12 +68,14 @@ CloseSignals::CloseSignals(std::function<void()> onClose) : onClose_(std::move(o
     throw std::system_error(errno, std::generic_category(), "cannot make the signal pipe");
   }
   readEnd_ = fds[0];
-  writeEnd = fds[1];
-  requested = 0;
   notifier_ = std::make_unique<QSocketNotifier>(readEnd_, QSocketNotifier::Read);
   QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Deliver(); });
-  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], nullptr, &previous[i]);
-  SetAction(OnSignal);
+  if (!held) Catch();
+  held = false;
+  writeEnd = fds[1];
+  // One noted while they were held is handed over as one that comes now; one that comes as
+  // this runs may be told twice, which the event loop reads as once.
+  if (requested != 0) Notify(writeEnd);
 }
 
 CloseSignals::~CloseSignals() {

@@ -28,6 +28,11 @@ class CloseSignals {
   // keeps the event loop waiting looks here between its steps.
   static bool Requested();
 
+  // Holds the signals from a program's first moment, before there is an event loop to hand
+  // them to: one that comes meanwhile is only noted, instead of ending the process, and the
+  // CloseSignals made next finds it Requested and hands it over.
+  static void Hold();
+
  private:
   void Deliver();
 

@@ -8,11 +8,13 @@
 #           files are copied into the game (one replaced, one in a folder the game lacked), and
 #           Yes to the question that follows starts the installed engine (a stand-in that notes
 #           the folder it runs in) and ends the tool.
+# early     SIGTERM while the tool is still making its application (the display holds it up
+#           there) ends it with status 0, nothing written in the game.
 # usage: update_e2e.sh UPDATE_DIR GRAB_WINDOW SHOTS_DIR PART
 set -euo pipefail
 
 if [ $# -ne 4 ]; then
-  echo "usage: $0 UPDATE_DIR GRAB_WINDOW SHOTS_DIR listless|update" >&2
+  echo "usage: $0 UPDATE_DIR GRAB_WINDOW SHOTS_DIR listless|update|early" >&2
   exit 2
 fi
 updateSource=$1
@@ -123,8 +125,35 @@ Update() {
   Pass "(2) Yes started the installed engine in its folder and ended the tool"
 }
 
+# ---- (3) A signal before the window exists ------------------------------------------------
+
+Early() {
+  # What a copy killed mid-write left: the window's start would remove it.
+  (exit 0) &
+  local gone=$!
+  wait "$gone" || true
+  local leftover="$tmp/game/murek/.murek-write:$gone:0000abcd"
+  printf 'left\n' >"$leftover"
+  # With the display stopped, the tool waits in the middle of making its application, where
+  # it has loaded the display's plugin: the signal comes there, and only there.
+  kill -STOP "$xvfbPid"
+  StartTool "$tmp/update" early
+  InMain() {
+    Alive "$toolPid" || Fail "the tool ended before it loaded the display's plugin"
+    grep -q 'libqxcb' "/proc/$toolPid/maps" 2>/dev/null
+  }
+  WaitFor "the tool loads the display's plugin" InMain
+  kill -TERM "$toolPid"
+  kill -CONT "$xvfbPid"
+  EndOfTool "on SIGTERM while starting"
+  cmp -s <(printf 'old words\r\n') "$tmp/game/murek/words.kwl" || Fail "words.kwl changed"
+  [ -e "$leftover" ] || Fail "the tool went on to its window's start and cleared the leftover"
+  Pass "(3) SIGTERM while the tool starts: status 0, nothing written"
+}
+
 case $part in
   listless) Listless ;;
   update) Update ;;
+  early) Early ;;
   *) Fail "no part $part" ;;
 esac

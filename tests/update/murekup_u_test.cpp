@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,21 @@ const std::string kStoppedNotice =
     "アップデート ] ボタンを押して下さい。";
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Every entry under `folder`, links not followed, with what each file holds or each link
+// names: whatever a run wrote there shows as a difference.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string path = entry.path().string();
+    if (entry.is_symlink()) {
+      tree[path] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    } else {
+      tree[path] = entry.is_directory() ? "folder" : ReadFile(path);
+    }
+  }
+  return tree;
+}
 
 // The tool in a temporary folder of its own, with the game installed in another and the
 // registry in a third. Boxes answer from a script; the engine's start, the readme and the
@@ -608,6 +624,75 @@ TEST_F(MurekupTest, ASignalMidFileStopsTheCopyAndLeavesEachFileOldOrNew) {
     EXPECT_TRUE(test::WaitFor([&] { return closed; }));
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(started_.empty());
+  }
+}
+
+// The game moved, removed or replaced while the window is open, before the first file or
+// between two: from then on nothing is written, neither at the old place nor in the game
+// wherever it went, and the failure box names the folder.
+TEST_F(MurekupTest, AnInstallFolderGoneSinceTheWindowOpenedGetsNothing) {
+  const std::string game = install_ / "a/b/game/";
+  const std::string gameFolder = install_ / "a/b/game";
+  const std::string old = install_ / "a/b/old";
+  WriteFile(config_ / "murek/registry.ini", "[Software\\Maker\\Game]\r\nPath=" + game + "\r\n");
+  WriteUpdate({"murek\\words.kwl", "murek\\omake\\omake.txt"});
+  const auto moveAway = [&] { std::filesystem::rename(install_ / "a", install_ / "moved"); };
+  const struct {
+    const char* what;
+    int beforeFile;  // the file, counted from 1, before which it happens
+    std::function<void()> arrange;
+    std::string foundGame;  // where the game found at the start is then; empty when removed
+  } cases[] = {
+      {"a folder above moved away", 1, moveAway, install_ / "moved/b/game/"},
+      {"removed", 1, [&] { std::filesystem::remove_all(gameFolder); }, ""},
+      {"replaced by a new folder of its name", 1,
+       [&] {
+         std::filesystem::rename(gameFolder, old);
+         std::filesystem::create_directory(gameFolder);
+       },
+       old + "/"},
+      {"replaced by a link to another folder", 1,
+       [&] {
+         std::filesystem::rename(gameFolder, old);
+         std::filesystem::create_directory(install_ / "other");
+         std::filesystem::create_directory_symlink(install_ / "other", gameFolder);
+       },
+       old + "/"},
+      {"a folder above moved away after the first file", 2, moveAway, install_ / "moved/b/game/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(install_ / "");
+    std::filesystem::create_directories(install_ / "");
+    WriteFile(game + "murek/words.kwl", "old words");
+    const auto form = MakeForm();
+    processed_ = 0;
+    std::map<std::string, std::string> arranged;
+    whileCopying_ = [&] {
+      if (processed_ != c.beforeFile) return;
+      c.arrange();
+      arranged = Tree(install_.Path());
+    };
+    boxes_.shown.clear();
+    boxes_.answers = {BoxAnswer::Yes, BoxAnswer::No};
+    testing::internal::CaptureStderr();
+    form->Button1->click();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(BoxTexts(),
+              (Lines{kUpdateQuestion,
+                     std::string(kCopyFailed) + "\n\r" + game +
+                         "\n\r理由 : インストール先のフォルダが移動または削除されました。"}));
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    EXPECT_EQ(boxes_.shown[1].icon, BoxIcon::Error);
+    EXPECT_NE(said.find("\"" + game + "\""), std::string::npos) << said;
+    EXPECT_EQ(Tree(install_.Path()), arranged) << "written after";
+    if (!c.foundGame.empty()) {
+      EXPECT_EQ(ReadFile(c.foundGame + "murek/words.kwl"),
+                c.beforeFile == 1 ? "old words" : "new murek\\words.kwl");
+    }
+    EXPECT_EQ(Tail(LogOf(*form), 1),
+              Lines{c.beforeFile == 1 ? "■ アップデート開始" : "コピー : murek\\words.kwl"});
+    ExpectReady(*form);
   }
 }
 

@@ -264,6 +264,25 @@ TEST_F(UpdateFilesTest, ALinkInPlaceOfTheUpdateFolderBringsNothingIn) {
   }
 }
 
+// An install folder named through a link is the folder it led to at the start: the copies go
+// there, and nowhere once the link leads elsewhere.
+TEST_F(UpdateFilesTest, AnInstallFolderNamedThroughALinkIsTheFolderItLedTo) {
+  const TempDir named;
+  const TempDir other;
+  std::filesystem::create_directory_symlink(install_.Path(), named / "game");
+  WriteFile(tool_ / "update/murek/new/a.txt", "new a");
+  const UpdateFolders folders(platform::MakeProgramFolder(tool_.Path()),
+                              platform::MakeProgramFolder(named / "game"));
+  folders.Copy(folders.Resolve("murek\\new\\a.txt"));
+  EXPECT_EQ(ReadFile(install_ / "murek/new/a.txt"), "new a");
+
+  std::filesystem::remove(named / "game");
+  std::filesystem::create_directory_symlink(other.Path(), named / "game");
+  EXPECT_THROW(folders.Copy(folders.Resolve("murek\\START.qsn")), InstallFolderGone);
+  EXPECT_EQ(Entries(other.Path()), std::vector<std::string>{});
+  EXPECT_EQ(ReadFile(install_ / "murek/start.qsn"), "old start");
+}
+
 // A copy killed mid-write leaves its temporary file; the next start removes those of writers
 // gone, in every folder the list names, and leaves a running writer's alone.
 TEST_F(UpdateFilesTest, TheNextStartRemovesWhatKilledCopiesLeft) {

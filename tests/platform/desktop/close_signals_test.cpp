@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
@@ -40,6 +42,30 @@ TEST_F(CloseSignalsTest, EachSignalRunsTheCallbackOnceFromTheEventLoop) {
     }
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(CloseSignals::Requested());
+  }
+}
+
+// Held from a program's first moment, a signal no longer ends it: the signals caught next find
+// it and hand it over once; without one, holding them hands nothing over.
+TEST_F(CloseSignalsTest, ASignalWhileHeldIsHandedOverOnceTheyAreCaught) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, 0}) {
+    SCOPED_TRACE(signal);
+    int calls = 0;
+    CloseSignals::Hold();
+    if (signal != 0) {
+      ASSERT_EQ(raise(signal), 0);
+    }
+    {
+      const CloseSignals closeSignals([&] { ++calls; });
+      EXPECT_EQ(CloseSignals::Requested(), signal != 0);
+      if (signal != 0) {
+        EXPECT_TRUE(test::WaitFor([&] { return calls > 0; }));
+        EXPECT_EQ(HandlerOf(signal), SIG_DFL) << "handed over";
+      }
+      QCoreApplication::processEvents();
+      EXPECT_EQ(calls, signal != 0 ? 1 : 0);
+    }
+    EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL) << "what they did before holding is back";
   }
 }
 

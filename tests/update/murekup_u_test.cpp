@@ -263,6 +263,8 @@ TEST_F(MurekupTest, TheReadmeOpensAsAUtf8Copy) {
   WriteFile(tool_ / "readme.txt", cp932);
   const TempDir home;
   const TempDir cache;
+  // A new account's.
+  const std::string newCache = cache / "new";
   const struct {
     const char* where;
     const char* runtime;
@@ -273,6 +275,8 @@ TEST_F(MurekupTest, TheReadmeOpensAsAUtf8Copy) {
       {"cache folder", nullptr, cache.Path().c_str(), cache / "murek/update-readme.txt"},
       {"relative runtime folder, cache folder", "run", cache.Path().c_str(),
        cache / "murek/update-readme.txt"},
+      {"a cache folder not made yet", nullptr, newCache.c_str(),
+       newCache + "/murek/update-readme.txt"},
       {"the home's cache folder", nullptr, nullptr, home / ".cache/murek/update-readme.txt"},
       {"a runtime folder that cannot be written", "/proc", nullptr, ""},
   };

@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
@@ -151,13 +152,19 @@ TMainform& EngineHarness::Create() {
         if (dialog.isVisible()) dialog.close();
         dialog.hide();
       },
-      [this](const std::string& path) {
+      [this](const std::string& path, std::function<void(bool)> done) {
         filesOpened.push_back(path);
-        return !openFileFails;
+        openers_.push_back(std::move(done));
       }});
   form_->FormCreate();
   if (!form_->isVisible()) form_->show();
   return *form_;
+}
+
+std::size_t EngineHarness::EndOpeners(bool opened) {
+  const std::vector<std::function<void(bool)>> ending = std::exchange(openers_, {});
+  for (const auto& done : ending) done(opened);
+  return ending.size();
 }
 
 void EngineHarness::Tick(std::uint32_t milliseconds) {

@@ -3,7 +3,9 @@
 // Tests drive ticks one by one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,8 +75,9 @@ class EngineHarness {
   std::vector<std::string> urlsOpened;
   // The native paths of the files handed to the desktop's opener, in order.
   std::vector<std::string> filesOpened;
-  // Whether the desktop's opener finds no program for the files handed to it.
-  bool openFileFails = false;
+  // Ends the openers still running, as the event loop tells of their ends: `opened` false
+  // when they found no program for their files. Returns how many there were.
+  std::size_t EndOpeners(bool opened);
   // Drives a modal dialog of the engine while it is shown; a dialog still open afterwards is
   // closed as its close box closes it (and hidden should it refuse).
   std::function<void(QDialog&)> whileDialogShown;
@@ -84,6 +87,7 @@ class EngineHarness {
  private:
   TempDir folder_;
   std::unique_ptr<TMainform> form_;
+  std::vector<std::function<void(bool opened)>> openers_;
 };
 
 }  // namespace murek::test

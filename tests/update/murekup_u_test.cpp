@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/close_signals.h"
@@ -87,9 +88,9 @@ class MurekupTest : public testing::Test {
                          started_.push_back(program + " in " + folder);
                          if (startFails_) throw platform::FileError("Cannot start program");
                        },
-                       [this](const std::string& path) {
+                       [this](const std::string& path, std::function<void(bool)> done) {
                          opened_.push_back(path);
-                         return !openFails_;
+                         openers_.push_back(std::move(done));
                        },
                        [this] {
                          ++processed_;
@@ -115,6 +116,14 @@ class MurekupTest : public testing::Test {
   static Lines Tail(const Lines& lines, std::size_t count) {
     return Lines(lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())),
                  lines.end());
+  }
+
+  // Ends the openers still running, as the event loop tells of their ends: `opened` false when
+  // they found no program for their files. Returns how many there were.
+  std::size_t EndOpeners(bool opened) {
+    const std::vector<std::function<void(bool)>> ending = std::exchange(openers_, {});
+    for (const auto& done : ending) done(opened);
+    return ending.size();
   }
 
   Lines BoxTexts() const {
@@ -146,7 +155,7 @@ class MurekupTest : public testing::Test {
   std::function<void()> whileCopying_;
   std::function<bool()> closeRequested_ = [] { return false; };
   bool startFails_ = false;
-  bool openFails_ = false;
+  std::vector<std::function<void(bool)>> openers_;
 };
 
 TEST_F(MurekupTest, MissingListEndsTheProgramWithANotice) {
@@ -213,8 +222,9 @@ TEST_F(MurekupTest, WithoutTheGameOnlyTheReadmeAndTheEndAct) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
-// Where no program on the desktop opens a text file, the player is told where the readme is,
-// to open it himself; a readme that is not there is passed over.
+// Where the desktop's opener ends without a program that opens a text file, the player is
+// told where the readme is, to open it himself; a readme that is not there is passed over. The
+// window goes on meanwhile: the box comes when the opener has ended.
 TEST_F(MurekupTest, AReadmeNoProgramOpensIsShownByItsPlace) {
   WriteUpdate({"a.txt"});
   const std::string readme = tool_ / "readme.txt";
@@ -232,13 +242,14 @@ TEST_F(MurekupTest, AReadmeNoProgramOpensIsShownByItsPlace) {
     SCOPED_TRACE(c.what);
     if (c.there) WriteFile(readme, "read me");
     if (!c.there) std::filesystem::remove(readme);
-    openFails_ = !c.opens;
     boxes_.shown.clear();
     boxes_.beeps.clear();
     opened_.clear();
     const auto form = MakeForm();
     form->BitBtn1->click();
     EXPECT_EQ(opened_, Lines{c.there ? readmeCopy_ : readme});
+    EXPECT_TRUE(boxes_.shown.empty()) << "while the opener runs";
+    EXPECT_EQ(EndOpeners(c.opens), 1u);
     if (!c.told) {
       EXPECT_TRUE(boxes_.shown.empty());
       continue;
@@ -252,6 +263,14 @@ TEST_F(MurekupTest, AReadmeNoProgramOpensIsShownByItsPlace) {
     EXPECT_EQ(boxes_.shown[0].buttons, BoxButtons::Ok);
     EXPECT_EQ(boxes_.beeps, std::vector<BoxIcon>{BoxIcon::Information});
   }
+}
+
+TEST_F(MurekupTest, AnOpenerThatEndsAfterTheWindowShowsNothing) {
+  WriteUpdate({"a.txt"});
+  WriteFile(tool_ / "readme.txt", "read me");
+  MakeForm()->BitBtn1->click();
+  EXPECT_EQ(EndOpeners(false), 1u);
+  EXPECT_TRUE(boxes_.shown.empty());
 }
 
 // The readme comes in CP932, which the desktop's programs misread: they get a UTF-8 copy in

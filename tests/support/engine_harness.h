@@ -29,12 +29,12 @@ class EngineHarness {
  public:
   // Lays out a program folder with everything start-up needs: the font maker, the font
   // sheet and custom glyphs, the system pictures and waves and a START script that ends
-  // at once.
-  EngineHarness();
+  // at once. The folder is a temporary one, or its subfolder `folderName` (UTF-8) when given.
+  explicit EngineHarness(std::string_view folderName = {});
   ~EngineHarness();
 
   // Native path of `relative` in the program folder.
-  std::string Native(std::string_view relative) const { return folder_ / relative; }
+  std::string Native(std::string_view relative) const { return folder_ + std::string(relative); }
   // The system's spelling of `relative` in the program folder.
   std::string System(std::string_view relative) const;
   // How the engine names the file `relative` (as on disk) to the player.
@@ -85,7 +85,8 @@ class EngineHarness {
   std::function<int()> fontMaker = [] { return 0; };
 
  private:
-  TempDir folder_;
+  TempDir temp_;
+  std::string folder_;  // the program folder, ending in '/'
   std::unique_ptr<TMainform> form_;
   std::vector<std::function<void(bool opened)>> openers_;
 };

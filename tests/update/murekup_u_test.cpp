@@ -265,6 +265,22 @@ TEST_F(MurekupTest, AReadmeNoProgramOpensIsShownByItsPlace) {
   }
 }
 
+TEST_F(MurekupTest, TheReadmeBoxNamesItsCopyAsTheDiskSpellsIt) {
+  WriteUpdate({"a.txt"});
+  WriteFile(tool_ / "readme.txt", "read me");
+  const std::string runtime = runtime_ / test::Utf8(u8"caf\u00E9");
+  std::filesystem::create_directories(runtime);
+  const test::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.c_str());
+  const auto form = MakeForm();
+  form->BitBtn1->click();
+  EXPECT_EQ(EndOpeners(false), 1u);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(platform::Cp932ToUtf8(boxes_.shown[0].text),
+            platform::Cp932ToUtf8("readme.txt を開くプログラムが見つかりません。\n\r"
+                                  "次のファイルをテキストエディタなどで開いてお読み下さい。\n\r") +
+                runtime + "/murek/update-readme.txt");
+}
+
 TEST_F(MurekupTest, AnOpenerThatEndsAfterTheWindowShowsNothing) {
   WriteUpdate({"a.txt"});
   WriteFile(tool_ / "readme.txt", "read me");

@@ -48,10 +48,10 @@ class UpdateOnDisk {
 
   // The tool's window, made as the program makes it at start.
   std::unique_ptr<Tmurekup> Start() {
-    auto form =
-        std::make_unique<Tmurekup>(UpdatePlatform{platform::MakeProgramFolder(tool_.Path()), boxes_,
-                                                  [](const std::string&, const std::string&) {},
-                                                  [](const std::string&) { return true; }, [] {}});
+    auto form = std::make_unique<Tmurekup>(
+        UpdatePlatform{platform::MakeProgramFolder(tool_.Path()), boxes_,
+                       [](const std::string&, const std::string&) {},
+                       [](const std::string&, std::function<void(bool)>) {}, [] {}});
     form->FormCreate();
     return form;
   }

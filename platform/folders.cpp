@@ -70,12 +70,18 @@ std::optional<FileStamp> StampOf(const std::string& path) {
       static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
-void MakeFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0777) == 0) return;
+namespace {
+
+void MakeFolder(const std::string& path, mode_t mode) {
+  if (mkdir(path.c_str(), mode) == 0) return;
   const int errorNumber = errno;
   if (errorNumber == EEXIST && KindOf(path) == PathKind::Folder) return;
   Fail(FileAction::CreateFolder, "create folder", path, errorNumber);
 }
+
+}  // namespace
+
+void MakeFolder(const std::string& path) { MakeFolder(path, 0777); }
 
 std::optional<std::string> UserScratchFolder() {
   const auto set = [](const char* name) -> std::optional<std::string> {
@@ -86,16 +92,23 @@ std::optional<std::string> UserScratchFolder() {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     return folder;
   };
+  // The owner's alone, as the XDG base folders are.
+  constexpr mode_t kOwnerOnly = 0700;
   std::optional<std::string> base = set("XDG_RUNTIME_DIR");
-  if (!base) base = set("XDG_CACHE_HOME");
+  // The session makes the runtime folder; one it has not made is not the user's to make.
+  if (base && KindOf(*base) != PathKind::Folder) base.reset();
   if (!base) {
-    const std::optional<std::string> home = set("HOME");
-    if (!home) return std::nullopt;
-    base = *home + "/.cache";
-    MakeFolder(*base);
+    base = set("XDG_CACHE_HOME");
+    if (!base) {
+      const std::optional<std::string> home = set("HOME");
+      if (!home) return std::nullopt;
+      base = *home + "/.cache";
+    }
+    // A new account has none yet.
+    MakeFolder(*base, kOwnerOnly);
   }
   const std::string folder = *base + "/murek/";
-  MakeFolder(folder);
+  MakeFolder(folder, kOwnerOnly);
   return folder;
 }
 

@@ -48,9 +48,10 @@ void RemoveFile(const std::string& path);
 void RenameFile(const std::string& from, const std::string& to);
 
 // The user's folder for files made only to be looked at, which need not be kept, ending in '/':
-// "$XDG_RUNTIME_DIR/murek/", else "$XDG_CACHE_HOME/murek/" ("$HOME/.cache/murek/" when that is
-// unset), made when missing; nothing when no variable names one. Throws FileError when it
-// cannot be made.
+// "$XDG_RUNTIME_DIR/murek/" when that folder is there, else "$XDG_CACHE_HOME/murek/"
+// ("$HOME/.cache/murek/" when that is unset); a relative variable counts as unset. The cache
+// folder and "murek/" are made when missing, for the owner alone; nothing when no variable
+// names a folder. Throws FileError when one cannot be made.
 std::optional<std::string> UserScratchFolder();
 
 // Lets the owner write the file or folder at `path`: Windows' read-only attribute cleared.

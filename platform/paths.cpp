@@ -242,7 +242,7 @@ std::string LinuxProgramName(std::string_view windowsName) {
   return name;
 }
 
-std::string ShownPath(std::string_view nativePath) { return Utf8ToCp932(nativePath).bytes; }
+std::string ShownPath(std::string_view nativePath) { return Utf8ToShownCp932(nativePath); }
 
 std::string PathResolver::Resolve(std::string_view systemPath) const {
   std::string path;

@@ -27,8 +27,9 @@ ProgramFolder CurrentProgramFolder();
 ProgramFolder MakeProgramFolder(std::string native);
 
 // The native path `nativePath` as the player reads it in a box, a caption or on standard
-// error: in CP932, '?' for each character CP932 cannot hold. Every path the programs show
-// goes through here, so none shows the Windows separators that the system builds with.
+// error: its CP932 text for showing (Utf8ToShownCp932), so that a name reads as the disk
+// spells it, CP932 or not. Every path the programs show goes through here, so none shows the
+// Windows separators that the system builds with.
 std::string ShownPath(std::string_view nativePath);
 
 // The Linux executable for a Windows program name: "X.exe" (any ASCII case of ".exe") is

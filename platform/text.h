@@ -32,7 +32,8 @@ std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view utf8);
 
 // The text as UTF-8, or nothing when it is not valid CP932.
 std::optional<std::string> Cp932ToUtf8Strict(std::string_view cp932);
-// The text as UTF-8, each byte that starts no valid character shown as U+FFFD.
+// The text as UTF-8, each byte that starts no valid character shown as U+FFFD, and each
+// character carried by Utf8ToShownCp932 as itself.
 std::string Cp932ToUtf8(std::string_view cp932);
 // The text as UTF-8 for a terminal, each control byte (below 0x20, and DEL) written as
 // "\xNN", so that what a file holds neither moves the cursor nor rings.
@@ -46,5 +47,12 @@ struct Cp932Text {
   bool Complete() const { return unmappable.empty(); }
 };
 Cp932Text Utf8ToCp932(std::string_view utf8);
+
+// Text for the player to read, such as a file's name as the disk spells it, among CP932 texts:
+// `utf8` in CP932, with each character CP932 cannot hold carried as the byte 0xFF (no CP932
+// character holds it) and six upper-case hex digits of its code point, which Cp932ToUtf8, and
+// so every box, caption and line on standard error, shows as the character. A control, a
+// line end, an invisible mark that reorders the text and a byte that is not UTF-8 are '?'.
+std::string Utf8ToShownCp932(std::string_view utf8);
 
 }  // namespace murek::platform

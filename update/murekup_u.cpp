@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -294,16 +295,19 @@ void Tmurekup::Button3Click() {
 void Tmurekup::BitBtn1Click() {
   const std::string readme = toolFiles_.Resolve(platform_.Folder.system + "readme.txt");
   const std::string readable = ReadableCopy(readme);
-  if (platform_.OpenDocument(readable) || platform::KindOf(readme) != platform::PathKind::File) {
-    return;
-  }
-  // A desktop without a program for text files: the player can still open it himself.
-  platform_.Boxes.Beep(BoxIcon::Information);
-  platform_.Boxes.Show(kCaption,
-                       "readme.txt を開くプログラムが見つかりません。" + std::string(kLineBreak) +
-                           "次のファイルをテキストエディタなどで開いてお読み下さい。" +
-                           std::string(kLineBreak) + platform::ShownPath(readable),
-                       BoxIcon::Information, BoxButtons::Ok);
+  // The window goes on serving while the opener looks for a program, and may be gone by its end.
+  platform_.OpenDocument(
+      readable, [form = QPointer<Tmurekup>(this), readme, readable](bool opened) {
+        if (opened || !form || platform::KindOf(readme) != platform::PathKind::File) return;
+        // A desktop without a program for text files: the player can still open it himself.
+        form->platform_.Boxes.Beep(BoxIcon::Information);
+        form->platform_.Boxes.Show(kCaption,
+                                   "readme.txt を開くプログラムが見つかりません。" +
+                                       std::string(kLineBreak) +
+                                       "次のファイルをテキストエディタなどで開いてお読み下さい。" +
+                                       std::string(kLineBreak) + platform::ShownPath(readable),
+                                   BoxIcon::Information, BoxButtons::Ok);
+      });
 }
 
 void Tmurekup::Button2Click() { close(); }

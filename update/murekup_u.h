@@ -32,8 +32,10 @@ struct UpdatePlatform {
   // Starts the program at a native path without arguments in a native working folder;
   // throws platform::FileError when it cannot.
   std::function<void(const std::string& program, const std::string& workingFolder)> StartProgram;
-  // Opens a document at a native path with the desktop's handler; false when it could not.
-  std::function<bool(const std::string& nativePath)> OpenDocument;
+  // Hands a document at a native path to the desktop's opener and returns at once; the
+  // callback runs later from the event loop, false when no program opened it.
+  std::function<void(const std::string& nativePath, std::function<void(bool opened)> done)>
+      OpenDocument;
   // Serves the window's waiting events (its buttons, repainting) between two files.
   std::function<void()> ProcessMessages;
   // Whether the program has been asked to end (platform::CloseSignals::Requested), asked

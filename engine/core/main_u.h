@@ -74,8 +74,9 @@ struct EnginePlatform {
   std::function<bool(const std::string&)> OpenUrl;
   // Runs a dialog modally until it closes.
   std::function<void(QDialog&)> ShowModal;
-  // Opens the file at a native path with the desktop's handler; false when it could not.
-  std::function<bool(const std::string&)> OpenFile;
+  // Hands the file at a native path to the desktop's opener and returns at once; the callback
+  // runs later from the event loop, false when no program opened it.
+  std::function<void(const std::string&, std::function<void(bool opened)>)> OpenFile;
 };
 
 class TMainform : public QMainWindow {
@@ -436,8 +437,10 @@ class TMainform : public QMainWindow {
   int CheckedDepth() const;
   QRect windowGeometry_;  // the client area's place and size before full screen
   // Hands the file at the system `path` to the desktop; where it is missing or no program
-  // opens it, a box says where it was looked for.
+  // opens it, a box says where it was looked for: at once, or when the opener has ended.
   void OpenProgramFile(const std::string& path);
+  // The box for the file at the native path `native`, saying `why` it did not open.
+  void TellNotOpened(const std::string& native, std::string_view why);
   bool SourceViewOpen() const;
   // A tag line for a loaded script: its full path, line and label; nothing for "NASI".
   std::string TagLine(const std::string& file, int lineIndex, const std::string& label) const;

@@ -1,6 +1,9 @@
 // The manuals, documents and script sources handed to the desktop, the tag file an editor
 // jumps by, and the about box.
+#include <QPointer>
+
 #include <memory>
+#include <string_view>
 
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
@@ -26,16 +29,23 @@ void TMainform::LeaveFullScreen() {
 void TMainform::OpenProgramFile(const std::string& path) {
   if (!platform_.OpenFile) return;
   const std::string native = files_.Resolve(path);
-  const bool there = platform::KindOf(native) == platform::PathKind::File;
-  if (there && platform_.OpenFile(native)) return;
-  // The Windows shell says when it cannot open a file; the desktop's opener only tells
-  // standard error, so the player is told here where it was looked for.
+  if (platform::KindOf(native) != platform::PathKind::File) {
+    TellNotOpened(native, "ファイルが見つかりません。");
+    return;
+  }
+  // The game goes on while the opener looks for a program; the window may be gone by its end.
+  platform_.OpenFile(native, [form = QPointer<TMainform>(this), native](bool opened) {
+    if (opened || !form) return;
+    form->TellNotOpened(native, "このファイルを開くプログラムが見つかりません。");
+  });
+}
+
+// The Windows shell says when it cannot open a file; the desktop's opener only tells standard
+// error, so the player is told here where it was looked for.
+void TMainform::TellNotOpened(const std::string& native, std::string_view why) {
   platform_.Boxes.Beep(platform::BoxIcon::Information);
-  platform_.Boxes.Show(
-      applicationTitle_,
-      platform::ShownPath(native) + "\n\r" +
-          (there ? "このファイルを開くプログラムが見つかりません。" : "ファイルが見つかりません。"),
-      platform::BoxIcon::Information, platform::BoxButtons::Ok);
+  platform_.Boxes.Show(applicationTitle_, platform::ShownPath(native) + "\n\r" + std::string(why),
+                       platform::BoxIcon::Information, platform::BoxButtons::Ok);
 }
 
 void TMainform::OpenDocument(const std::string& target) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <tuple>
 
 #include "platform/files.h"
@@ -165,6 +167,92 @@ TEST_F(FoldersTest, ClearReadOnlyLetsTheOwnerWriteAndKeepsTheOtherBits) {
   EXPECT_EQ(info.st_mode & 07777, 0654u);
   ExpectFailure([&] { ClearReadOnly(dir_ / "missing"); }, "change the attributes of",
                 dir_ / "missing", ENOENT);
+}
+
+// The scratch folder is the session's runtime folder when the session made it, else the cache
+// folder, which a new account may not have yet; a relative variable names no folder. What is
+// made for it is the owner's alone; what was there stays as it was.
+TEST(UserScratchFolderTest, RuntimeFolderElseCacheFolderMadeForTheOwner) {
+  enum class Variable { Made, NotMade, Relative, Unset };
+  enum class Place { Runtime, Cache, HomeCache };
+  const struct {
+    Variable runtime;
+    Variable cache;
+    Place place;
+  } cases[] = {
+      {Variable::Made, Variable::Made, Place::Runtime},
+      {Variable::Made, Variable::Unset, Place::Runtime},
+      {Variable::NotMade, Variable::Made, Place::Cache},
+      {Variable::NotMade, Variable::NotMade, Place::Cache},
+      {Variable::NotMade, Variable::Unset, Place::HomeCache},
+      {Variable::Relative, Variable::Made, Place::Cache},
+      {Variable::Relative, Variable::NotMade, Place::Cache},
+      {Variable::Relative, Variable::Relative, Place::HomeCache},
+      {Variable::Unset, Variable::Made, Place::Cache},
+      {Variable::Unset, Variable::NotMade, Place::Cache},
+      {Variable::Unset, Variable::Relative, Place::HomeCache},
+      {Variable::Unset, Variable::Unset, Place::HomeCache},
+  };
+  const auto modeOf = [](const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  };
+  for (const auto& c : cases) {
+    constexpr const char* kNames[] = {"made", "not made", "relative", "unset"};
+    SCOPED_TRACE(std::string("runtime folder ") + kNames[static_cast<int>(c.runtime)] +
+                 ", cache folder " + kNames[static_cast<int>(c.cache)]);
+    const TempDir root;
+    const std::string home = root / "home";
+    std::filesystem::create_directories(home);
+    // Folders that were there keep their modes.
+    std::filesystem::create_directories(root / "run");
+    ASSERT_EQ(chmod((root / "run").c_str(), 0700), 0);
+    std::filesystem::create_directories(root / "cache");
+    ASSERT_EQ(chmod((root / "cache").c_str(), 0751), 0);
+    const auto value = [&](Variable variable, const char* name) -> std::optional<std::string> {
+      switch (variable) {
+        case Variable::Made:
+          return root / name;
+        case Variable::NotMade:
+          return root / (std::string(name) + "-new");
+        case Variable::Relative:
+          return std::string(name);
+        case Variable::Unset:
+          break;
+      }
+      return std::nullopt;
+    };
+    const std::optional<std::string> runtime = value(c.runtime, "run");
+    const std::optional<std::string> cache = value(c.cache, "cache");
+    const test::ScopedEnv homeEnv("HOME", home.c_str());
+    const test::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime ? runtime->c_str() : nullptr);
+    const test::ScopedEnv cacheEnv("XDG_CACHE_HOME", cache ? cache->c_str() : nullptr);
+    const std::string base = c.place == Place::Runtime ? *runtime
+                             : c.place == Place::Cache ? *cache
+                                                       : home + "/.cache";
+    try {
+      EXPECT_EQ(UserScratchFolder(), base + "/murek/");
+    } catch (const FileError& error) {
+      ADD_FAILURE() << error.what();
+      continue;
+    }
+    EXPECT_EQ(KindOf(base + "/murek"), PathKind::Folder);
+    EXPECT_EQ(modeOf(base + "/murek"), 0700u);
+    const bool cacheKept = c.place == Place::Cache && c.cache == Variable::Made;
+    EXPECT_EQ(modeOf(base), cacheKept ? 0751u : 0700u);
+    EXPECT_EQ(KindOf(root / "run-new"), PathKind::Missing) << "the session's to make";
+    if (c.place != Place::HomeCache) {
+      EXPECT_EQ(KindOf(home + "/.cache"), PathKind::Missing);
+    }
+  }
+}
+
+TEST(UserScratchFolderTest, NoneWithoutAFolderNamed) {
+  const test::ScopedEnv home("HOME", "home");
+  const test::ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+  const test::ScopedEnv cache("XDG_CACHE_HOME", nullptr);
+  EXPECT_EQ(UserScratchFolder(), std::nullopt);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
+#include "platform/text.h"
 #include "support/test_support.h"
 
 namespace murek::platform {
@@ -132,16 +133,16 @@ TEST_F(PathsResolver, ShowsTheResolvedPathInCp932) {
   }
 }
 
-// The program folder is shown as it is named, a backslash in its name too; what CP932
-// cannot spell is a '?'.
+// The program folder is shown as it is named, a backslash in its name too, and so is what
+// CP932 cannot spell.
 TEST(PathsShown, TheProgramFolderIsShownAsItIsNamed) {
   const TempDir dir;
   const std::string native = dir / Utf8(u8"a\\b ソ \u1E9E/");
   WriteFile(native + "murek/save/001.sav", "sav");
   const PathResolver resolver(MakeProgramFolder(native));
-  EXPECT_EQ(resolver.Shown(resolver.Folder().system + "MUREK\\SAVE\\001.sav"),
-            dir.Path() + "a\\b ソ ?/murek/save/001.sav");
-  EXPECT_EQ(ShownPath(Utf8(u8"/g/\u00FC/ソ.txt")), "/g/?/ソ.txt");
+  EXPECT_EQ(Cp932ToUtf8(resolver.Shown(resolver.Folder().system + "MUREK\\SAVE\\001.sav")),
+            native + "murek/save/001.sav");
+  EXPECT_EQ(Cp932ToUtf8(ShownPath(Utf8(u8"/g/\u00FC/ソ.txt"))), Utf8(u8"/g/\u00FC/ソ.txt"));
 }
 
 // Windows drops a last name's trailing dots and blanks, and a single trailing dot of any other

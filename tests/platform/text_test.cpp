@@ -69,6 +69,95 @@ TEST(TextConversion, InvalidCp932) {
   EXPECT_EQ(Cp932ToUtf8(""), "");
 }
 
+// A file's name as the disk spells it, among CP932 texts: what CP932 cannot hold is carried
+// through to the player, but nothing that reads as nothing, ends a line or reorders the line.
+TEST(TextConversion, ShownTextCarriesWhatCp932CannotHold) {
+  const struct {
+    std::string utf8;
+    std::string_view cp932;
+    std::string read;  // as the player reads it
+  } cases[] = {
+      {Utf8(u8"/caf\u00E9/murek.chm"),
+       "/caf\xFF"
+       "0000E9/murek.chm",
+       Utf8(u8"/caf\u00E9/murek.chm")},
+      {Utf8(u8"\u30BD\u1E9E?"),
+       "\x83\x5C\xFF"
+       "001E9E?",
+       Utf8(u8"\u30BD\u1E9E?")},
+      {Utf8(u8"\U0001F600"),
+       "\xFF"
+       "01F600",
+       Utf8(u8"\U0001F600")},
+      {Utf8(u8"a\u00A0b"),
+       "a\xFF"
+       "0000A0b",
+       Utf8(u8"a\u00A0b")},
+      {Utf8(u8"\u30BD"), "\x83\x5C", Utf8(u8"\u30BD")},
+      {Utf8(u8"a\u0085b"), "a?b", "a?b"},  // a line end of its own
+      {Utf8(u8"a\u2028b"), "a?b", "a?b"},  // so is this
+      {Utf8(u8"a\u202Eb"), "a?b", "a?b"},  // turns the line round
+      {Utf8(u8"a\u200Db"), "a?b", "a?b"},  // joins what is around it, unseen
+      {Utf8(u8"a\uFEFFb"), "a?b", "a?b"},  // unseen
+      {Utf8(u8"a\uFFFDb"), "a?b", "a?b"},  // what a byte that is not UTF-8 reads as
+      {"x\xFFy", "x?y", "x?y"},            // not UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const std::string shown = Utf8ToShownCp932(c.utf8);
+    EXPECT_EQ(shown, c.cp932);
+    EXPECT_EQ(Cp932ToUtf8(shown), c.read);
+    EXPECT_EQ(Cp932ToQString(shown), QString::fromUtf8(c.read.c_str()));
+    EXPECT_EQ(Cp932ToTerminal(shown), c.read);
+  }
+}
+
+// Only what Utf8ToShownCp932 writes reads as a character: anything else after the byte 0xFF
+// stays a byte that starts no character, and what follows it is read on its own.
+TEST(TextConversion, OnlyACarriedCharacterReadsAsOne) {
+  const struct {
+    std::string_view cp932;
+    std::string read;
+  } cases[] = {
+      {"\xFF"
+       "0000E9",
+       Utf8(u8"\u00E9")},
+      {"\x81\xFF"
+       "0000E9",
+       Utf8(u8"\uFFFD\u00E9")},  // no trail byte
+      {"\xFF"
+       "0000E",
+       Utf8(u8"\uFFFD0000E")},  // cut short
+      {"\xFF"
+       "0000e9",
+       Utf8(u8"\uFFFD0000e9")},  // lower case
+      {"\xFF"
+       "00 0E9",
+       Utf8(u8"\uFFFD00 0E9")},
+      {"\xFF"
+       "00000A",
+       Utf8(u8"\uFFFD00000A")},  // a line end
+      {"\xFF"
+       "00202E",
+       Utf8(u8"\uFFFD00202E")},  // turns the line round
+      {"\xFF"
+       "00D800",
+       Utf8(u8"\uFFFD00D800")},  // no character
+      {"\xFF"
+       "110000",
+       Utf8(u8"\uFFFD110000")},  // beyond Unicode
+      {"\xFF"
+       "\xFF"
+       "0000E9",
+       Utf8(u8"\uFFFD\u00E9")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.cp932));
+    EXPECT_EQ(Cp932ToUtf8(c.cp932), c.read);
+    EXPECT_EQ(Cp932ToUtf8Strict(c.cp932), std::nullopt) << "no CP932";
+  }
+}
+
 TEST(TextConversion, DecodesOneUtf8Character) {
   struct Case {
     std::string text;

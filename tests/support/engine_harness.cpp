@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "engine/core/zdr_u.h"
 #include "engine/display/jfm_u.h"
@@ -63,7 +64,8 @@ std::string WindowGraphicPng() {
 
 }  // namespace
 
-EngineHarness::EngineHarness() {
+EngineHarness::EngineHarness(std::string_view folderName)
+    : folder_(folderName.empty() ? temp_.Path() : temp_ / (std::string(folderName) + "/")) {
   EnsureQtApplication();
   std::tm localTime{};
   localTime.tm_year = 126;
@@ -101,7 +103,7 @@ EngineHarness::EngineHarness() {
 EngineHarness::~EngineHarness() { form_.reset(); }
 
 std::string EngineHarness::System(std::string_view relative) const {
-  return platform::MakeProgramFolder(folder_.Path()).system + std::string(relative);
+  return platform::MakeProgramFolder(folder_).system + std::string(relative);
 }
 
 std::string EngineHarness::Shown(std::string_view relative) const {
@@ -109,11 +111,11 @@ std::string EngineHarness::Shown(std::string_view relative) const {
 }
 
 void EngineHarness::WriteProgramFile(std::string_view relative, std::string_view bytes) const {
-  WriteFile(folder_ / relative, bytes);
+  WriteFile(Native(relative), bytes);
 }
 
 void EngineHarness::RemoveProgramFile(std::string_view relative) const {
-  std::filesystem::remove(folder_ / relative);
+  std::filesystem::remove(Native(relative));
 }
 
 TMainform& EngineHarness::StartInGameFolder() {
@@ -131,8 +133,7 @@ TMainform& EngineHarness::Start() {
 
 TMainform& EngineHarness::Create() {
   form_ = std::make_unique<TMainform>(EnginePlatform{
-      platform::MakeProgramFolder(folder_.Path()), clock, boxes, waves, media, midiPort, joystick,
-      pointer,
+      platform::MakeProgramFolder(folder_), clock, boxes, waves, media, midiPort, joystick, pointer,
       [this](const std::string& program, const std::vector<std::string>& arguments,
              const std::function<void()>&) {
         std::string run = program;
@@ -151,13 +152,19 @@ TMainform& EngineHarness::Create() {
         if (dialog.isVisible()) dialog.close();
         dialog.hide();
       },
-      [this](const std::string& path) {
+      [this](const std::string& path, std::function<void(bool)> done) {
         filesOpened.push_back(path);
-        return !openFileFails;
+        openers_.push_back(std::move(done));
       }});
   form_->FormCreate();
   if (!form_->isVisible()) form_->show();
   return *form_;
+}
+
+std::size_t EngineHarness::EndOpeners(bool opened) {
+  const std::vector<std::function<void(bool)>> ending = std::exchange(openers_, {});
+  for (const auto& done : ending) done(opened);
+  return ending.size();
 }
 
 void EngineHarness::Tick(std::uint32_t milliseconds) {

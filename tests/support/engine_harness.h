@@ -3,7 +3,9 @@
 // Tests drive ticks one by one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,12 +29,12 @@ class EngineHarness {
  public:
   // Lays out a program folder with everything start-up needs: the font maker, the font
   // sheet and custom glyphs, the system pictures and waves and a START script that ends
-  // at once.
-  EngineHarness();
+  // at once. The folder is a temporary one, or its subfolder `folderName` (UTF-8) when given.
+  explicit EngineHarness(std::string_view folderName = {});
   ~EngineHarness();
 
   // Native path of `relative` in the program folder.
-  std::string Native(std::string_view relative) const { return folder_ / relative; }
+  std::string Native(std::string_view relative) const { return folder_ + std::string(relative); }
   // The system's spelling of `relative` in the program folder.
   std::string System(std::string_view relative) const;
   // How the engine names the file `relative` (as on disk) to the player.
@@ -73,8 +75,9 @@ class EngineHarness {
   std::vector<std::string> urlsOpened;
   // The native paths of the files handed to the desktop's opener, in order.
   std::vector<std::string> filesOpened;
-  // Whether the desktop's opener finds no program for the files handed to it.
-  bool openFileFails = false;
+  // Ends the openers still running, as the event loop tells of their ends: `opened` false
+  // when they found no program for their files. Returns how many there were.
+  std::size_t EndOpeners(bool opened);
   // Drives a modal dialog of the engine while it is shown; a dialog still open afterwards is
   // closed as its close box closes it (and hidden should it refuse).
   std::function<void(QDialog&)> whileDialogShown;
@@ -82,8 +85,10 @@ class EngineHarness {
   std::function<int()> fontMaker = [] { return 0; };
 
  private:
-  TempDir folder_;
+  TempDir temp_;
+  std::string folder_;  // the program folder, ending in '/'
   std::unique_ptr<TMainform> form_;
+  std::vector<std::function<void(bool opened)>> openers_;
 };
 
 }  // namespace murek::test

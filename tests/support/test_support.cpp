@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTest>
@@ -43,6 +44,15 @@ void RunEventsFor(int milliseconds) {
   QEventLoop loop;
   QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+bool RunEventsUntil(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(60'000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    RunEventsFor(5);
+  }
+  return true;
 }
 
 void PressKey(QWidget& window, int key, const QString& text) {

@@ -39,6 +39,9 @@ void EnsureQtApplication();
 // Runs Qt events for about `milliseconds` in an event loop of its own, as a modal dialog
 // would. Needs the Qt application.
 void RunEventsFor(int milliseconds);
+// Runs Qt events until `done` holds; false when it still does not after a minute, a bound
+// only for a test that would hang.
+bool RunEventsUntil(const std::function<bool()>& done);
 // Presses `key` (typing `text`) where `window` has its focus: at its focus widget, or at the
 // window when none has it.
 void PressKey(QWidget& window, int key, const QString& text = {});

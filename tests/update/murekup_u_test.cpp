@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/close_signals.h"
@@ -103,9 +104,9 @@ class MurekupTest : public testing::Test {
                          started_.push_back(program + " in " + folder);
                          if (startFails_) throw platform::FileError("Cannot start program");
                        },
-                       [this](const std::string& path) {
+                       [this](const std::string& path, std::function<void(bool)> done) {
                          opened_.push_back(path);
-                         return !openFails_;
+                         openers_.push_back(std::move(done));
                        },
                        [this] {
                          ++processed_;
@@ -131,6 +132,14 @@ class MurekupTest : public testing::Test {
   static Lines Tail(const Lines& lines, std::size_t count) {
     return Lines(lines.end() - static_cast<std::ptrdiff_t>(std::min(count, lines.size())),
                  lines.end());
+  }
+
+  // Ends the openers still running, as the event loop tells of their ends: `opened` false when
+  // they found no program for their files. Returns how many there were.
+  std::size_t EndOpeners(bool opened) {
+    const std::vector<std::function<void(bool)>> ending = std::exchange(openers_, {});
+    for (const auto& done : ending) done(opened);
+    return ending.size();
   }
 
   Lines BoxTexts() const {
@@ -162,7 +171,7 @@ class MurekupTest : public testing::Test {
   std::function<void()> whileCopying_;
   std::function<bool()> closeRequested_ = [] { return false; };
   bool startFails_ = false;
-  bool openFails_ = false;
+  std::vector<std::function<void(bool)>> openers_;
 };
 
 TEST_F(MurekupTest, MissingListEndsTheProgramWithANotice) {
@@ -229,8 +238,9 @@ TEST_F(MurekupTest, WithoutTheGameOnlyTheReadmeAndTheEndAct) {
   EXPECT_TRUE(boxes_.shown.empty());
 }
 
-// Where no program on the desktop opens a text file, the player is told where the readme is,
-// to open it himself; a readme that is not there is passed over.
+// Where the desktop's opener ends without a program that opens a text file, the player is
+// told where the readme is, to open it himself; a readme that is not there is passed over. The
+// window goes on meanwhile: the box comes when the opener has ended.
 TEST_F(MurekupTest, AReadmeNoProgramOpensIsShownByItsPlace) {
   WriteUpdate({"a.txt"});
   const std::string readme = tool_ / "readme.txt";
@@ -248,13 +258,14 @@ TEST_F(MurekupTest, AReadmeNoProgramOpensIsShownByItsPlace) {
     SCOPED_TRACE(c.what);
     if (c.there) WriteFile(readme, "read me");
     if (!c.there) std::filesystem::remove(readme);
-    openFails_ = !c.opens;
     boxes_.shown.clear();
     boxes_.beeps.clear();
     opened_.clear();
     const auto form = MakeForm();
     form->BitBtn1->click();
     EXPECT_EQ(opened_, Lines{c.there ? readmeCopy_ : readme});
+    EXPECT_TRUE(boxes_.shown.empty()) << "while the opener runs";
+    EXPECT_EQ(EndOpeners(c.opens), 1u);
     if (!c.told) {
       EXPECT_TRUE(boxes_.shown.empty());
       continue;
@@ -270,6 +281,30 @@ TEST_F(MurekupTest, AReadmeNoProgramOpensIsShownByItsPlace) {
   }
 }
 
+TEST_F(MurekupTest, TheReadmeBoxNamesItsCopyAsTheDiskSpellsIt) {
+  WriteUpdate({"a.txt"});
+  WriteFile(tool_ / "readme.txt", "read me");
+  const std::string runtime = runtime_ / test::Utf8(u8"caf\u00E9");
+  std::filesystem::create_directories(runtime);
+  const test::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.c_str());
+  const auto form = MakeForm();
+  form->BitBtn1->click();
+  EXPECT_EQ(EndOpeners(false), 1u);
+  ASSERT_EQ(boxes_.shown.size(), 1u);
+  EXPECT_EQ(platform::Cp932ToUtf8(boxes_.shown[0].text),
+            platform::Cp932ToUtf8("readme.txt を開くプログラムが見つかりません。\n\r"
+                                  "次のファイルをテキストエディタなどで開いてお読み下さい。\n\r") +
+                runtime + "/murek/update-readme.txt");
+}
+
+TEST_F(MurekupTest, AnOpenerThatEndsAfterTheWindowShowsNothing) {
+  WriteUpdate({"a.txt"});
+  WriteFile(tool_ / "readme.txt", "read me");
+  MakeForm()->BitBtn1->click();
+  EXPECT_EQ(EndOpeners(false), 1u);
+  EXPECT_TRUE(boxes_.shown.empty());
+}
+
 // The readme comes in CP932, which the desktop's programs misread: they get a UTF-8 copy in
 // the user's runtime folder, else the cache folder, and the update's file stays as it is.
 TEST_F(MurekupTest, TheReadmeOpensAsAUtf8Copy) {
@@ -279,6 +314,8 @@ TEST_F(MurekupTest, TheReadmeOpensAsAUtf8Copy) {
   WriteFile(tool_ / "readme.txt", cp932);
   const TempDir home;
   const TempDir cache;
+  // A new account's.
+  const std::string newCache = cache / "new";
   const struct {
     const char* where;
     const char* runtime;
@@ -289,6 +326,8 @@ TEST_F(MurekupTest, TheReadmeOpensAsAUtf8Copy) {
       {"cache folder", nullptr, cache.Path().c_str(), cache / "murek/update-readme.txt"},
       {"relative runtime folder, cache folder", "run", cache.Path().c_str(),
        cache / "murek/update-readme.txt"},
+      {"a cache folder not made yet", nullptr, newCache.c_str(),
+       newCache + "/murek/update-readme.txt"},
       {"the home's cache folder", nullptr, nullptr, home / ".cache/murek/update-readme.txt"},
       {"a runtime folder that cannot be written", "/proc", nullptr, ""},
   };

@@ -45,8 +45,9 @@ class HelpTest : public testing::Test {
   TMainform& form_;
 };
 
-// The manuals go to the desktop from their folders; where one is missing, or no program opens
-// it, a box tells the player where it was looked for.
+// The manuals go to the desktop from their folders; where one is missing, or the opener ends
+// without a program that opens it, a box tells the player where it was looked for. The game
+// goes on meanwhile: the box comes when the opener has ended.
 TEST_F(HelpTest, ManualsGoToTheDesktopOrABoxSaysWhereTheyWereLookedFor) {
   const struct {
     platform::MenuItem& item;
@@ -68,13 +69,14 @@ TEST_F(HelpTest, ManualsGoToTheDesktopOrABoxSaysWhereTheyWereLookedFor) {
                  (c.opens ? "" : ", no program"));
     std::filesystem::remove(engine_.Native(c.file));
     if (c.there) engine_.WriteProgramFile(c.file, "manual");
-    engine_.openFileFails = !c.opens;
     engine_.filesOpened.clear();
     engine_.boxes.shown.clear();
     engine_.boxes.beeps.clear();
     c.item.Click();
     if (c.there) {
       EXPECT_THAT(engine_.filesOpened, ElementsAre(engine_.Native(c.file)));
+      EXPECT_THAT(engine_.boxes.shown, IsEmpty()) << "while the opener runs";
+      EXPECT_EQ(engine_.EndOpeners(c.opens), 1u);
     } else {
       EXPECT_THAT(engine_.filesOpened, IsEmpty()) << "a missing file is not handed over";
     }
@@ -88,6 +90,15 @@ TEST_F(HelpTest, ManualsGoToTheDesktopOrABoxSaysWhereTheyWereLookedFor) {
     EXPECT_EQ(engine_.boxes.shown[0].buttons, platform::BoxButtons::Ok);
     EXPECT_THAT(engine_.boxes.beeps, ElementsAre(BoxIcon::Information));
   }
+}
+
+TEST_F(HelpTest, AnOpenerThatEndsAfterTheWindowShowsNothing) {
+  engine_.WriteProgramFile("murek.chm", "manual");
+  form_.murek1.Click();
+  engine_.Close();
+  engine_.boxes.shown.clear();
+  EXPECT_EQ(engine_.EndOpeners(false), 1u);
+  EXPECT_THAT(engine_.boxes.shown, IsEmpty());
 }
 
 TEST_F(HelpTest, SourcesOpenOnlyOnceAScriptAllowsItAndOnlyLoadedOnes) {

@@ -26,14 +26,8 @@ namespace {
 
 using test::EngineHarness;
 
-// True when `text` holds a backslash of its own, not the second byte of a double-byte
-// character ("能" is 0x94 0x5C).
-bool HasBackslash(std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); at += platform::CharLengthAt(text, at)) {
-    if (text[at] == '\\') return true;
-  }
-  return false;
-}
+// A CP932 text as the player reads it.
+std::string Read(std::string_view cp932) { return platform::Cp932ToUtf8(cp932); }
 
 // A scenario under way in the game folder, as the dialogs need it.
 TMainform& StartGame(EngineHarness& engine) {
@@ -74,7 +68,7 @@ std::string BoxAtTheEnd(EngineHarness& engine) {
   testing::internal::CaptureStderr();
   engine.Close();
   testing::internal::GetCapturedStderr();
-  return engine.boxes.shown.at(0).text;
+  return Read(engine.boxes.shown.at(0).text);
 }
 
 // The error box of a game whose scenario, named "start.qsn" on disk, holds `start` and whose
@@ -87,7 +81,7 @@ std::string ErrorBox(EngineHarness& engine, std::initializer_list<std::string_vi
   std::filesystem::create_directories(engine.Native("murek/BG"));
   engine.Start();
   engine.RunUntilStopped(50);
-  return engine.boxes.shown.at(0).text;
+  return Read(engine.boxes.shown.at(0).text);
 }
 
 TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
@@ -101,18 +95,18 @@ TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
        [](EngineHarness& engine) {
          engine.RemoveProgramFile("Font/tovanik.bin");
          engine.Start();
-         return engine.boxes.shown.at(0).text;
+         return Read(engine.boxes.shown.at(0).text);
        }},
       {"font sheet still missing", "Font/font.bmp",
        [](EngineHarness& engine) {
          engine.RemoveProgramFile("Font/font.bmp");
          engine.Start();
-         return engine.boxes.shown.at(0).text;
+         return Read(engine.boxes.shown.at(0).text);
        }},
       {"save dialog's caption", "murek/Save/",
        [](EngineHarness& engine) {
          return FromSaveDialog(
-             engine, [](Tsave_dlg& dialog) { return test::Cp932Bytes(dialog.windowTitle()); });
+             engine, [](Tsave_dlg& dialog) { return dialog.windowTitle().toStdString(); });
        }},
       {"new save's notice", "murek/Save/001.sav",
        [](EngineHarness& engine) {
@@ -120,7 +114,7 @@ TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
            dialog.sinkiClick();
            return std::string();
          });
-         return engine.boxes.shown.at(0).text;
+         return Read(engine.boxes.shown.at(0).text);
        }},
       {"overwrite question", "murek/Save/001.sav",
        [](EngineHarness& engine) {
@@ -131,19 +125,19 @@ TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
            dialog.uwakakiClick();
            return std::string();
          });
-         return engine.boxes.shown.at(0).text;
+         return Read(engine.boxes.shown.at(0).text);
        }},
       {"load dialog's caption", "murek/Save/",
        [](EngineHarness& engine) {
          return FromLoadDialog(
-             engine, [](TLoad_dlg& dialog) { return test::Cp932Bytes(dialog.windowTitle()); });
+             engine, [](TLoad_dlg& dialog) { return dialog.windowTitle().toStdString(); });
        }},
       {"load dialog's status line", "murek/Save/001.sav",
        [](EngineHarness& engine) {
          engine.WriteProgramFile("murek/Save/001.sav", "slot");
          return FromLoadDialog(engine, [](TLoad_dlg& dialog) {
            dialog.Filelist->setCurrentRow(0);
-           return test::Cp932Bytes(dialog.comment->text());
+           return dialog.comment->text().toStdString();
          });
        }},
       {"load question", "murek/Save/001.sav",
@@ -155,7 +149,7 @@ TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
            dialog.FilelistDblClick();
            return std::string();
          });
-         return engine.boxes.shown.at(0).text;
+         return Read(engine.boxes.shown.at(0).text);
        }},
       {"files not saved", "murek/Save/game.ini",
        [](EngineHarness& engine) {
@@ -176,7 +170,7 @@ TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
            StartGame(engine).LoadEffect("se\\door.wav");
          } catch (const platform::FileError& error) {
            // What the class library's error box says of it.
-           return platform::PlayerText(error);
+           return Read(platform::PlayerText(error));
          }
          return std::string("no error");
        }},
@@ -198,21 +192,36 @@ TEST(ShownPathsTest, EachBoxCaptionAndStatusLineShowsTheFileAsTheDiskSpellsIt) {
        [](EngineHarness& engine) {
          return ErrorBox(engine, {"#START", "PELOR talk #A *"}, {"#A", "@NOPE"});
        }},
+      {"a manual no program opens", "murek.chm",
+       [](EngineHarness& engine) {
+         engine.WriteProgramFile("murek.chm", "manual");
+         StartGame(engine).murek1.Click();
+         engine.EndOpeners(false);
+         return Read(engine.boxes.shown.at(0).text);
+       }},
+      {"a missing game manual", "murek/index.html",
+       [](EngineHarness& engine) {
+         StartGame(engine).murekN1.Click();
+         return Read(engine.boxes.shown.at(0).text);
+       }},
       {"a missing picture", "murek/BG/none.png",
        [](EngineHarness& engine) {
          return ErrorBox(engine, {"#START", "PELOR talk #A *"},
                          {"#A", "@GRAPH_P_LOAD bg\\none.png 0 0 0"});
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    EngineHarness engine;
-    // Spelled otherwise than the engine spells them ("font\", "murek\save\").
-    std::filesystem::rename(engine.Native("font"), engine.Native("Font"));
-    std::filesystem::create_directories(engine.Native("murek/Save"));
-    const std::string shown = c.show(engine);
-    EXPECT_THAT(shown, testing::HasSubstr(engine.Shown(c.file)));
-    EXPECT_FALSE(HasBackslash(shown)) << shown;
+  // The program folder's own name too, CP932 or not.
+  for (const std::string& folder : {std::string(), test::Utf8(u8"caf\u00E9 \u1E9E")}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.where) + " in " + folder);
+      EngineHarness engine(folder);
+      // Spelled otherwise than the engine spells them ("font\", "murek\save\").
+      std::filesystem::rename(engine.Native("font"), engine.Native("Font"));
+      std::filesystem::create_directories(engine.Native("murek/Save"));
+      const std::string shown = c.show(engine);
+      EXPECT_THAT(shown, testing::HasSubstr(engine.Native(c.file)));
+      EXPECT_EQ(shown.find('\\'), std::string::npos) << shown;
+    }
   }
 }
 

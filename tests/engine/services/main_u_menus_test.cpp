@@ -696,6 +696,143 @@ TEST(MenuKeyboardTest, AltEnterInAnOpenMenuClosesItAndSwitchesTheDisplay) {
   }
 }
 
+// Leaving the window ends the menu bar's keyboard mode, as it ends on Windows, and the next key is
+// the game's, or the choice's: the bar once kept the keyboard when the window came back, showing
+// no menu chosen, and Z or the typing went nowhere.
+TEST(MenuKeyboardTest, LeavingTheWindowEndsTheBarsKeyboardMode) {
+  using P = Player;
+  using F = TMainform;
+  using platform::InputState;
+  const struct {
+    const char* name;
+    std::function<void(P&, F&)> before;  // up to the bar, which Alt then chooses
+    std::function<void(P&, F&)> leave;
+  } ways[] = {
+      {"minimised and restored", [](P&, F&) {},
+       [](P&, F& form) {
+         form.showMinimized();
+         ASSERT_TRUE(form.isMinimized());
+         form.showNormal();
+       }},
+      {"another window activated, then this one", [](P&, F&) {},
+       [](P&, F& form) {
+         QWidget other;
+         other.show();
+         other.activateWindow();
+         ASSERT_TRUE(test::WaitFor([&] { return other.isActiveWindow(); }));
+         EXPECT_FALSE(form.isActiveWindow());
+       }},
+      {"full screen with the bar, then back",
+       [](P& p, F& form) {
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         ASSERT_TRUE(form.isFullScreen());
+         p.Key(Qt::Key_M, Qt::ControlModifier);
+         ASSERT_TRUE(form.MainMenu->isVisible());
+       },
+       [](P& p, F& form) {
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         EXPECT_FALSE(form.isFullScreen());
+       }},
+  };
+  for (const bool choice : {false, true}) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + (choice ? ", a choice waits" : ", a wait"));
+      test::EngineHarness engine;
+      F& form = engine.StartInGameFolder();
+      form.Phase = F::kPhaseKelmo;
+      Player player(form);
+      ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+      if (choice) {
+        form.OpenChoiceInput(false);
+        SELECTY->State = TSELECTY::kStateWaiting;
+        player.Key(Qt::Key_A);
+      }
+      way.before(player, form);
+      player.TapAlt();
+      ASSERT_EQ(QApplication::focusWidget(), form.MainMenu) << "the bar is in its keyboard mode";
+      ASSERT_EQ(form.MainMenu->activeAction(), form.G1.Action());
+      way.leave(player, form);
+      // As the window manager does when the player comes back.
+      if (!form.isActiveWindow()) form.activateWindow();
+      ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+      EXPECT_FALSE(platform::MenuHasKeyboard()) << "the bar still has the keyboard";
+      EXPECT_EQ(form.MainMenu->activeAction(), nullptr) << "a menu is still chosen";
+      form.DXInput.Update();
+      form.DXInput.Consume(InputState::Button1);
+      if (choice) {
+        player.Key(Qt::Key_B);
+        EXPECT_EQ(QApplication::focusWidget(), form.trueinp);
+        EXPECT_EQ(form.trueinp->text(), "ab");
+        continue;
+      }
+      EXPECT_EQ(QApplication::focusWidget(), &form);
+      player.Key(Qt::Key_Z);
+      form.DXInput.Update();
+      EXPECT_TRUE(form.DXInput.Consume(InputState::Button1)) << "Z is the game's";
+    }
+  }
+}
+
+// At a choice, what was typed stays as typed, the cursor at its end, whatever the display key and
+// the bar do meanwhile: after Alt and Alt+Enter twice the text was selected, and the next
+// character took its place.
+TEST(MenuKeyboardTest, TheChoicesTextStaysAsTypedThroughTheBarAndTheDisplayKey) {
+  using P = Player;
+  using F = TMainform;
+  const struct {
+    const char* name;
+    std::function<void(P&, F&)> play;
+  } ways[] = {
+      {"Alt tapped, Alt+Enter twice",
+       [](P& p, F&) {
+         p.TapAlt();
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+       }},
+      {"Alt+G Escape, Alt+Enter twice",
+       [](P& p, F&) {
+         p.Key(Qt::Key_G, Qt::AltModifier);
+         p.Key(Qt::Key_Escape);
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+       }},
+      {"full screen: the bar at the top, Alt tapped, the pointer down, back",
+       [](P& p, F&) {
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         p.PointAt(10);
+         p.TapAlt();
+         p.PointAt(200);
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+       }},
+      {"Alt+Enter twice",
+       [](P& p, F&) {
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    test::EngineHarness engine;
+    F& form = engine.StartInGameFolder();
+    form.Phase = F::kPhaseKelmo;
+    Player player(form);
+    ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+    form.OpenChoiceInput(false);
+    SELECTY->State = TSELECTY::kStateWaiting;
+    player.Key(Qt::Key_A);
+    player.Key(Qt::Key_B);
+    way.play(player, form);
+    EXPECT_FALSE(form.isFullScreen());
+    EXPECT_EQ(QApplication::focusWidget(), form.trueinp);
+    EXPECT_EQ(form.trueinp->text(), "ab");
+    EXPECT_FALSE(form.trueinp->hasSelectedText()) << "the text typed is selected";
+    EXPECT_EQ(form.trueinp->cursorPosition(), 2);
+    player.Key(Qt::Key_C);
+    EXPECT_EQ(form.trueinp->text(), "abc");
+    EXPECT_EQ(SELECTY->State, TSELECTY::kStateWaiting);
+  }
+}
+
 // Every dialog has the main window as its owner, so that the window manager keeps it above that
 // window, also while a box of its own shows: the save and load dialogs once had none.
 TEST_F(MenuTest, EveryDialogBelongsToTheMainWindow) {

@@ -3,9 +3,11 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,10 @@
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
 #include "engine/core/sely_u.h"
+#include "engine/services/about_unit.h"
+#include "engine/services/load_unit.h"
+#include "engine/services/save_record.h"
+#include "engine/services/save_unit.h"
 #include "support/engine_harness.h"
 
 namespace murek {
@@ -853,6 +859,74 @@ TEST_F(MenuTest, EveryDialogBelongsToTheMainWindow) {
     dialog.command.Click();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(owner, &form_);
+  }
+}
+
+// Alt+Enter is the display key, never Enter: in a dialog it presses no button, moves no focus and
+// closes nothing. In the save dialog it moved the focus to 新規保存 and made a save at the second
+// press; it chose the slot in the load dialog and closed the about box.
+TEST_F(MenuTest, AltEnterInADialogIsNoEnter) {
+  form_.Phase = TMainform::kPhaseKelmo;
+  form_.mn_Save.SetEnabled(true);
+  TSaveRecord slot;
+  slot.Script = "START";
+  slot.Label = "#START";
+  slot.StringFlags.fill("NASI");
+  engine_.WriteProgramFile("murek/save/001.sav", EncodeSaveRecord(slot));
+  const auto save = [](QDialog& dialog) -> Tsave_dlg& { return dynamic_cast<Tsave_dlg&>(dialog); };
+  const auto load = [](QDialog& dialog) -> TLoad_dlg& {
+    auto& shown = dynamic_cast<TLoad_dlg&>(dialog);
+    shown.Filelist->setCurrentRow(0);
+    return shown;
+  };
+  const struct {
+    const char* name;
+    platform::MenuItem& command;
+    std::function<QWidget*(QDialog&)> focus;
+  } cases[] = {
+      {"save, the comment", form_.mn_Save, [&](QDialog& d) { return save(d).comment; }},
+      {"save, 新規保存", form_.mn_Save, [&](QDialog& d) { return save(d).sinki; }},
+      {"save, 上書き", form_.mn_Save, [&](QDialog& d) { return save(d).uwakaki; }},
+      {"save, 完了", form_.mn_Save, [&](QDialog& d) { return save(d).kanryou; }},
+      {"load, the list", form_.mn_load, [&](QDialog& d) { return load(d).Filelist; }},
+      {"load, ロード", form_.mn_load, [&](QDialog& d) { return load(d).load; }},
+      {"about, OK", form_.about1, [](QDialog& d) { return dynamic_cast<Tabout_dlg&>(d).Button1; }},
+  };
+  // game.ini is written as the save dialog closes.
+  const auto saves = [this] {
+    std::vector<std::string> names = test::Entries(engine_.Native("murek/save"));
+    std::erase(names, "game.ini");
+    return names;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_.LoadRequested = 0;
+    engine_.boxes.shown.clear();
+    bool shown = false;
+    bool open = false;
+    const QWidget* focused = nullptr;
+    const QWidget* focusedAfter = nullptr;
+    std::size_t boxes = 0;
+    engine_.whileDialogShown = [&](QDialog& dialog) {
+      shown = true;
+      c.focus(dialog)->setFocus();
+      focused = dialog.focusWidget();
+      for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Return, Qt::Key_Enter}) {
+        test::SystemKey(dialog, key, Qt::AltModifier);
+      }
+      open = dialog.isVisible();
+      focusedAfter = dialog.focusWidget();
+      boxes = engine_.boxes.shown.size();
+    };
+    c.command.Click();
+    ASSERT_TRUE(shown);
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(open) << "the dialog closed";
+    EXPECT_EQ(focusedAfter, focused) << "the focus moved";
+    EXPECT_EQ(boxes, 0u) << "a box showed";
+    EXPECT_THAT(saves(), ElementsAre("001.sav")) << "a save was made";
+    EXPECT_EQ(form_.LoadRequested, 0) << "a slot was chosen";
+    EXPECT_FALSE(form_.isFullScreen());
   }
 }
 

@@ -815,6 +815,18 @@ TEST(MenuKeyboardTest, TheChoicesTextStaysAsTypedThroughTheBarAndTheDisplayKey) 
          p.Key(Qt::Key_Return, Qt::AltModifier);
          p.Key(Qt::Key_Return, Qt::AltModifier);
        }},
+      {"the memo opened and closed",
+       [](P& p, F& form) {
+         p.Key(Qt::Key_S, Qt::ControlModifier);
+         EXPECT_TRUE(form.UMEMO->isVisible());
+         p.Key(Qt::Key_S, Qt::ControlModifier);
+       }},
+      {"the smart response opened and closed",
+       [](P& p, F& form) {
+         p.Key(Qt::Key_A, Qt::ControlModifier);
+         EXPECT_TRUE(form.UMEMO->isVisible());
+         p.Key(Qt::Key_A, Qt::ControlModifier);
+       }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);

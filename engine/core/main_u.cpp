@@ -610,6 +610,14 @@ void TMainform::GiveKeyboardBack() {
       ->setFocus(Qt::OtherFocusReason);
 }
 
+void TMainform::EndBarKeyboardMode() {
+  if (focusWidget() != MainMenu) return;
+  // The bar ends the mode as it loses the focus. In a window no longer active the focus moves
+  // only when the window comes back; the bar has ended the mode by then, and kept the focus.
+  (trueinp->isVisibleTo(this) ? static_cast<QWidget*>(trueinp) : this)
+      ->setFocus(Qt::OtherFocusReason);
+}
+
 void TMainform::ResetGame() {
   ReloadSystemSounds();
   nmtugisentaku.SetEnabled(false);

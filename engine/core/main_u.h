@@ -522,6 +522,10 @@ class TMainform : public QMainWindow {
   // window's own keys (the pop-up, the display switch) would stop. Called whenever one of
   // those may let it go.
   void GiveKeyboardBack();
+  // Ends the menu bar's keyboard mode, the keyboard going where it rests: as on Windows, leaving
+  // the window (deactivated, minimised) ends it, and so do the display switch and the bar going
+  // away in full screen. The next key is the game's.
+  void EndBarKeyboardMode();
   // The running section counts as seen.
   bool SectionSeen() const;
   // Seen and fast, or simple drawing: the window fade jumps to its end.

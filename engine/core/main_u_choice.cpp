@@ -238,8 +238,13 @@ void TMainform::ReleasePointer() {
 }
 
 void TMainform::changeEvent(QEvent* event) {
-  // Held only while the window is active; the next move sets it again.
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) ReleasePointer();
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    // Held only while the window is active; the next move sets it again.
+    ReleasePointer();
+    EndBarKeyboardMode();
+  } else if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    EndBarKeyboardMode();
+  }
   QMainWindow::changeEvent(event);
 }
 

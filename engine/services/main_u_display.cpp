@@ -18,6 +18,9 @@ void TMainform::MN_KAIZOUDOClick(platform::MenuItem&) {
   // The music plays on: the switch does not stop the mixer, as a display mode change
   // stopped the media player.
   PlaySound("beep");
+  // The switch ends the bar's keyboard mode, before the bar may hide: a bar hidden with the focus
+  // hands it on as the Tab key would, which selects all of the choice's text.
+  EndBarKeyboardMode();
   // The window stays the same window: the window manager takes its frame off for full screen
   // and puts it back after, where it was. Made anew (as a change of its flags makes it), the
   // window would be framed again and placed as the window manager likes.
@@ -64,6 +67,7 @@ void TMainform::AttachMenuAt(int Y) {
   if (Y <= 30 && MainMenu->isHidden()) {
     MainMenu->show();
   } else if (Y >= 50 && !MainMenu->isHidden()) {
+    EndBarKeyboardMode();
     MainMenu->hide();
     GiveKeyboardBack();
   }

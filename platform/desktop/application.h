@@ -16,6 +16,11 @@ class ProgramApplication final : public QApplication {
   QTranslator qtTexts_;
 };
 
+// Alt+Enter is no Enter in a dialog or box of the running application, as on Windows: it presses
+// none of its buttons (Qt's take it for Enter) and reaches none of its controls. The engine's
+// window keeps it for the display switch. Every ProgramApplication does this; once is enough.
+void KeepAltEnterFromDialogs();
+
 // Installs Qt's own Japanese texts through `translator` in the running application; false when
 // they are not installed (Debian's qt6-translations-l10n), and Qt's texts then stay English.
 bool InstallQtJapanese(QTranslator& translator);

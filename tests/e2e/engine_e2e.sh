@@ -17,12 +17,16 @@
 #              losing them, a key held from its start cutting a transition short; a third start
 #              without screen.ini and with its font sheet emptied, which the font maker makes
 #              again, ended by SIGTERM while the END box is open, writes them all.
-# menus        under the openbox window manager: the memo opened and closed, then keys play on;
-#              a menu used by keyboard, after which Escape opens the pop-up and Alt+Enter
-#              switches the display and back; full screen and back three times more (the window
-#              keeps its place, its frame and no resize handles); Ctrl+M brings the bar in full
-#              screen, also after a round trip; the save dialog stays above the main window
-#              while its notice shows; a second start only says so and leaves the first alone.
+# menus        under the openbox window manager: from the menu bar's keyboard mode (Alt) the
+#              window minimised and restored, another program's window activated and this one
+#              again, full screen with the bar and back, after each Z passes a wait; the memo
+#              opened and closed, then keys play on; a menu used by keyboard, after which Escape
+#              opens the pop-up and Alt+Enter switches the display and back; full screen and
+#              back three times more (the window keeps its place, its frame and no resize
+#              handles); Ctrl+M brings the bar in full screen, also after a round trip; Alt+Enter
+#              twice in the save dialog makes no save; the save dialog stays above the main
+#              window while its notice shows; at the choice ab, Alt, Alt+Enter twice and c leave
+#              abc in its entry box; a second start only says so and leaves the first alone.
 # load_title   under openbox, with the seen flags unwritable: Ctrl+L loads the save, Ctrl+T
 #              returns to the title and the scenario starts again, and SIGTERM ends the engine
 #              at once, naming the file it could not write.
@@ -584,6 +588,94 @@ Menus() {
     [ "$now" = "$placed" ]
   }
 
+  # Full screen is black above the frame without the bar.
+  local top=$((1024 * 16))
+  BarInFullScreen() { # test and number of the black pixels in the top 16 rows
+    local count
+    count=$(Grab --whole "$fullScreen" "$shot" --count 0 0 0 0 0 1024 16 | tail -n +2)
+    Looked "$shot, $count black pixels in the top 16 rows"
+    [ -n "$count" ] && test "$count" "$@"
+  }
+
+  # (12) Leaving the window ends the menu bar's keyboard mode, as on Windows, and the next key is
+  # the game's: the bar once kept the keyboard when the window came back, showing no menu
+  # chosen, and Z passed no wait. Each row from the keyboard mode at a wait, the first at the
+  # first click wait: minimised and restored; another program's window activated, then this
+  # one; full screen with the bar (Ctrl+M), then back with Alt+Enter.
+  # The menu bar's colour, read at its right end, in the title ゲーム (the whole window's grab).
+  BarTitle() { # window
+    local barColour
+    barColour=$(Grab --whole "$1" "$shot" --pixel 630 9 | tail -n 1) || return 1
+    # shellcheck disable=SC2086 # the colour's three numbers
+    titleBar=$(Grab --count "$shot" $barColour 0 0 70 18) || return 1
+    Looked "$shot, $titleBar pixels of the bar's colour in ゲーム"
+  }
+  shot=$shots/keys_bar.png
+  BarTitle "$mainWindow" || Fail "cannot read the menu bar in $shot"
+  local unchosen=$titleBar
+  [ "$unchosen" -ge 500 ] || Fail "the title ゲーム in $shot has $unchosen pixels of the bar's colour"
+  Chosen() { BarTitle "$1" && [ "$titleBar" -lt $((unchosen / 2)) ]; }
+  Unchosen() { BarTitle "$1" && [ "$titleBar" = "$unchosen" ]; }
+  KeyboardMode() { # window, row
+    Player key alt
+    shot=$shots/keys_$2_chosen.png
+    WaitFor "$2: Alt alone chooses ゲーム, the bar's keyboard mode" Chosen "$1"
+  }
+  ActiveWindow() {
+    local active
+    active=$(Bounded xprop -root _NET_ACTIVE_WINDOW 2>/dev/null) || return 1
+    echo "${active##* }"
+  }
+  Player windowfocus --sync "$mainWindow"
+  KeyboardMode "$mainWindow" minimised
+  Player windowminimize --sync "$mainWindow"
+  Player windowactivate --sync "$mainWindow"
+  shot=$shots/keys_minimised_back.png
+  WaitFor "minimised and restored: the window shows no menu chosen" Unchosen "$mainWindow"
+  Player key z
+  shot=$shots/keys_minimised_z.png
+  WaitFor "minimised and restored: Z passes the click wait" Shows cyan -ge 200 paper -ge 20
+
+  KeyboardMode "$mainWindow" other
+  (exec setsid xmessage -center 'another window' >"$tmp/xmessage.log" 2>&1) &
+  local other=$!
+  Started "$other"
+  OtherActive() {
+    local active
+    active=$(ActiveWindow) || return 1
+    [ $((active)) != 0 ] && [ $((active)) != $((mainWindow)) ]
+  }
+  WaitFor "another program's window takes the focus" OtherActive
+  # Once the engine knows its window left.
+  shot=$shots/keys_other_active.png
+  WaitFor "another window active: the bar shows no menu chosen" Unchosen "$mainWindow"
+  StopGroup "$other"
+  Player windowactivate --sync "$mainWindow"
+  Player key z
+  shot=$shots/keys_other_z.png
+  WaitFor "the window active again: Z passes the page wait" \
+    Shows pink -ge 200 paper -ge 20 white -eq 0 cyan -eq 0
+
+  Player key alt+Return
+  WaitFor "the keyboard mode in full screen: Alt+Enter" FullScreen
+  Player windowfocus --sync "$fullScreen"
+  Player key ctrl+m
+  shot=$shots/keys_full_screen_bar.png
+  WaitFor "the keyboard mode in full screen: Ctrl+M brings the bar" \
+    BarInFullScreen -lt $((top / 2))
+  KeyboardMode "$fullScreen" full_screen
+  Player key alt+Return
+  WaitFor "Alt+Enter from the keyboard mode: the window where it was ($placed)" WindowBackInPlace
+  shot=$shots/keys_full_screen_back.png
+  WaitFor "back from full screen: the window shows no menu chosen" Unchosen "$mainWindow"
+  Player key z
+  shot=$shots/keys_full_screen_z.png
+  WaitFor "back from full screen: Z passes the page wait" Shows pink -eq 0 yellow -ge 200 gold -ge 20
+  local seenLine
+  seenLine=$(CountIn yellow) || Fail "cannot count the seen section's text in $shot"
+  Pass "(12) from the bar's keyboard mode: minimised and restored, another window activated" \
+    "and this one again, full screen with the bar and back; each time Z passed the wait"
+
   # (9) The memo closed, the game's keys play on.
   MemoShown() { White "$memoArea" -ge 5000; }
   MemoHidden() { White "$memoArea" -lt 100; }
@@ -598,7 +690,7 @@ Menus() {
   Player type --delay 50 abc
   Player key z
   shot=$shots/wm_key_advanced.png
-  WaitFor "Z after the closed memo passes the click wait" Shows cyan -ge 200 paper -ge 20
+  WaitFor "Z after the closed memo passes the click wait" Shows yellow -ge $((seenLine + 200))
   Player key Escape
   shot=$shots/popup.png
   WaitFor "Escape after the closed memo opens the pop-up menu" PopupShown
@@ -640,14 +732,7 @@ Menus() {
 
   # (10) In full screen Ctrl+M brings the menu bar whatever the pointer does. It puts the
   # pointer where the bar comes; after a round trip the pointer already stands there, no move
-  # comes, and the bar once stayed away. Full screen is black above the frame without the bar.
-  local top=$((1024 * 16))
-  BarInFullScreen() { # test and number of the black pixels in the top 16 rows
-    local count
-    count=$(Grab --whole "$fullScreen" "$shot" --count 0 0 0 0 0 1024 16 | tail -n +2)
-    Looked "$shot, $count black pixels in the top 16 rows"
-    [ -n "$count" ] && test "$count" "$@"
-  }
+  # comes, and the bar once stayed away.
   ToFullScreen() { # what the step is called
     Player windowfocus --sync "$mainWindow"
     Player key alt+Return
@@ -678,8 +763,20 @@ Menus() {
   Player windowfocus --sync "$mainWindow"
   Player key ctrl+Insert
   WaitFor "Ctrl+Insert opens the save dialog" SaveDialog
+  # (13) Alt+Enter in the save dialog is no Enter: twice, it once moved the focus to 新規保存
+  # and made a save. Escape then asks before the dialog closes unsaved, and No keeps it.
+  Slots() { (cd "$save" && echo *.sav); }
+  Player windowfocus --sync "$saveDialog"
+  Player key alt+Return alt+Return Escape
+  WaitFor "Alt+Enter twice, Escape: the question before closing unsaved" BoxOver "$saveDialog"
+  [ "$(Slots)" = 001.sav ] || Fail "Alt+Enter in the save dialog made a save: $(Slots)"
+  Press "$box" Escape
+  WaitFor "No: the question $box closes, the save dialog stays" WindowGone "$box"
+  SaveDialog || Fail "the save dialog closed on No"
+  Pass "(13) Alt+Enter twice in the save dialog made no save"
   Press "$saveDialog" Insert
   WaitFor "the new save's notice over the save dialog" BoxOver "$saveDialog"
+  [ "$(Slots)" = "001.sav 002.sav" ] || Fail "Insert did not make the one save 002: $(Slots)"
   Stacked() {
     local stacking
     stacking=$(Bounded xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null) || return 1
@@ -695,6 +792,59 @@ Menus() {
   WaitFor "the save dialog closes on Esc after a save, asking nothing" SaveDialogGone
   Pass "(11) while the new save's notice showed, the stacking held the main window, the save" \
     "dialog over it and the notice over both"
+
+  # (14) At a choice, what the player typed stays as typed, the cursor at its end: after ab,
+  # Alt and Alt+Enter twice it once stood selected, and c took its place. Held Right skips the
+  # seen section's waits to the IN_KEY prompt, and Space brings the choice.
+  Player windowfocus --sync "$mainWindow"
+  Player keydown Right
+  shot=$shots/keys_in_key_prompt.png
+  WaitFor "held Right skips the seen section's waits to the IN_KEY prompt" \
+    Shows yellow -eq 0 white -ge 100
+  Player keyup Right
+  Player key space
+  ChoiceBox() {
+    local count
+    count=$(GrabAnd --count 254 254 79 180 200 460 292)
+    Looked "$shot, $count pixels of the choice colour"
+    [ "${count:-0}" -ge 100 ]
+  }
+  shot=$shots/keys_choice.png
+  WaitFor "Space ends the IN_KEY loop: the choice" ChoiceBox
+  # The entry box's pixels that are not its white: the text, the blinking cursor after it, and
+  # a selection's colour over the whole text when it is selected.
+  EntryInk() {
+    local white
+    white=$(GrabAnd --count 255 255 255 170 290 470 314) || return 1
+    entryInk=$((300 * 24 - white))
+    Looked "$shot, $entryInk pixels of the entry box not white"
+  }
+  # The text typed, with the cursor shown and hidden.
+  local typedLeast=999999 typedMost=0
+  Blinked() {
+    EntryInk || return 1
+    [ "$entryInk" -ge "$typedLeast" ] || typedLeast=$entryInk
+    [ "$entryInk" -le "$typedMost" ] || typedMost=$entryInk
+    [ "$typedLeast" -ge 50 ] && [ $((typedMost - typedLeast)) -ge 10 ]
+  }
+  Player type --delay 50 ab
+  shot=$shots/keys_choice_ab.png
+  WaitFor "ab typed at the choice, the cursor blinking after it" Blinked
+  KeyboardMode "$mainWindow" choice
+  Player key alt+Return
+  WaitFor "Alt+Enter from the keyboard mode at the choice: full screen" FullScreen
+  Player windowfocus --sync "$fullScreen"
+  Player key alt+Return
+  WaitFor "Alt+Enter again: the window where it was ($placed)" WindowBackInPlace
+  AsTyped() { EntryInk && [ "$entryInk" -ge "$typedLeast" ] && [ "$entryInk" -le "$typedMost" ]; }
+  shot=$shots/keys_choice_back.png
+  WaitFor "back in the window: the entry box holds ab as typed, not selected" AsTyped
+  Player key c
+  # Only abc with the cursor shown has more; c alone, or ab, has less.
+  AbcTyped() { EntryInk && [ "$entryInk" -ge $((typedMost + 10)) ]; }
+  shot=$shots/keys_choice_abc.png
+  WaitFor "c typed after them: the entry box holds abc" AbcTyped
+  Pass "(14) at the choice, ab, Alt, Alt+Enter twice and c left abc in the entry box"
   SecondStart
   Terminate
 }

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/desktop/application.h"
 #include "platform/desktop/qt_text.h"
 
 // LeakSanitizer: fontconfig, loaded by Qt, keeps caches for the life of the process.
@@ -38,6 +39,8 @@ void EnsureQtApplication() {
   static char name[] = "murek-test";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+  // As every program's application.
+  platform::KeepAltEnterFromDialogs();
 }
 
 void RunEventsFor(int milliseconds) {

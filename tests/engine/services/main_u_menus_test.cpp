@@ -3,9 +3,11 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,10 @@
 #include "engine/core/main_u.h"
 #include "engine/core/qsn_u.h"
 #include "engine/core/sely_u.h"
+#include "engine/services/about_unit.h"
+#include "engine/services/load_unit.h"
+#include "engine/services/save_record.h"
+#include "engine/services/save_unit.h"
 #include "support/engine_harness.h"
 
 namespace murek {
@@ -696,6 +702,155 @@ TEST(MenuKeyboardTest, AltEnterInAnOpenMenuClosesItAndSwitchesTheDisplay) {
   }
 }
 
+// Leaving the window ends the menu bar's keyboard mode, as it ends on Windows, and the next key is
+// the game's, or the choice's: the bar once kept the keyboard when the window came back, showing
+// no menu chosen, and Z or the typing went nowhere.
+TEST(MenuKeyboardTest, LeavingTheWindowEndsTheBarsKeyboardMode) {
+  using P = Player;
+  using F = TMainform;
+  using platform::InputState;
+  const struct {
+    const char* name;
+    std::function<void(P&, F&)> before;  // up to the bar, which Alt then chooses
+    std::function<void(P&, F&)> leave;
+  } ways[] = {
+      {"minimised and restored", [](P&, F&) {},
+       [](P&, F& form) {
+         form.showMinimized();
+         ASSERT_TRUE(form.isMinimized());
+         form.showNormal();
+       }},
+      {"another window activated, then this one", [](P&, F&) {},
+       [](P&, F& form) {
+         QWidget other;
+         other.show();
+         other.activateWindow();
+         ASSERT_TRUE(test::WaitFor([&] { return other.isActiveWindow(); }));
+         EXPECT_FALSE(form.isActiveWindow());
+       }},
+      {"full screen with the bar, then back",
+       [](P& p, F& form) {
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         ASSERT_TRUE(form.isFullScreen());
+         p.Key(Qt::Key_M, Qt::ControlModifier);
+         ASSERT_TRUE(form.MainMenu->isVisible());
+       },
+       [](P& p, F& form) {
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         EXPECT_FALSE(form.isFullScreen());
+       }},
+  };
+  for (const bool choice : {false, true}) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + (choice ? ", a choice waits" : ", a wait"));
+      test::EngineHarness engine;
+      F& form = engine.StartInGameFolder();
+      form.Phase = F::kPhaseKelmo;
+      Player player(form);
+      ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+      if (choice) {
+        form.OpenChoiceInput(false);
+        SELECTY->State = TSELECTY::kStateWaiting;
+        player.Key(Qt::Key_A);
+      }
+      way.before(player, form);
+      player.TapAlt();
+      ASSERT_EQ(QApplication::focusWidget(), form.MainMenu) << "the bar is in its keyboard mode";
+      ASSERT_EQ(form.MainMenu->activeAction(), form.G1.Action());
+      way.leave(player, form);
+      // As the window manager does when the player comes back.
+      if (!form.isActiveWindow()) form.activateWindow();
+      ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+      EXPECT_FALSE(platform::MenuHasKeyboard()) << "the bar still has the keyboard";
+      EXPECT_EQ(form.MainMenu->activeAction(), nullptr) << "a menu is still chosen";
+      form.DXInput.Update();
+      form.DXInput.Consume(InputState::Button1);
+      if (choice) {
+        player.Key(Qt::Key_B);
+        EXPECT_EQ(QApplication::focusWidget(), form.trueinp);
+        EXPECT_EQ(form.trueinp->text(), "ab");
+        continue;
+      }
+      EXPECT_EQ(QApplication::focusWidget(), &form);
+      player.Key(Qt::Key_Z);
+      form.DXInput.Update();
+      EXPECT_TRUE(form.DXInput.Consume(InputState::Button1)) << "Z is the game's";
+    }
+  }
+}
+
+// At a choice, what was typed stays as typed, the cursor at its end, whatever the display key and
+// the bar do meanwhile: after Alt and Alt+Enter twice the text was selected, and the next
+// character took its place.
+TEST(MenuKeyboardTest, TheChoicesTextStaysAsTypedThroughTheBarAndTheDisplayKey) {
+  using P = Player;
+  using F = TMainform;
+  const struct {
+    const char* name;
+    std::function<void(P&, F&)> play;
+  } ways[] = {
+      {"Alt tapped, Alt+Enter twice",
+       [](P& p, F&) {
+         p.TapAlt();
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+       }},
+      {"Alt+G Escape, Alt+Enter twice",
+       [](P& p, F&) {
+         p.Key(Qt::Key_G, Qt::AltModifier);
+         p.Key(Qt::Key_Escape);
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+       }},
+      {"full screen: the bar at the top, Alt tapped, the pointer down, back",
+       [](P& p, F&) {
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         p.PointAt(10);
+         p.TapAlt();
+         p.PointAt(200);
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+       }},
+      {"Alt+Enter twice",
+       [](P& p, F&) {
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+         p.Key(Qt::Key_Return, Qt::AltModifier);
+       }},
+      {"the memo opened and closed",
+       [](P& p, F& form) {
+         p.Key(Qt::Key_S, Qt::ControlModifier);
+         EXPECT_TRUE(form.UMEMO->isVisible());
+         p.Key(Qt::Key_S, Qt::ControlModifier);
+       }},
+      {"the smart response opened and closed",
+       [](P& p, F& form) {
+         p.Key(Qt::Key_A, Qt::ControlModifier);
+         EXPECT_TRUE(form.UMEMO->isVisible());
+         p.Key(Qt::Key_A, Qt::ControlModifier);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    test::EngineHarness engine;
+    F& form = engine.StartInGameFolder();
+    form.Phase = F::kPhaseKelmo;
+    Player player(form);
+    ASSERT_TRUE(test::WaitFor([&form] { return form.isActiveWindow(); }));
+    form.OpenChoiceInput(false);
+    SELECTY->State = TSELECTY::kStateWaiting;
+    player.Key(Qt::Key_A);
+    player.Key(Qt::Key_B);
+    way.play(player, form);
+    EXPECT_FALSE(form.isFullScreen());
+    EXPECT_EQ(QApplication::focusWidget(), form.trueinp);
+    EXPECT_EQ(form.trueinp->text(), "ab");
+    EXPECT_FALSE(form.trueinp->hasSelectedText()) << "the text typed is selected";
+    EXPECT_EQ(form.trueinp->cursorPosition(), 2);
+    player.Key(Qt::Key_C);
+    EXPECT_EQ(form.trueinp->text(), "abc");
+    EXPECT_EQ(SELECTY->State, TSELECTY::kStateWaiting);
+  }
+}
+
 // Every dialog has the main window as its owner, so that the window manager keeps it above that
 // window, also while a box of its own shows: the save and load dialogs once had none.
 TEST_F(MenuTest, EveryDialogBelongsToTheMainWindow) {
@@ -716,6 +871,74 @@ TEST_F(MenuTest, EveryDialogBelongsToTheMainWindow) {
     dialog.command.Click();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(owner, &form_);
+  }
+}
+
+// Alt+Enter is the display key, never Enter: in a dialog it presses no button, moves no focus and
+// closes nothing. In the save dialog it moved the focus to 新規保存 and made a save at the second
+// press; it chose the slot in the load dialog and closed the about box.
+TEST_F(MenuTest, AltEnterInADialogIsNoEnter) {
+  form_.Phase = TMainform::kPhaseKelmo;
+  form_.mn_Save.SetEnabled(true);
+  TSaveRecord slot;
+  slot.Script = "START";
+  slot.Label = "#START";
+  slot.StringFlags.fill("NASI");
+  engine_.WriteProgramFile("murek/save/001.sav", EncodeSaveRecord(slot));
+  const auto save = [](QDialog& dialog) -> Tsave_dlg& { return dynamic_cast<Tsave_dlg&>(dialog); };
+  const auto load = [](QDialog& dialog) -> TLoad_dlg& {
+    auto& shown = dynamic_cast<TLoad_dlg&>(dialog);
+    shown.Filelist->setCurrentRow(0);
+    return shown;
+  };
+  const struct {
+    const char* name;
+    platform::MenuItem& command;
+    std::function<QWidget*(QDialog&)> focus;
+  } cases[] = {
+      {"save, the comment", form_.mn_Save, [&](QDialog& d) { return save(d).comment; }},
+      {"save, 新規保存", form_.mn_Save, [&](QDialog& d) { return save(d).sinki; }},
+      {"save, 上書き", form_.mn_Save, [&](QDialog& d) { return save(d).uwakaki; }},
+      {"save, 完了", form_.mn_Save, [&](QDialog& d) { return save(d).kanryou; }},
+      {"load, the list", form_.mn_load, [&](QDialog& d) { return load(d).Filelist; }},
+      {"load, ロード", form_.mn_load, [&](QDialog& d) { return load(d).load; }},
+      {"about, OK", form_.about1, [](QDialog& d) { return dynamic_cast<Tabout_dlg&>(d).Button1; }},
+  };
+  // game.ini is written as the save dialog closes.
+  const auto saves = [this] {
+    std::vector<std::string> names = test::Entries(engine_.Native("murek/save"));
+    std::erase(names, "game.ini");
+    return names;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form_.LoadRequested = 0;
+    engine_.boxes.shown.clear();
+    bool shown = false;
+    bool open = false;
+    const QWidget* focused = nullptr;
+    const QWidget* focusedAfter = nullptr;
+    std::size_t boxes = 0;
+    engine_.whileDialogShown = [&](QDialog& dialog) {
+      shown = true;
+      c.focus(dialog)->setFocus();
+      focused = dialog.focusWidget();
+      for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Return, Qt::Key_Enter}) {
+        test::SystemKey(dialog, key, Qt::AltModifier);
+      }
+      open = dialog.isVisible();
+      focusedAfter = dialog.focusWidget();
+      boxes = engine_.boxes.shown.size();
+    };
+    c.command.Click();
+    ASSERT_TRUE(shown);
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(open) << "the dialog closed";
+    EXPECT_EQ(focusedAfter, focused) << "the focus moved";
+    EXPECT_EQ(boxes, 0u) << "a box showed";
+    EXPECT_THAT(saves(), ElementsAre("001.sav")) << "a save was made";
+    EXPECT_EQ(form_.LoadRequested, 0) << "a slot was chosen";
+    EXPECT_FALSE(form_.isFullScreen());
   }
 }
 

@@ -95,5 +95,41 @@ TEST(MessageBoxesTest, AShortBoxIsAPlainMessageBox) {
   EXPECT_EQ(answer, BoxAnswer::Yes);
 }
 
+// Alt+Enter is no Enter: it presses none of a box's buttons, whichever has the focus (the engine
+// takes it for its display key). Enter still answers.
+TEST(MessageBoxesTest, AltEnterAnswersNoBox) {
+  std::string scrolling = "Cannot write /home/player/" + std::string(700, 'x');
+  for (int file = 0; file < 40; ++file) scrolling += "\n\rsave" + std::to_string(file) + ".dat";
+  const struct {
+    const char* name;
+    std::string text;
+    BoxButtons buttons;
+    QDialogButtonBox::StandardButton answering;  // Enter's
+    BoxAnswer answer;
+  } cases[] = {{"OK", "short", BoxButtons::Ok, QDialogButtonBox::Ok, BoxAnswer::Ok},
+               {"Yes and No", "short", BoxButtons::YesNo, QDialogButtonBox::Yes, BoxAnswer::Yes},
+               {"OK, scrolling", scrolling, BoxButtons::Ok, QDialogButtonBox::Ok, BoxAnswer::Ok},
+               {"Yes and No, scrolling", scrolling, BoxButtons::YesNo, QDialogButtonBox::Yes,
+                BoxAnswer::Yes}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BoxAnswer answer = WhileOpen(c.text, c.buttons, [&](QWidget& box) {
+      const auto* const buttons = box.findChild<QDialogButtonBox*>();
+      ASSERT_NE(buttons, nullptr);
+      for (QAbstractButton* button : buttons->buttons()) {
+        button->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+          test::SystemKey(box, key, Qt::AltModifier);
+        }
+        ASSERT_TRUE(box.isVisible()) << "Alt+Enter pressed " << button->text().toStdString();
+      }
+      buttons->button(c.answering)->setFocus();
+      test::SystemKey(box, Qt::Key_Return);
+      EXPECT_FALSE(box.isVisible()) << "Enter answers";
+    });
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
 }  // namespace
 }  // namespace murek::platform

@@ -174,7 +174,6 @@ void TMainform::StartEngine() {
                            ".\n\r") +
             "ディスクの空き容量等をチェックして、もう一度プログラムを起動してみてください .",
         platform::BoxIcon::Warning, platform::BoxButtons::Ok);
-    fontSheetUnusable_ = true;
     Terminate();
   }
   if (!terminateRequested_) ShowTitleFrame();
@@ -200,7 +199,8 @@ void TMainform::StartEngine() {
   Phase = kPhaseScreenSettings;
   FrameCharCount = 0;
   SaveMarkVisible = false;
-  if (!fontSheetUnusable_) LoadFontBitmap();
+  if (checkedFontSheet_) LoadFontBitmap();
+  checkedFontSheet_.reset();
   idle_.Start();
   LastTick = platform_.Clock.Milliseconds();
   Running = true;
@@ -344,11 +344,11 @@ void TMainform::paintEvent(QPaintEvent* event) {
   QMainWindow::paintEvent(event);
 }
 
-bool TMainform::FontSheetInPlace() const {
+bool TMainform::FontSheetInPlace() {
   std::string error;
-  return ReadSheetFile(files_.Resolve(ProgramPath(kFontSheet)), TZDR::kFontSheetWidth,
-                       TZDR::kFontSheetHeight, error)
-      .has_value();
+  checkedFontSheet_ = ReadSheetFile(files_.Resolve(ProgramPath(kFontSheet)), TZDR::kFontSheetWidth,
+                                    TZDR::kFontSheetHeight, error);
+  return checkedFontSheet_.has_value();
 }
 
 void TMainform::RunFontMaker() {

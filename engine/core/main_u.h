@@ -125,8 +125,8 @@ class TMainform : public QMainWindow {
   void RunFontMaker();
   void ForceForeground();
   // Whether "font\font.bmp" reads as a font sheet; when not, as on a first start, FormCreate
-  // runs the font maker, whose own output it is.
-  bool FontSheetInPlace() const;
+  // runs the font maker, whose own output it is. The sheet read is kept for the first load.
+  bool FontSheetInPlace();
   // The start-up asked the application to end.
   bool TerminateRequested() const { return terminateRequested_; }
   // The class library's default error box for an exception that left a handler.
@@ -566,7 +566,9 @@ class TMainform : public QMainWindow {
   int linesThisTick_ = 0;
   bool terminateRequested_ = false;
   bool closingOnSignal_ = false;
-  bool fontSheetUnusable_ = false;
+  // The standard sheet as start-up checked it, so that its first load does not read it again;
+  // none when it could not be read.
+  std::optional<Picture8> checkedFontSheet_;
   bool created_ = false;
   // The engine objects exist and the loop is installed: until then, and after the shut-down,
   // the window's keys and pointer act on nothing.

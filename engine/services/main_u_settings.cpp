@@ -473,8 +473,15 @@ void TMainform::LoadFontBitmap() {
   }
   if (!loaded) {
     const std::string standard = ProgramPath("font\\font.bmp");
+    // Start-up has just read it to check it.
+    const bool checked = checkedFontSheet_ && ZDR != nullptr;
+    if (checked) {
+      ZDR->FontBitmap = std::move(*checkedFontSheet_);
+      checkedFontSheet_.reset();
+    }
     // Only at start-up can no sheet at all be in place: a game cannot run without one.
-    if (!LoadFontSheet(files_.Resolve(standard)) && ZDR != nullptr && ZDR->FontBitmap.Empty()) {
+    if (!checked && !LoadFontSheet(files_.Resolve(standard)) && ZDR != nullptr &&
+        ZDR->FontBitmap.Empty()) {
       Errors().Set(102, std::string(TZDR::kFontFileMissing) + files_.Shown(standard));
     }
     FontName = kStandardFont;

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "scriptfile/script_file.h"
 #include "support/engine_harness.h"
+#include "support/test_support.h"
 
 namespace murek {
 namespace {
@@ -108,6 +109,39 @@ TEST(SpecialFilesTest, EachIsReportedByNameAndNothingHangs) {
       if (!kind.folder && place.otherOnStderr) {
         EXPECT_THAT(stderrText, testing::HasSubstr(NotRegular(place.file)(engine)));
       }
+    }
+  }
+}
+
+// The font sheet is the font maker's own output: what stands in its place and is no sheet is
+// replaced by the maker as a damaged sheet is, with no wait on a FIFO and no endless read of a
+// device; a folder, which the maker cannot replace, counts as no sheet.
+TEST(SpecialFilesTest, TheFontMakerReplacesWhatStandsWhereTheSheetGoes) {
+  for (const Kind& kind : kKinds) {
+    SCOPED_TRACE(kind.name);
+    EngineHarness engine;
+    const std::string sheet = engine.Native("font/font.bmp");
+    const std::string good = test::ReadFile(sheet);
+    std::filesystem::remove(sheet);
+    kind.make(sheet);
+    // As the maker writes: a new file renamed into place, which a folder refuses.
+    engine.fontMaker = [&] {
+      test::WriteFile(sheet + ".new", good);
+      std::error_code error;
+      std::filesystem::rename(sheet + ".new", sheet, error);
+      return error ? 1 : 0;
+    };
+    TMainform& form = engine.Start();
+    EXPECT_EQ(engine.programsRun.size(), 1u);
+    if (kind.folder) {
+      ASSERT_EQ(engine.boxes.shown.size(), 1u);
+      EXPECT_THAT(engine.boxes.shown[0].text, testing::HasSubstr("ファイルが見つかりません"));
+      EXPECT_TRUE(form.TerminateRequested());
+    } else {
+      EXPECT_THAT(engine.boxes.shown, testing::IsEmpty());
+      EXPECT_FALSE(form.TerminateRequested());
+      EXPECT_EQ(form.ErrorCode, 0) << form.ErrorText;
+      EXPECT_EQ(test::ReadFile(sheet), good);
     }
   }
 }

@@ -16,6 +16,9 @@
 #include "platform/named_mutex.h"
 
 int main(int argc, char** argv) {
+  // Start-up takes a while: a signal meanwhile ends the tool as one later does, not by its
+  // default action.
+  murek::platform::CloseSignals::Hold();
   murek::platform::ProgramApplication application(argc, argv);
   murek::platform::QtMessageBoxes boxes;
   std::optional<murek::platform::NamedMutex> mutex;
@@ -32,6 +35,8 @@ int main(int argc, char** argv) {
                murek::platform::BoxIcon::Information, murek::platform::BoxButtons::Ok);
     return 0;
   }
+  // Asked to end before there is a window: the tool ends with nothing done.
+  if (murek::platform::CloseSignals::Requested()) return 0;
   murek::config::TMainForm form({murek::platform::CurrentProgramFolder(), boxes,
                                  murek::config::QtInputQuery(nullptr),
                                  &murek::platform::CloseSignals::Requested});

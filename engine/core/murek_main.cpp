@@ -12,6 +12,7 @@
 #include "engine/services/comment_journal.h"
 #include "platform/desktop/address.h"
 #include "platform/desktop/application.h"
+#include "platform/desktop/close_signals.h"
 #include "platform/desktop/joystick_module.h"
 #include "platform/desktop/message_boxes.h"
 #include "platform/desktop/qt_text.h"
@@ -22,6 +23,9 @@
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
+  // Start-up takes a while: a signal meanwhile ends the engine as one later does, not by its
+  // default action.
+  murek::platform::CloseSignals::Hold();
   murek::platform::ProgramApplication application(argc, argv);
   murek::platform::QtMessageBoxes boxes;
   std::optional<murek::platform::NamedMutex> mutex;
@@ -44,6 +48,8 @@ int main(int argc, char** argv) {
                murek::platform::BoxIcon::Information, murek::platform::BoxButtons::Ok);
     return 0;
   }
+  // Asked to end before there is a window: the engine ends with nothing done.
+  if (murek::platform::CloseSignals::Requested()) return 0;
   {
     // What the configuration tool left noted when it was killed in the middle of renumbering
     // the saves goes into game.ini before anything reads it.

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "platform/desktop/close_signals.h"
+
 namespace murek::platform {
 namespace {
 
@@ -29,6 +31,8 @@ class AltEnterFilter final : public QObject {
 }  // namespace
 
 ProgramApplication::ProgramApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // A start-up box asks nothing of a program asked to end.
+  CloseSignals::WithdrawDialogsWhileHeld();
   KeepAltEnterFromDialogs();
   if (!InstallQtJapanese(qtTexts_)) {
     std::fprintf(stderr, "%s: Qt's Japanese texts are not installed; its buttons read in English\n",

@@ -30,8 +30,12 @@ class CloseSignals {
 
   // Holds the signals from a program's first moment, before there is an event loop to hand
   // them to: one that comes meanwhile is only noted, instead of ending the process, and the
-  // CloseSignals made next finds it Requested and hands it over.
+  // CloseSignals made next finds it Requested and hands it over. Lets through the signals the
+  // program's launcher blocked, once they are caught.
   static void Hold();
+  // While they are held, from now on (the application made): a signal withdraws the dialogs
+  // and boxes open, as a program asked to end withdraws them; nobody is left to answer.
+  static void WithdrawDialogsWhileHeld();
 
  private:
   void Deliver();

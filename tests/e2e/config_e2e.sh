@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Starts the configuration tool for real on a copy of the laid-out sample game, installed by
 # a registry file of its own, on a private Xvfb display. Each part stands alone:
-# options  its window shows with the game's title, a second copy and the engine only say that
-#          it runs, and an option the player changes with the keyboard is in game.ini once
-#          the window is closed;
+# options  SIGTERM as the tool or the engine first opens a file, before either has loaded a
+#          library, ends it with status 0 and nothing written in the game; the tool's window
+#          shows with the game's title, a second copy and the engine only say that it runs,
+#          their box closed by Enter or withdrawn by SIGTERM (status 0 either way), and an
+#          option the player changes with the keyboard is in game.ini once the window is
+#          closed;
 # slots    a save deleted by keys while another's comment holds a value game.ini cannot take
 #          back and the comment journal is a link out of the game: every save keeps its
 #          comment, and nothing is written through the link.
@@ -31,7 +34,7 @@ Gone() { ! Alive "$1"; }
 Player() { Bounded xdotool "$@" 2>>"$tmp/xdotool.log" || Fail "xdotool $* failed"; }
 
 E2eBegin "config_e2e_$part" "$2"
-for file in murekconfig.bin murekconfig.ini murek.bin; do
+for file in murekconfig.bin murekconfig-qt.bin murekconfig.ini murek.bin murek-qt.bin; do
   [ -e "$gameSource/$file" ] || Fail "$gameSource/$file is missing: build the sample_game target"
 done
 
@@ -47,22 +50,43 @@ ConfigWindow() { configWindow=$(WindowOf "$title" "$configPid"); }
 save=$tmp/game/murek/save
 
 Options() {
+  # Every file of the game, with its size and time.
+  GameFiles() { (cd "$tmp/game" && find . -printf '%p %s %T@\n' | sort); }
+  local before
+  before=$(GameFiles)
+  for program in murekconfig.bin murek.bin; do
+    EndsOnSignalAtFirstOpen "$tmp/game" "$program" "first-open-$program"
+  done
+  [ "$(GameFiles)" = "$before" ] || Fail "the game's files changed: $(diff <(echo "$before") <(GameFiles))"
+  Pass "(0) SIGTERM as the tool or the engine first opens a file: status 0, nothing written"
+
   Start "$tmp/game" ./murekconfig.bin config
   configPid=$lastPid
   WaitFor "a window \"$title\"" ConfigWindow
   Pass "(1) the window \"$title\""
 
-  # A second copy and the engine find the mutex taken: a box, and they end once it is closed.
+  # A second copy and the engine find the mutex taken: a box, and they end once it is closed,
+  # or with it withdrawn by a signal.
+  local answer status
   for program in murekconfig.bin murek.bin; do
-    Start "$tmp/game" "./$program" "second-$program"
-    secondPid=$lastPid
-    Box() { box=$(WindowOf "${boxTitle}" "$secondPid"); }
-    boxTitle='murek Config'
-    [ "$program" = murekconfig.bin ] || boxTitle=murek
-    WaitFor "$program shows a box" Box
-    Player windowfocus --sync "$box" key Return
-    WaitFor "$program ends" Gone "$secondPid"
-    Pass "(2) $program only says that the tool runs"
+    for answer in Return TERM; do
+      Start "$tmp/game" "./$program" "second-$program-$answer"
+      secondPid=$lastPid
+      Box() { box=$(WindowOf "${boxTitle}" "$secondPid"); }
+      boxTitle='murek Config'
+      [ "$program" = murekconfig.bin ] || boxTitle=murek
+      WaitFor "$program shows a box" Box
+      if [ "$answer" = Return ]; then
+        Player windowfocus --sync "$box" key Return
+      else
+        kill -TERM "$secondPid"
+      fi
+      WaitFor "$program ends" Gone "$secondPid"
+      status=0
+      wait "$secondPid" || status=$?
+      [ "$status" = 0 ] || Fail "$program ended with status $status after $answer"
+      Pass "(2) $program only says that the tool runs, its box ended by $answer"
+    done
   done
 
   # The tab bar has the focus: Right twice shows the page of the options, Tab reaches the

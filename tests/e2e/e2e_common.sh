@@ -215,6 +215,17 @@ StartOpenbox() {
   WaitFor "openbox manages the display" WindowManagerUp
 }
 
+# SIGTERM to ./$2 in the folder $1 as it first opens a file, before it has loaded a library:
+# a program that holds the signal from its first moment ends with status 0. Its output goes
+# to $tmp/$3.log.
+EndsOnSignalAtFirstOpen() {
+  local probe=${E2E_SIGNAL_AT_FIRST_OPEN:-} status=0
+  [ -x "$probe" ] || Fail "E2E_SIGNAL_AT_FIRST_OPEN names no signal_at_first_open tool"
+  (cd "$1" && Bounded "$probe" 15 "./$2") >"$tmp/$3.log" 2>&1 || status=$?
+  [ "$status" != 125 ] || Fail "$2 cannot be traced here: $(tail -n 1 "$tmp/$3.log")"
+  [ "$status" = 0 ] || Fail "$2: SIGTERM as it first opened a file ended it with status $status"
+}
+
 # Each mapped top-level window titled $1 (any title for "") as "id width height pid owner",
 # the owner being the window a box is transient for, or "-". Without a window manager the
 # top-level windows are the root's children; with one, the children of its frames. Either way

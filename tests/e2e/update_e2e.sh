@@ -8,8 +8,9 @@
 #           files are copied into the game (one replaced, one in a folder the game lacked), and
 #           Yes to the question that follows starts the installed engine (a stand-in that notes
 #           the folder it runs in) and ends the tool.
-# early     SIGTERM while the tool is still making its application (the display holds it up
-#           there) ends it with status 0, nothing written in the game.
+# early     SIGTERM as the tool first opens a file, before it has loaded a library, and SIGTERM
+#           while it is still making its application (the display holds it up there) each end
+#           it with status 0, nothing written in the game.
 # usage: update_e2e.sh UPDATE_DIR GRAB_WINDOW SHOTS_DIR PART
 set -euo pipefail
 
@@ -56,7 +57,7 @@ EndOfTool() {
 # ---- Set-up -------------------------------------------------------------------------------
 
 E2eBegin "update_e2e_$part" "$3"
-for file in murekupdate.bin data/update.lst data/update.ini update/murek/omake/omake.txt; do
+for file in murekupdate.bin murekupdate-qt.bin data/update.lst data/update.ini update/murek/omake/omake.txt; do
   [ -e "$updateSource/$file" ] || Fail "$updateSource/$file is missing: build sample_update"
 done
 [ -x "$grab" ] || Fail "$grab is missing: build the grab_window target"
@@ -125,7 +126,7 @@ Update() {
   Pass "(2) Yes started the installed engine in its folder and ended the tool"
 }
 
-# ---- (3) A signal before the window exists ------------------------------------------------
+# ---- (3), (4) A signal before the window exists -------------------------------------------
 
 Early() {
   # What a copy killed mid-write left: the window's start would remove it.
@@ -134,6 +135,10 @@ Early() {
   wait "$gone" || true
   local leftover="$tmp/game/murek/.murek-write:$gone:0000abcd"
   printf 'left\n' >"$leftover"
+  EndsOnSignalAtFirstOpen "$tmp/update" murekupdate.bin first-open
+  cmp -s <(printf 'old words\r\n') "$tmp/game/murek/words.kwl" || Fail "words.kwl changed"
+  [ -e "$leftover" ] || Fail "the tool went on to its window's start and cleared the leftover"
+  Pass "(3) SIGTERM as the tool first opens a file: status 0, nothing written"
   # With the display stopped, the tool waits in the middle of making its application, where
   # it has loaded the display's plugin: the signal comes there, and only there.
   kill -STOP "$xvfbPid"
@@ -148,7 +153,7 @@ Early() {
   EndOfTool "on SIGTERM while starting"
   cmp -s <(printf 'old words\r\n') "$tmp/game/murek/words.kwl" || Fail "words.kwl changed"
   [ -e "$leftover" ] || Fail "the tool went on to its window's start and cleared the leftover"
-  Pass "(3) SIGTERM while the tool starts: status 0, nothing written"
+  Pass "(4) SIGTERM while the tool makes its application: status 0, nothing written"
 }
 
 case $part in

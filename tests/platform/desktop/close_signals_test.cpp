@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -46,13 +48,27 @@ TEST_F(CloseSignalsTest, EachSignalRunsTheCallbackOnceFromTheEventLoop) {
 }
 
 // Held from a program's first moment, a signal no longer ends it: the signals caught next find
-// it and hand it over once; without one, holding them hands nothing over.
+// it and hand it over once; without one, holding them hands nothing over. One that came while
+// the launcher kept them blocked is found as well.
 TEST_F(CloseSignalsTest, ASignalWhileHeldIsHandedOverOnceTheyAreCaught) {
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP, 0}) {
-    SCOPED_TRACE(signal);
+  struct Case {
+    int signal;
+    bool beforeHolding;
+  };
+  for (const Case& test : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGHUP, false},
+                           Case{0, false}, Case{SIGTERM, true}, Case{SIGHUP, true}}) {
+    const int signal = test.signal;
+    SCOPED_TRACE(testing::Message() << signal << (test.beforeHolding ? " blocked" : ""));
     int calls = 0;
+    if (test.beforeHolding) {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      sigaddset(&blocked, signal);
+      ASSERT_EQ(sigprocmask(SIG_BLOCK, &blocked, nullptr), 0);
+      ASSERT_EQ(raise(signal), 0);
+    }
     CloseSignals::Hold();
-    if (signal != 0) {
+    if (signal != 0 && !test.beforeHolding) {
       ASSERT_EQ(raise(signal), 0);
     }
     {
@@ -66,6 +82,35 @@ TEST_F(CloseSignalsTest, ASignalWhileHeldIsHandedOverOnceTheyAreCaught) {
       EXPECT_EQ(calls, signal != 0 ? 1 : 0);
     }
     EXPECT_EQ(HandlerOf(SIGTERM), SIG_DFL) << "what they did before holding is back";
+  }
+}
+
+// Held, before the program has a window: a box open when the signal comes, or opened after
+// it, is withdrawn, as nobody is left to answer it; the signals caught next still hand the
+// signal over.
+TEST_F(CloseSignalsTest, ASignalWhileHeldWithdrawsTheBoxes) {
+  for (const bool beforeTheBox : {false, true}) {
+    SCOPED_TRACE(beforeTheBox ? "before the box" : "while the box shows");
+    CloseSignals::Hold();
+    CloseSignals::WithdrawDialogsWhileHeld();
+    if (beforeTheBox) {
+      ASSERT_EQ(raise(SIGTERM), 0);
+    }
+    QDialog box;
+    QTimer::singleShot(0, &box, [beforeTheBox] {
+      if (!beforeTheBox) raise(SIGTERM);
+    });
+    // Unanswered, it would wait for the player.
+    QTimer::singleShot(10000, &box, &QDialog::accept);
+    EXPECT_EQ(box.exec(), QDialog::Rejected);
+    EXPECT_TRUE(CloseSignals::Requested());
+    int calls = 0;
+    {
+      const CloseSignals closeSignals([&] { ++calls; });
+      EXPECT_TRUE(test::WaitFor([&] { return calls > 0; }));
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(calls, 1);
   }
 }
 

@@ -57,7 +57,8 @@ Options() {
   for program in murekconfig.bin murek.bin; do
     EndsOnSignalAtFirstOpen "$tmp/game" "$program" "first-open-$program"
   done
-  [ "$(GameFiles)" = "$before" ] || Fail "the game's files changed: $(diff <(echo "$before") <(GameFiles))"
+  [ "$(GameFiles)" = "$before" ] ||
+    Fail "the game's files changed: $(diff <(echo "$before") <(GameFiles))"
   Pass "(0) SIGTERM as the tool or the engine first opens a file: status 0, nothing written"
 
   Start "$tmp/game" ./murekconfig.bin config

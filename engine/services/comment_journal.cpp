@@ -132,8 +132,8 @@ int ApplyCommentJournalFile(const std::string& path, platform::IniFile& ini) {
 }
 
 int FinishCommentJournal(const std::string& iniPath, const std::string& journalPath) {
-  struct stat info {};
-  if (lstat(journalPath.c_str(), &info) != 0) return 0;
+  // Any entry, a link too, is one to deal with.
+  if (!platform::StampOf(journalPath)) return 0;
   platform::IniFile ini(iniPath);
   ini.ThrowIfUnreadable();
   int skipped = 0;
